@@ -1,0 +1,162 @@
+#pragma once
+// Storage of all components of one type, and the walks that run their hooks.
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/message.hpp"
+#include "platform/stable_vector.hpp"
+
+namespace nw {
+
+enum SlotFlag : std::uint8_t {
+    kSlotLive = 1,      // constructed and not destroyed
+    kSlotStarted = 2,   // start() has run
+    kSlotEnabled = 4,   // the component is enabled
+    kSlotActive = 8,    // its object is active in the hierarchy (and not a template)
+    kSlotRunnable = kSlotLive | kSlotStarted | kSlotEnabled | kSlotActive,
+};
+
+class PoolBase {
+public:
+    explicit PoolBase(ComponentType type) : type_(type) {}
+    virtual ~PoolBase() = default;
+
+    ComponentType type() const { return type_; }
+    std::uint32_t capacity() const { return static_cast<std::uint32_t>(flags_.size()); }
+    std::uint8_t& flags(std::uint32_t slot) { return flags_[slot]; }
+    std::uint32_t generation(std::uint32_t slot) const { return generations_[slot]; }
+
+    virtual Component* at(std::uint32_t slot) = 0;
+    virtual std::uint32_t create(ObjectRef owner, const Component* copyFrom) = 0;
+    virtual void release(std::uint32_t slot) = 0;
+
+    virtual void runStart(std::uint32_t slot) = 0;
+    virtual void runPhysicsStep() = 0;
+    virtual void runUpdate() = 0;
+    virtual void runLateUpdate() = 0;
+    virtual void runGui() = 0;
+    virtual void pointerEvent(std::uint32_t slot, int event) = 0;  // 0 enter, 1 exit, 2 down
+
+    bool hasPhysicsStep = false, hasUpdate = false, hasLateUpdate = false, hasGui = false;
+    MessageTableBase* messages = nullptr;
+
+protected:
+    std::uint32_t takeSlot() {
+        if (!free_.empty()) {
+            std::uint32_t s = free_.back();
+            free_.pop_back();
+            return s;
+        }
+        flags_.push_back(0);
+        generations_.push_back(1);
+        return static_cast<std::uint32_t>(flags_.size() - 1);
+    }
+    void freeSlot(std::uint32_t slot) {
+        flags_[slot] = 0;
+        ++generations_[slot];
+        free_.push_back(slot);
+    }
+
+    ComponentType type_;
+    std::vector<std::uint8_t> flags_;
+    std::vector<std::uint32_t> generations_;
+    std::vector<std::uint32_t> free_;
+};
+
+template <class T>
+class ComponentPool final : public PoolBase {
+    struct alignas(T) Storage {
+        unsigned char bytes[sizeof(T)];
+    };
+
+public:
+    ComponentPool() : PoolBase(componentType<T>()) {
+        hasPhysicsStep = requires(T & t) { t.physicsStep(); };
+        hasUpdate = requires(T & t) { t.update(); };
+        hasLateUpdate = requires(T & t) { t.lateUpdate(); };
+        hasGui = requires(T & t) { t.onGui(); };
+        if constexpr (requires(MessageTable<T> & m) { T::registerMessages(m); }) {
+            T::registerMessages(table_);
+            messages = &table_;
+        }
+    }
+    ~ComponentPool() override {
+        for (std::uint32_t s = 0; s < capacity(); ++s)
+            if (constructed_[s]) item(s)->~T();
+    }
+
+    T* item(std::uint32_t slot) { return std::launder(reinterpret_cast<T*>(storage_[slot].bytes)); }
+    Component* at(std::uint32_t slot) override { return item(slot); }
+
+    std::uint32_t create(ObjectRef owner, const Component* copyFrom) override {
+        std::uint32_t slot = takeSlot();
+        while (storage_.size() <= slot) storage_.emplaceBack();
+        if (constructed_.size() <= slot) constructed_.resize(slot + 1u, 0);
+        T* c = copyFrom ? ::new (storage_[slot].bytes) T(*static_cast<const T*>(copyFrom))
+                        : ::new (storage_[slot].bytes) T();
+        constructed_[slot] = 1;
+        c->object_ = owner;
+        c->slot_ = slot;
+        c->type_ = type_;
+        flags_[slot] = kSlotLive | kSlotEnabled;
+        return slot;
+    }
+
+    void release(std::uint32_t slot) override {
+        if (constructed_[slot]) {
+            item(slot)->~T();
+            constructed_[slot] = 0;
+        }
+        freeSlot(slot);
+    }
+
+    void runStart(std::uint32_t slot) override {
+        flags_[slot] |= kSlotStarted;
+        if constexpr (requires(T & t) { t.start(); }) item(slot)->start();
+    }
+
+    // The walks take the slot count at their start: components created during a walk have not
+    // started yet and so are not due anyway.
+    template <class Fn>
+    void forEachRunnable(Fn&& fn) {
+        const std::uint32_t n = capacity();
+        for (std::uint32_t s = 0; s < n; ++s)
+            if ((flags_[s] & kSlotRunnable) == kSlotRunnable) fn(*item(s));
+    }
+
+    void runPhysicsStep() override {
+        if constexpr (requires(T & t) { t.physicsStep(); })
+            forEachRunnable([](T& c) { c.physicsStep(); });
+    }
+    void runUpdate() override {
+        if constexpr (requires(T & t) { t.update(); }) forEachRunnable([](T& c) { c.update(); });
+    }
+    void runLateUpdate() override {
+        if constexpr (requires(T & t) { t.lateUpdate(); })
+            forEachRunnable([](T& c) { c.lateUpdate(); });
+    }
+    void runGui() override {
+        if constexpr (requires(T & t) { t.onGui(); }) forEachRunnable([](T& c) { c.onGui(); });
+    }
+    void pointerEvent(std::uint32_t slot, int event) override {
+        if ((flags_[slot] & kSlotRunnable) != kSlotRunnable) return;
+        T* c = item(slot);
+        if constexpr (requires(T & t) { t.onPointerEnter(); })
+            if (event == 0) c->onPointerEnter();
+        if constexpr (requires(T & t) { t.onPointerExit(); })
+            if (event == 1) c->onPointerExit();
+        if constexpr (requires(T & t) { t.onPointerDown(); })
+            if (event == 2) c->onPointerDown();
+    }
+
+private:
+    StableVector<Storage> storage_;
+    std::vector<std::uint8_t> constructed_;
+    MessageTable<T> table_;
+};
+
+}  // namespace nw

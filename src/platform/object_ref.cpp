@@ -1,0 +1,192 @@
+#include "platform/object_ref.hpp"
+
+#include "platform/world.hpp"
+
+namespace nw {
+
+namespace {
+World& w() { return World::current(); }
+}  // namespace
+
+bool ObjectRef::alive() const { return generation_ != 0 && w().record(*this) != nullptr; }
+
+Atom ObjectRef::name() const {
+    const auto* r = w().record(*this);
+    return r ? r->name : Atom{};
+}
+void ObjectRef::setName(Atom name) const { w().setName(*this, name); }
+Atom ObjectRef::tag() const {
+    const auto* r = w().record(*this);
+    return r ? r->tag : Atom{};
+}
+void ObjectRef::setTag(Atom tag) const { w().setTag(*this, tag); }
+std::uint32_t ObjectRef::layer() const {
+    const auto* r = w().record(*this);
+    return r ? r->layer : 0;
+}
+void ObjectRef::setLayer(std::uint32_t layer) const {
+    if (auto* r = w().record(*this)) {
+        r->layer = static_cast<std::uint8_t>(layer & 31u);
+        w().transformChanged(*this);  // colliders re-read their layer
+    }
+}
+bool ObjectRef::activeSelf() const {
+    const auto* r = w().record(*this);
+    return r && r->activeSelf;
+}
+bool ObjectRef::activeInHierarchy() const {
+    const auto* r = w().record(*this);
+    return r && r->activeInHierarchy;
+}
+void ObjectRef::setActive(bool active) const { w().setActive(*this, active); }
+
+Mat4 ObjectRef::localToWorld() const { return w().localToWorld(*this); }
+
+Vec3 ObjectRef::position() const {
+    const auto* r = w().record(*this);
+    if (!r) return Vec3(0);
+    if (r->parent == World::kNone) return r->localPosition;
+    return Vec3(localToWorld()[3]);
+}
+
+void ObjectRef::setPosition(Vec3 p) const {
+    auto* r = w().record(*this);
+    if (!r) return;
+    if (r->parent == World::kNone) {
+        r->localPosition = p;
+    } else {
+        const Mat4 parentWorld = w().localToWorld(w().refOf(r->parent));
+        r->localPosition = Vec3(glm::inverse(parentWorld) * Vec4(p, 1.0f));
+    }
+    w().transformChanged(*this);
+}
+
+Quat ObjectRef::rotation() const {
+    const auto* r = w().record(*this);
+    if (!r) return Quat(1, 0, 0, 0);
+    Quat q = r->localRotation;
+    for (std::uint32_t s = r->parent; s != World::kNone;) {
+        const auto* p = w().record(w().refOf(s));
+        q = p->localRotation * q;
+        s = p->parent;
+    }
+    return q;
+}
+
+void ObjectRef::setRotation(Quat q) const {
+    auto* r = w().record(*this);
+    if (!r) return;
+    const Quat parentRot =
+        r->parent == World::kNone ? Quat(1, 0, 0, 0) : w().refOf(r->parent).rotation();
+    r->localRotation = glm::normalize(glm::inverse(parentRot) * q);
+    w().transformChanged(*this);
+}
+
+Vec3 ObjectRef::localPosition() const {
+    const auto* r = w().record(*this);
+    return r ? r->localPosition : Vec3(0);
+}
+void ObjectRef::setLocalPosition(Vec3 p) const {
+    if (auto* r = w().record(*this)) {
+        r->localPosition = p;
+        w().transformChanged(*this);
+    }
+}
+Quat ObjectRef::localRotation() const {
+    const auto* r = w().record(*this);
+    return r ? r->localRotation : Quat(1, 0, 0, 0);
+}
+void ObjectRef::setLocalRotation(Quat q) const {
+    if (auto* r = w().record(*this)) {
+        r->localRotation = q;
+        w().transformChanged(*this);
+    }
+}
+Vec3 ObjectRef::localScale() const {
+    const auto* r = w().record(*this);
+    return r ? r->localScale : Vec3(1);
+}
+void ObjectRef::setLocalScale(Vec3 s) const {
+    if (auto* r = w().record(*this)) {
+        r->localScale = s;
+        w().transformChanged(*this);
+    }
+}
+Vec3 ObjectRef::lossyScale() const {
+    const auto* r = w().record(*this);
+    if (!r) return Vec3(1);
+    Vec3 s = r->localScale;
+    for (std::uint32_t p = r->parent; p != World::kNone;) {
+        const auto* pr = w().record(w().refOf(p));
+        s *= pr->localScale;
+        p = pr->parent;
+    }
+    return s;
+}
+
+Vec3 ObjectRef::forward() const { return rotation() * Vec3(0, 0, 1); }
+Vec3 ObjectRef::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 ObjectRef::up() const { return rotation() * Vec3(0, 1, 0); }
+
+ObjectRef ObjectRef::parent() const {
+    const auto* r = w().record(*this);
+    return r && r->parent != World::kNone ? w().refOf(r->parent) : ObjectRef{};
+}
+void ObjectRef::setParent(ObjectRef parent, bool keepWorldTransform) const {
+    w().setParent(*this, parent, keepWorldTransform);
+}
+std::uint32_t ObjectRef::childCount() const {
+    std::uint32_t n = 0;
+    forEachChild([&](ObjectRef) { ++n; });
+    return n;
+}
+ObjectRef ObjectRef::child(std::uint32_t index) const {
+    ObjectRef found;
+    std::uint32_t i = 0;
+    forEachChild([&](ObjectRef c) {
+        if (i++ == index) found = c;
+    });
+    return found;
+}
+
+void ObjectRef::send(const MessageId& m) const { w().send(*this, m, MessageArg::none()); }
+void ObjectRef::send(const MessageId& m, float v) const { w().send(*this, m, MessageArg::of(v)); }
+void ObjectRef::send(const MessageId& m, Vec2 v) const { w().send(*this, m, MessageArg::of(v)); }
+void ObjectRef::send(const MessageId& m, ObjectRef v) const {
+    w().send(*this, m, MessageArg::of(v));
+}
+
+// --- Component ---------------------------------------------------------------------------------
+
+bool Component::enabled() const {
+    PoolBase* p = World::current().poolOf(type_);
+    return p && (p->flags(slot_) & kSlotEnabled);
+}
+
+void Component::setEnabled(bool enabled) {
+    PoolBase* p = World::current().poolOf(type_);
+    if (!p) return;
+    if (enabled)
+        p->flags(slot_) |= kSlotEnabled;
+    else
+        p->flags(slot_) &= static_cast<std::uint8_t>(~kSlotEnabled);
+}
+
+void Component::startRoutine(Atom name, Routine routine) {
+    // A routine of a destroyed or inactive object does not start, as in a game engine.
+    if (!object_.activeInHierarchy()) return;
+    World::current().routines().start(key(), object_.index(), name, std::move(routine));
+}
+void Component::stopRoutines(Atom name) {
+    World::current().routines().stop(key(), object_.index(), name);
+}
+void Component::stopAllRoutines() { World::current().routines().stopAll(key(), object_.index()); }
+bool Component::isRoutineRunning(Atom name) const {
+    return World::current().routines().isRunning(key(), object_.index(), name);
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+    World::current().routines().scheduleWait(h.promise().record, seconds);
+}
+
+}  // namespace nw

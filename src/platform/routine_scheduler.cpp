@@ -1,0 +1,231 @@
+#include "platform/routine_scheduler.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <new>
+
+namespace nw {
+
+// --- frame memory -----------------------------------------------------------------------------
+
+namespace {
+
+// Size classes of 64 bytes up to 2 KiB; a free list each. Frames of one routine always have the
+// same size, so after warm-up no start allocates.
+constexpr std::size_t kClassBytes = 64;
+constexpr std::size_t kClasses = 32;
+
+struct FreeNode {
+    FreeNode* next;
+};
+
+std::array<FreeNode*, kClasses>& freeLists() {
+    static std::array<FreeNode*, kClasses> lists{};
+    return lists;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
+    if (cls >= kClasses) return ::operator new(size);
+    FreeNode*& head = freeLists()[cls];
+    if (head) {
+        FreeNode* n = head;
+        head = n->next;
+        return n;
+    }
+    return ::operator new(cls * kClassBytes);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
+    if (cls >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    auto* n = static_cast<FreeNode*>(p);
+    n->next = freeLists()[cls];
+    freeLists()[cls] = n;
+}
+
+// --- scheduler ----------------------------------------------------------------------------------
+
+RoutineScheduler::~RoutineScheduler() { clear(); }
+
+void RoutineScheduler::clear() {
+    for (Record& r : records_) {
+        if (r.state != State::Free && r.handle) r.handle.destroy();
+        r = Record{};
+    }
+    records_.clear();
+    freeRecords_.clear();
+    heap_.clear();
+    deferred_.clear();
+    heads_.clear();
+    live_ = 0;
+}
+
+std::uint32_t& RoutineScheduler::objectHead(std::uint32_t objectSlot) {
+    if (heads_.size() <= objectSlot) heads_.resize(objectSlot + 1u, kNone);
+    return heads_[objectSlot];
+}
+
+std::uint32_t RoutineScheduler::allocRecord() {
+    if (!freeRecords_.empty()) {
+        std::uint32_t id = freeRecords_.back();
+        freeRecords_.pop_back();
+        return id;
+    }
+    records_.emplace_back();
+    return static_cast<std::uint32_t>(records_.size() - 1);
+}
+
+void RoutineScheduler::freeRecord(std::uint32_t id) {
+    Record& r = records_[id];
+    if (r.handle) r.handle.destroy();
+    // Unlink from the object's list.
+    if (r.prev != kNone)
+        records_[r.prev].next = r.next;
+    else
+        objectHead(r.objectSlot) = r.next;
+    if (r.next != kNone) records_[r.next].prev = r.prev;
+    const std::uint32_t incarnation = r.incarnation + 1;
+    r = Record{};
+    r.incarnation = incarnation;
+    freeRecords_.push_back(id);
+    --live_;
+}
+
+void RoutineScheduler::start(ComponentKey owner, std::uint32_t objectSlot, Atom name,
+                             Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    const std::uint32_t id = allocRecord();
+    {
+        Record& r = records_[id];
+        r.handle = h;
+        r.owner = owner;
+        r.objectSlot = objectSlot;
+        r.name = name;
+        r.state = State::Running;
+        r.cancelled = false;
+        std::uint32_t& head = objectHead(objectSlot);
+        r.prev = kNone;
+        r.next = head;
+        if (head != kNone) records_[head].prev = id;
+        head = id;
+    }
+    ++live_;
+    h.promise().record = id;
+    resume(id);
+}
+
+void RoutineScheduler::resume(std::uint32_t id) {
+    Routine::Handle h = records_[id].handle;
+    records_[id].state = State::Running;
+    h.resume();
+    // `records_` may have grown while the routine ran: index it again.
+    Record& r = records_[id];
+    if (h.done() || r.cancelled) freeRecord(id);
+}
+
+void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
+    Record& r = records_[id];
+    if (r.cancelled) return;  // stopped during this stage: the resumer frees it
+    r.state = State::Waiting;
+    r.waitPass = passes_;
+    pushDue({now_ + secondsToTicks(seconds), seq_++, id, r.incarnation});
+}
+
+void RoutineScheduler::cancel(std::uint32_t id) {
+    Record& r = records_[id];
+    if (r.state == State::Running) {
+        // Its stage is still on the stack: mark it, and whoever resumed it frees it on return.
+        r.cancelled = true;
+        return;
+    }
+    freeRecord(id);  // a stale heap entry is recognised by the incarnation
+}
+
+void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom name) {
+    if (objectSlot >= heads_.size()) return;
+    for (std::uint32_t id = heads_[objectSlot]; id != kNone;) {
+        const std::uint32_t next = records_[id].next;
+        const Record& r = records_[id];
+        if (r.owner == owner && r.name == name && !r.cancelled) cancel(id);
+        id = next;
+    }
+}
+
+void RoutineScheduler::stopAll(ComponentKey owner, std::uint32_t objectSlot) {
+    if (objectSlot >= heads_.size()) return;
+    for (std::uint32_t id = heads_[objectSlot]; id != kNone;) {
+        const std::uint32_t next = records_[id].next;
+        if (records_[id].owner == owner && !records_[id].cancelled) cancel(id);
+        id = next;
+    }
+}
+
+void RoutineScheduler::stopAllOfObject(std::uint32_t objectSlot) {
+    if (objectSlot >= heads_.size()) return;
+    for (std::uint32_t id = heads_[objectSlot]; id != kNone;) {
+        const std::uint32_t next = records_[id].next;
+        if (!records_[id].cancelled) cancel(id);
+        id = next;
+    }
+}
+
+bool RoutineScheduler::isRunning(ComponentKey owner, std::uint32_t objectSlot, Atom name) const {
+    if (objectSlot >= heads_.size()) return false;
+    for (std::uint32_t id = heads_[objectSlot]; id != kNone; id = records_[id].next) {
+        const Record& r = records_[id];
+        if (r.owner == owner && r.name == name && !r.cancelled) return true;
+    }
+    return false;
+}
+
+namespace {
+// Min-heap on (due, seq): earlier due first, and routines due together resume in wait order.
+bool later(const auto& a, const auto& b) {
+    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
+}  // namespace
+
+void RoutineScheduler::pushDue(const Due& d) {
+    heap_.push_back(d);
+    std::push_heap(heap_.begin(), heap_.end(), [](const Due& a, const Due& b) {
+        return later(a, b);
+    });
+}
+
+RoutineScheduler::Due RoutineScheduler::popDue() {
+    std::pop_heap(heap_.begin(), heap_.end(), [](const Due& a, const Due& b) {
+        return later(a, b);
+    });
+    Due d = heap_.back();
+    heap_.pop_back();
+    return d;
+}
+
+void RoutineScheduler::runPass(GameTicks now) {
+    now_ = now;
+    deferred_.clear();
+    while (!heap_.empty() && heap_.front().due <= now) {
+        const Due d = popDue();
+        if (d.record >= records_.size()) continue;
+        const Record& r = records_[d.record];
+        if (r.incarnation != d.incarnation || r.state != State::Waiting) continue;
+        // A wait that began in this frame's update phase or later resumes next frame.
+        if (r.waitPass >= passes_) {
+            deferred_.push_back(d);
+            continue;
+        }
+        resume(d.record);
+    }
+    for (const Due& d : deferred_) pushDue(d);
+}
+
+
+}  // namespace nw

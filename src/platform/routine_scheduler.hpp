@@ -1,0 +1,88 @@
+#pragma once
+// Runs timed routines: starts them, keeps the waiting ones ordered by the game time at which
+// they are due, and resumes them in the frame's routine pass.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/atom.hpp"
+#include "platform/component.hpp"
+#include "platform/routine.hpp"
+
+namespace nw {
+
+using GameTicks = std::int64_t;  // microseconds of game time
+
+inline GameTicks secondsToTicks(double s) {
+    return s <= 0 ? 0 : static_cast<GameTicks>(s * 1e6 + 0.5);
+}
+
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+    ~RoutineScheduler();
+
+    // `objectSlot` lets the owner's object end all of them at once when it is destroyed.
+    void start(ComponentKey owner, std::uint32_t objectSlot, Atom name, Routine routine);
+    void stop(ComponentKey owner, std::uint32_t objectSlot, Atom name);
+    void stopAll(ComponentKey owner, std::uint32_t objectSlot);
+    void stopAllOfObject(std::uint32_t objectSlot);
+    bool isRunning(ComponentKey owner, std::uint32_t objectSlot, Atom name) const;
+
+    // Marks the start of a frame's update phase: waits that begin from here on resume at the
+    // next frame's routine pass at the earliest.
+    void beginUpdatePhase() { ++passes_; }
+
+    // Resumes every routine due at `now` whose wait began before this frame's update phase.
+    void runPass(GameTicks now);
+
+    // Called by a routine's wait.
+    void scheduleWait(std::uint32_t record, double seconds);
+
+    void setNow(GameTicks now) { now_ = now; }
+    std::size_t runningCount() const { return live_; }
+    void clear();
+
+private:
+    enum class State : std::uint8_t { Free, Running, Waiting };
+    struct Record {
+        Routine::Handle handle{};
+        ComponentKey owner;
+        std::uint32_t objectSlot = 0;
+        Atom name;
+        State state = State::Free;
+        bool cancelled = false;
+        std::uint32_t incarnation = 0;
+        std::uint64_t waitPass = 0;
+        std::uint32_t prev = kNone, next = kNone;  // the object's list
+    };
+    struct Due {
+        GameTicks due;
+        std::uint64_t seq;
+        std::uint32_t record;
+        std::uint32_t incarnation;
+    };
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+
+    std::uint32_t allocRecord();
+    void freeRecord(std::uint32_t id);
+    void resume(std::uint32_t id);
+    void cancel(std::uint32_t id);
+    void pushDue(const Due& d);
+    Due popDue();
+    std::uint32_t& objectHead(std::uint32_t objectSlot);
+
+    std::vector<Record> records_;
+    std::vector<std::uint32_t> freeRecords_;
+    std::vector<Due> heap_;
+    std::vector<Due> deferred_;
+    std::vector<std::uint32_t> heads_;  // per object slot, first routine record
+    GameTicks now_ = 0;
+    std::uint64_t seq_ = 0;
+    std::uint64_t passes_ = 0;
+    std::size_t live_ = 0;
+};
+
+}  // namespace nw

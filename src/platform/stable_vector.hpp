@@ -1,0 +1,61 @@
+#pragma once
+// A growable array whose elements never move: storage grows by whole blocks, so a pointer or
+// reference to an element stays valid while other elements are added. Component pools and the
+// object table rely on this, because a component may create objects while one of its own methods
+// is running.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace nw {
+
+template <class T, std::size_t BlockBits = 12>
+class StableVector {
+public:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << BlockBits;
+
+    StableVector() = default;
+    StableVector(const StableVector&) = delete;
+    StableVector& operator=(const StableVector&) = delete;
+    ~StableVector() { clear(); }
+
+    std::size_t size() const { return size_; }
+
+    T& operator[](std::size_t i) { return block(i)[i & (kBlockSize - 1)]; }
+    const T& operator[](std::size_t i) const { return block(i)[i & (kBlockSize - 1)]; }
+
+    template <class... Args>
+    T& emplaceBack(Args&&... args) {
+        if ((size_ >> BlockBits) >= blocks_.size()) {
+            blocks_.emplace_back(static_cast<T*>(
+                ::operator new(sizeof(T) * kBlockSize, std::align_val_t{alignof(T)})));
+        }
+        T* p = &block(size_)[size_ & (kBlockSize - 1)];
+        ::new (p) T(std::forward<Args>(args)...);
+        ++size_;
+        return *p;
+    }
+
+    void clear() {
+        for (std::size_t i = 0; i < size_; ++i) (*this)[i].~T();
+        for (T* b : blocks_) ::operator delete(b, std::align_val_t{alignof(T)});
+        blocks_.clear();
+        size_ = 0;
+    }
+
+    // Direct access to one block's contiguous elements, for tight walks.
+    T* blockData(std::size_t blockIndex) { return blocks_[blockIndex]; }
+    std::size_t blockCount() const { return blocks_.size(); }
+
+private:
+    T* block(std::size_t i) const { return blocks_[i >> BlockBits]; }
+
+    std::vector<T*> blocks_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace nw

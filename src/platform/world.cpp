@@ -1,0 +1,543 @@
+#include "platform/world.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace nw {
+
+namespace {
+World* gCurrent = nullptr;
+}
+
+namespace detail {
+ComponentType nextComponentType() {
+    static ComponentType next = 1;  // 0 is no type
+    return next++;
+}
+}  // namespace detail
+
+World::World() {
+    if (!gCurrent) gCurrent = this;
+}
+
+World::~World() {
+    routines_.clear();
+    pools_.clear();
+    records_.clear();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+World& World::current() {
+    assert(gCurrent && "no current World");
+    return *gCurrent;
+}
+bool World::hasCurrent() { return gCurrent != nullptr; }
+void World::makeCurrent() { gCurrent = this; }
+
+// --- records -------------------------------------------------------------------------------------
+
+World::Record* World::record(ObjectRef r) {
+    if (r.generation_ == 0 || r.index_ >= records_.size()) return nullptr;
+    Record& rec = records_[r.index_];
+    return rec.alive && rec.generation == r.generation_ ? &rec : nullptr;
+}
+
+const World::Record* World::record(ObjectRef r) const {
+    return const_cast<World*>(this)->record(r);
+}
+
+ObjectRef World::refOf(std::uint32_t slot) const {
+    return ObjectRef(slot, records_[slot].generation);
+}
+
+std::uint32_t World::allocObject() {
+    std::uint32_t slot;
+    if (!freeObjects_.empty()) {
+        slot = freeObjects_.back();
+        freeObjects_.pop_back();
+        const std::uint32_t gen = records_[slot].generation;
+        records_[slot] = Record{};
+        records_[slot].generation = gen;
+    } else {
+        slot = static_cast<std::uint32_t>(records_.size());
+        records_.emplaceBack();
+    }
+    Record& r = records_[slot];
+    r.alive = true;
+    r.serial = nextSerial_++;
+    ++liveObjects_;
+    return slot;
+}
+
+// Chains keep objects of one name or tag in creation order, so "find" gives the earliest and
+// "find all" needs no sort. Appending is the common case; re-tagging an old object walks back
+// from the tail to its place.
+void World::link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
+                 std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev) {
+    Chain& c = chains[key];
+    Record& r = records_[slot];
+    std::uint32_t after = c.tail;
+    while (after != kNone && records_[after].serial > r.serial) after = records_[after].*prev;
+    r.*prev = after;
+    if (after == kNone) {
+        r.*next = c.head;
+        c.head = slot;
+    } else {
+        r.*next = records_[after].*next;
+        records_[after].*next = slot;
+    }
+    if (r.*next == kNone)
+        c.tail = slot;
+    else
+        records_[r.*next].*prev = slot;
+}
+
+void World::unlink(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
+                   std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev) {
+    auto it = chains.find(key);
+    if (it == chains.end()) return;
+    Chain& c = it->second;
+    Record& r = records_[slot];
+    if (r.*prev != kNone)
+        records_[r.*prev].*next = r.*next;
+    else
+        c.head = r.*next;
+    if (r.*next != kNone)
+        records_[r.*next].*prev = r.*prev;
+    else
+        c.tail = r.*prev;
+    r.*next = r.*prev = kNone;
+    if (c.head == kNone) chains.erase(it);
+}
+
+// --- objects -------------------------------------------------------------------------------------
+
+ObjectRef World::create(std::string_view name, ObjectRef parent) {
+    const std::uint32_t slot = allocObject();
+    Record& r = records_[slot];
+    r.name = Atom(name);
+    // Children of a template are part of it: out of play as well.
+    if (const Record* p = record(parent); p && p->isTemplate) {
+        r.isTemplate = true;
+        r.activeInHierarchy = false;
+        attachChild(parent.index(), slot);
+        return refOf(slot);
+    }
+    link(byName_, r.name.id(), slot, &Record::nextSameName, &Record::prevSameName);
+    link(byTag_, r.tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
+    ObjectRef ref = refOf(slot);
+    if (record(parent)) setParent(ref, parent, false);
+    return ref;
+}
+
+ObjectRef World::createTemplate(std::string_view name) {
+    const std::uint32_t slot = allocObject();
+    Record& r = records_[slot];
+    r.name = Atom(name);
+    r.isTemplate = true;
+    r.activeInHierarchy = false;
+    return refOf(slot);
+}
+
+bool World::isTemplate(ObjectRef object) const {
+    const Record* r = record(object);
+    return r && r->isTemplate;
+}
+
+ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
+    const std::uint32_t slot = allocObject();
+    {
+        const Record& s = records_[src];
+        Record& r = records_[slot];
+        r.activeSelf = s.activeSelf;
+        r.layer = s.layer;
+        r.name = s.name;
+        r.tag = s.tag;
+        r.localPosition = s.localPosition;
+        r.localRotation = s.localRotation;
+        r.localScale = s.localScale;
+    }
+    link(byName_, records_[slot].name.id(), slot, &Record::nextSameName, &Record::prevSameName);
+    link(byTag_, records_[slot].tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
+    if (parent != kNone) attachChild(parent, slot);
+    const bool parentActive = parent == kNone || records_[parent].activeInHierarchy;
+    records_[slot].activeInHierarchy = parentActive && records_[slot].activeSelf;
+
+    const ObjectRef ref = refOf(slot);
+    // Copy the component list first: creating components may not move records, but the source
+    // list is read while the new one grows.
+    const std::vector<Record::Entry> sourceComponents = records_[src].components;
+    for (const Record::Entry& e : sourceComponents) {
+        PoolBase& p = poolFor(e.type);
+        if (!(p.flags(e.slot) & kSlotLive)) continue;
+        const std::uint32_t c = p.create(ref, p.at(e.slot));
+        records_[slot].components.push_back({e.type, c});
+        if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
+        pendingStarts_.push_back({{e.type, c}, p.generation(c)});
+    }
+    for (std::uint32_t ch = records_[src].firstChild; ch != kNone; ch = records_[ch].nextSibling)
+        cloneTree(ch, slot);
+    return ref;
+}
+
+ObjectRef World::clone(ObjectRef source, Vec3 position, Quat rotation, ObjectRef parent) {
+    const Record* s = record(source);
+    if (!s) return {};
+    const std::uint32_t parentSlot = record(parent) ? parent.index() : kNone;
+    ObjectRef c = cloneTree(source.index(), parentSlot);
+    c.setPosition(position);
+    c.setRotation(rotation);
+    return c;
+}
+
+ObjectRef World::clone(ObjectRef source) {
+    const Record* s = record(source);
+    if (!s) return {};
+    ObjectRef c = cloneTree(source.index(), kNone);
+    c.setPosition(source.position());
+    c.setRotation(source.rotation());
+    return c;
+}
+
+void World::attachChild(std::uint32_t parent, std::uint32_t child) {
+    Record& p = records_[parent];
+    Record& c = records_[child];
+    c.parent = parent;
+    c.prevSibling = p.lastChild;
+    c.nextSibling = kNone;
+    if (p.lastChild != kNone)
+        records_[p.lastChild].nextSibling = child;
+    else
+        p.firstChild = child;
+    p.lastChild = child;
+}
+
+void World::detachChild(std::uint32_t child) {
+    Record& c = records_[child];
+    if (c.parent == kNone) return;
+    Record& p = records_[c.parent];
+    if (c.prevSibling != kNone)
+        records_[c.prevSibling].nextSibling = c.nextSibling;
+    else
+        p.firstChild = c.nextSibling;
+    if (c.nextSibling != kNone)
+        records_[c.nextSibling].prevSibling = c.prevSibling;
+    else
+        p.lastChild = c.prevSibling;
+    c.parent = c.prevSibling = c.nextSibling = kNone;
+}
+
+void World::setParent(ObjectRef child, ObjectRef parent, bool keepWorld) {
+    Record* c = record(child);
+    if (!c) return;
+    Record* p = record(parent);
+    // Refuse cycles: a parent inside the child's own subtree.
+    for (std::uint32_t s = p ? parent.index() : kNone; s != kNone; s = records_[s].parent)
+        if (s == child.index()) return;
+    const Mat4 world = localToWorld(child);
+    detachChild(child.index());
+    if (p) attachChild(parent.index(), child.index());
+    if (keepWorld) {
+        const Mat4 parentWorld = p ? localToWorld(parent) : Mat4(1.0f);
+        const Mat4 local = glm::inverse(parentWorld) * world;
+        c->localPosition = Vec3(local[3]);
+        const Quat parentRot = p ? parent.rotation() : Quat(1, 0, 0, 0);
+        const Quat worldRot = glm::quat_cast(glm::mat3(glm::normalize(Vec3(world[0])),
+                                                       glm::normalize(Vec3(world[1])),
+                                                       glm::normalize(Vec3(world[2]))));
+        c->localRotation = glm::normalize(glm::inverse(parentRot) * worldRot);
+    }
+    refreshActive(child.index(), p ? p->activeInHierarchy : true);
+    transformChanged(child);
+}
+
+void World::destroyTree(std::uint32_t slot) {
+    for (std::uint32_t ch = records_[slot].firstChild; ch != kNone;) {
+        const std::uint32_t next = records_[ch].nextSibling;
+        destroyTree(ch);
+        ch = next;
+    }
+    Record& r = records_[slot];
+    routines_.stopAllOfObject(slot);
+    for (const Record::Entry& e : r.components) {
+        PoolBase& p = poolFor(e.type);
+        p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotLive);
+        pendingRelease_.push_back({e.type, e.slot});
+    }
+    if (!r.isTemplate) {
+        unlink(byName_, r.name.id(), slot, &Record::nextSameName, &Record::prevSameName);
+        unlink(byTag_, r.tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
+    }
+    r.alive = false;
+    ++r.generation;  // every reference reads as none from now on
+    pendingFreeObjects_.push_back(slot);
+    --liveObjects_;
+}
+
+void World::destroy(ObjectRef object) {
+    if (!record(object)) return;
+    if (lastHovered_ == object) lastHovered_ = {};
+    detachChild(object.index());
+    destroyTree(object.index());
+}
+
+void World::collect() {
+    for (const ComponentKey& k : pendingRelease_) poolFor(k.type).release(k.slot);
+    pendingRelease_.clear();
+    for (std::uint32_t s : pendingFreeObjects_) {
+        records_[s].components.clear();
+        records_[s].components.shrink_to_fit();
+        freeObjects_.push_back(s);
+    }
+    pendingFreeObjects_.clear();
+}
+
+ObjectRef World::find(Atom name) const {
+    auto it = byName_.find(name.id());
+    if (it == byName_.end()) return {};
+    for (std::uint32_t s = it->second.head; s != kNone; s = records_[s].nextSameName)
+        if (records_[s].activeInHierarchy) return refOf(s);
+    return {};
+}
+
+std::vector<ObjectRef> World::findAllWithTag(Atom tag) const {
+    std::vector<ObjectRef> out;
+    forEachWithTag(tag, [&](ObjectRef r) { out.push_back(r); });
+    return out;
+}
+
+void World::keepOnLoad(ObjectRef object) {
+    if (Record* r = record(object)) {
+        // Kept objects are roots, as in a game engine: keeping a child keeps its root.
+        std::uint32_t s = object.index();
+        while (records_[s].parent != kNone) s = records_[s].parent;
+        records_[s].keep = true;
+        (void)r;
+    }
+}
+
+void World::setName(ObjectRef ref, Atom name) {
+    Record* r = record(ref);
+    if (!r || r->name == name) return;
+    if (!r->isTemplate)
+        unlink(byName_, r->name.id(), ref.index(), &Record::nextSameName, &Record::prevSameName);
+    r->name = name;
+    if (!r->isTemplate)
+        link(byName_, name.id(), ref.index(), &Record::nextSameName, &Record::prevSameName);
+}
+
+void World::setTag(ObjectRef ref, Atom tag) {
+    Record* r = record(ref);
+    if (!r || r->tag == tag) return;
+    if (!r->isTemplate)
+        unlink(byTag_, r->tag.id(), ref.index(), &Record::nextSameTag, &Record::prevSameTag);
+    r->tag = tag;
+    if (!r->isTemplate)
+        link(byTag_, tag.id(), ref.index(), &Record::nextSameTag, &Record::prevSameTag);
+}
+
+void World::refreshActive(std::uint32_t slot, bool parentActive) {
+    Record& r = records_[slot];
+    const bool active = parentActive && r.activeSelf && !r.isTemplate;
+    const bool was = r.activeInHierarchy;
+    r.activeInHierarchy = active;
+    if (was != active) {
+        for (const Record::Entry& e : r.components) {
+            PoolBase& p = poolFor(e.type);
+            if (active) {
+                p.flags(e.slot) |= kSlotActive;
+                if (!(p.flags(e.slot) & kSlotStarted))
+                    pendingStarts_.push_back({{e.type, e.slot}, p.generation(e.slot)});
+            } else {
+                p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotActive);
+            }
+        }
+    }
+    for (std::uint32_t ch = r.firstChild; ch != kNone; ch = records_[ch].nextSibling)
+        refreshActive(ch, active);
+}
+
+void World::setActive(ObjectRef ref, bool active) {
+    Record* r = record(ref);
+    if (!r || r->activeSelf == active) return;
+    r->activeSelf = active;
+    const bool parentActive = r->parent == kNone || records_[r->parent].activeInHierarchy;
+    refreshActive(ref.index(), parentActive);
+}
+
+Mat4 World::localToWorld(ObjectRef ref) const {
+    const Record* r = record(ref);
+    if (!r) return Mat4(1.0f);
+    Mat4 m = glm::translate(Mat4(1.0f), r->localPosition) * glm::mat4_cast(r->localRotation) *
+             glm::scale(Mat4(1.0f), r->localScale);
+    if (r->parent != kNone) m = localToWorld(refOf(r->parent)) * m;
+    return m;
+}
+
+void World::transformChanged(ObjectRef r) {
+    if (!transformListener_) return;
+    transformListener_(r);
+    const Record* rec = record(r);
+    if (!rec) return;
+    for (std::uint32_t ch = rec->firstChild; ch != kNone; ch = records_[ch].nextSibling)
+        transformChanged(refOf(ch));
+}
+
+// --- components ----------------------------------------------------------------------------------
+
+PoolBase& World::poolFor(ComponentType type) {
+    assert(type < pools_.size() && pools_[type]);
+    return *pools_[type];
+}
+
+void World::startComponent(ComponentType type, std::uint32_t slot) {
+    poolFor(type).runStart(slot);
+}
+
+void World::send(ObjectRef target, MessageId message, const MessageArg& arg) {
+    const Record* r = record(target);
+    if (!r || !r->activeInHierarchy) return;
+    // Handlers may add components to this object: walk by index over a stable count.
+    const std::size_t n = r->components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        r = record(target);
+        if (!r) return;  // a handler destroyed the object
+        const Record::Entry e = r->components[i];
+        PoolBase* p = pools_[e.type].get();
+        if (!p->messages || !(p->flags(e.slot) & kSlotLive)) continue;
+        if (MessageHandler h = p->messages->find(message)) h(p->at(e.slot), arg);
+    }
+}
+
+// --- frame ---------------------------------------------------------------------------------------
+
+void World::registerScene(int index, SceneBuilder builder) { scenes_[index] = std::move(builder); }
+
+void World::loadScene(int index) { pendingScene_ = index; }
+
+void World::loadSceneNow(int index) {
+    if (walking_ > 0) {
+        // Never pull the scene from under a running hook.
+        pendingScene_ = index;
+        return;
+    }
+    auto it = scenes_.find(index);
+    if (it == scenes_.end()) {
+        std::fprintf(stderr, "neuroweave: no scene with index %d\n", index);
+        return;
+    }
+    for (std::uint32_t s = 0; s < records_.size(); ++s) {
+        Record& r = records_[s];
+        if (r.alive && r.parent == kNone && !r.keep) destroy(refOf(s));
+    }
+    collect();
+    lastHovered_ = {};
+    sceneIndex_ = index;
+    SceneBuilder builder = it->second;  // the builder may register scenes
+    builder(*this);
+}
+
+void World::flushStarts() {
+    ++walking_;
+    for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+        const auto [key, gen] = pendingStarts_[i];
+        PoolBase& p = poolFor(key.type);
+        if (p.generation(key.slot) != gen) continue;
+        const std::uint8_t f = p.flags(key.slot);
+        if (!(f & kSlotLive) || (f & kSlotStarted) || !(f & kSlotActive)) continue;
+        p.runStart(key.slot);
+    }
+    pendingStarts_.clear();
+    --walking_;
+}
+
+void World::runPhysicsStep() {
+    ++walking_;
+    for (std::size_t i = 0, n = pools_.size(); i < n; ++i)
+        if (pools_[i] && pools_[i]->hasPhysicsStep) pools_[i]->runPhysicsStep();
+    --walking_;
+    ++physicsSteps_;
+}
+
+void World::runPointerHooks() {
+    if (!hovered_) return;
+    const PointerHover hover = hovered_();
+    const ObjectRef now = hover.object;
+    auto fire = [&](ObjectRef target, int event) {
+        const Record* r = record(target);
+        if (!r) return;
+        const std::vector<Record::Entry> entries = r->components;
+        for (const Record::Entry& e : entries) pools_[e.type]->pointerEvent(e.slot, event);
+    };
+    if (now != lastHovered_) {
+        fire(lastHovered_, 1);
+        fire(now, 0);
+        lastHovered_ = now;
+    }
+    if (record(now) && hover.pressed) fire(now, 2);
+}
+
+void World::beginFrame(double dt) {
+    if (dt < 0) dt = 0;
+    deltaTime_ = dt;
+    ++frameCount_;
+    frameTicks_ += secondsToTicks(dt);
+    flushStarts();
+
+    const GameTicks fixed = std::max<GameTicks>(1, secondsToTicks(timing_.fixedDeltaTime));
+    int steps = 0;
+    while (physicsTicks_ + fixed <= frameTicks_) {
+        if (steps == timing_.maxPhysicsStepsPerFrame) {
+            // Too far behind: drop the remainder rather than spiral.
+            physicsTicks_ = frameTicks_;
+            break;
+        }
+        physicsTicks_ += fixed;
+        now_ = physicsTicks_;
+        routines_.setNow(now_);
+        runPhysicsStep();
+        collect();
+        flushStarts();
+        ++steps;
+    }
+
+    now_ = frameTicks_;
+    routines_.setNow(now_);
+    ++walking_;
+    runPointerHooks();
+    --walking_;
+    collect();
+    flushStarts();
+
+    routines_.beginUpdatePhase();
+    ++walking_;
+    for (std::size_t i = 0, n = pools_.size(); i < n; ++i)
+        if (pools_[i] && pools_[i]->hasUpdate) pools_[i]->runUpdate();
+    routines_.runPass(now_);
+    for (std::size_t i = 0, n = pools_.size(); i < n; ++i)
+        if (pools_[i] && pools_[i]->hasLateUpdate) pools_[i]->runLateUpdate();
+    --walking_;
+    collect();
+}
+
+void World::guiPass() {
+    ++walking_;
+    for (std::size_t i = 0, n = pools_.size(); i < n; ++i)
+        if (pools_[i] && pools_[i]->hasGui) pools_[i]->runGui();
+    --walking_;
+    collect();
+}
+
+void World::endFrame() {
+    collect();
+    if (pendingScene_ >= 0) {
+        const int index = pendingScene_;
+        pendingScene_ = -1;
+        loadSceneNow(index);
+    }
+}
+
+}  // namespace nw

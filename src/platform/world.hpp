@@ -1,0 +1,313 @@
+#pragma once
+// The scene: objects with names, tags, layers, transforms and components; templates and clones;
+// named messages; timed routines; scenes loaded by index; the phases of a frame.
+//
+// [SECTION] objects        create, clone, destroy, find, keep across loads
+// [SECTION] components     add, get, pools, hooks
+// [SECTION] frame          start-ups, physics steps, updates, routines, GUI pass, scene loads
+
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/atom.hpp"
+#include "platform/component_pool.hpp"
+#include "platform/message.hpp"
+#include "platform/object_ref.hpp"
+#include "platform/routine_scheduler.hpp"
+#include "platform/stable_vector.hpp"
+
+namespace nw {
+
+class PhysicsBridge;
+
+// Layers the engine itself gives a meaning to; the rest are free for scenes.
+namespace layers {
+inline constexpr std::uint32_t kDefault = 0;
+inline constexpr std::uint32_t kIgnoreRaycast = 2;
+inline constexpr std::uint32_t kVolumes = 8;  // area volumes, target box: not seen by queries
+inline constexpr std::uint32_t kBackground = 9;  // gradient plane
+inline constexpr std::uint32_t kAll = 0xffffffffu;
+// What picking and overlap queries see by default.
+inline constexpr std::uint32_t kQueryMask =
+    kAll & ~(1u << kIgnoreRaycast) & ~(1u << kVolumes) & ~(1u << kBackground);
+}  // namespace layers
+
+struct FrameTiming {
+    double fixedDeltaTime = 0.02;  // seconds of game time per physics step
+    int maxPhysicsStepsPerFrame = 8;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that ObjectRef, Component and routines act on. A new World becomes current when
+    // none is; tests that keep several switch with makeCurrent().
+    static World& current();
+    static bool hasCurrent();
+    void makeCurrent();
+
+    // ---------------------------------------------------------------------------------------
+    // [SECTION] objects
+    ObjectRef create(std::string_view name = {}, ObjectRef parent = {});
+    // A template is kept out of play: inactive, not found by name or tag, receives no hooks.
+    ObjectRef createTemplate(std::string_view name);
+    // Copies the object, its components' fields and its children. The clone is active and
+    // in play even when the source is a template.
+    ObjectRef clone(ObjectRef source, Vec3 position, Quat rotation, ObjectRef parent = {});
+    ObjectRef clone(ObjectRef source);
+    // The object and its children read as none at once; their memory is reclaimed at the end
+    // of the current phase, so a method of a destroyed component can still finish.
+    void destroy(ObjectRef object);
+
+    // Finds active objects only, as the earliest created one of that name.
+    ObjectRef find(Atom name) const;
+    ObjectRef find(std::string_view name) const { return find(Atom::lookup(name)); }
+    // Active objects with the tag, in creation order.
+    std::vector<ObjectRef> findAllWithTag(Atom tag) const;
+    template <class Fn>
+    void forEachWithTag(Atom tag, Fn&& fn) const;
+    std::size_t objectCount() const { return liveObjects_; }
+
+    void keepOnLoad(ObjectRef object);
+    bool isTemplate(ObjectRef object) const;
+
+    // ---------------------------------------------------------------------------------------
+    // [SECTION] components
+    template <class T>
+    T& add(ObjectRef object);
+    template <class T>
+    T* get(ObjectRef object) const;
+    template <class T>
+    ComponentPool<T>& pool();
+    template <class Fn>
+    void forEachComponent(ObjectRef object, Fn&& fn) const;  // fn(ComponentType, Component&)
+
+    void send(ObjectRef target, MessageId message, const MessageArg& arg);
+
+    RoutineScheduler& routines() { return routines_; }
+
+    // ---------------------------------------------------------------------------------------
+    // [SECTION] frame
+    using SceneBuilder = std::function<void(World&)>;
+    void registerScene(int index, SceneBuilder builder);
+    // Takes effect at the end of the frame in which it is asked for.
+    void loadScene(int index);
+    void loadSceneNow(int index);
+    int sceneIndex() const { return sceneIndex_; }
+
+    FrameTiming& timing() { return timing_; }
+    // Seconds of game time of the running phase (the step time inside a physics step).
+    double time() const { return static_cast<double>(now_) * 1e-6; }
+    GameTicks ticks() const { return now_; }
+    double frameTime() const { return static_cast<double>(frameTicks_) * 1e-6; }
+    double deltaTime() const { return deltaTime_; }
+    std::uint64_t frameCount() const { return frameCount_; }
+    std::uint64_t physicsStepCount() const { return physicsSteps_; }
+
+    // One frame without the render and GUI parts: start-ups, physics steps, pointer hooks,
+    // updates, routines, late updates. Then the caller renders, runs guiPass() inside its GUI
+    // frame and calls endFrame().
+    void beginFrame(double dt);
+    void guiPass();
+    void endFrame();
+    // All three, for headless runs and tests.
+    void frame(double dt) {
+        beginFrame(dt);
+        guiPass();
+        endFrame();
+    }
+
+    // The pointer hooks need the object under the pointer (a ray from the main camera) and
+    // whether the primary button went down this frame; the physics bridge provides both.
+    struct PointerHover {
+        ObjectRef object;
+        bool pressed = false;
+    };
+    void setPointerHookSource(std::function<PointerHover()> source) {
+        hovered_ = std::move(source);
+    }
+
+    // Called by a transform change, so colliders follow their objects before the next query.
+    void setTransformListener(std::function<void(ObjectRef)> listener) {
+        transformListener_ = std::move(listener);
+    }
+
+    // --- used by ObjectRef; not for components ---
+    struct Record;
+    Record* record(ObjectRef r);
+    const Record* record(ObjectRef r) const;
+    ObjectRef refOf(std::uint32_t slot) const;
+    void setName(ObjectRef r, Atom name);
+    void setTag(ObjectRef r, Atom tag);
+    void setActive(ObjectRef r, bool active);
+    void setParent(ObjectRef child, ObjectRef parent, bool keepWorld);
+    Mat4 localToWorld(ObjectRef r) const;
+    void transformChanged(ObjectRef r);
+    void startComponent(ComponentType type, std::uint32_t slot);
+    PoolBase* poolOf(ComponentType type) const {
+        return type < pools_.size() ? pools_[type].get() : nullptr;
+    }
+
+    struct Record {
+        std::uint32_t generation = 1;
+        bool alive = false;
+        bool activeSelf = true;
+        bool activeInHierarchy = true;
+        bool keep = false;
+        bool isTemplate = false;
+        std::uint8_t layer = 0;
+        Atom name, tag;
+        std::uint64_t serial = 0;  // creation order
+        // Hierarchy and the per-name and per-tag chains, as slot numbers (kNone for none).
+        std::uint32_t parent = kNone, firstChild = kNone, lastChild = kNone;
+        std::uint32_t nextSibling = kNone, prevSibling = kNone;
+        std::uint32_t nextSameName = kNone, prevSameName = kNone;
+        std::uint32_t nextSameTag = kNone, prevSameTag = kNone;
+        Vec3 localPosition{0};
+        Quat localRotation{1, 0, 0, 0};
+        Vec3 localScale{1};
+        struct Entry {
+            ComponentType type;
+            std::uint32_t slot;
+        };
+        std::vector<Entry> components;
+    };
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+
+private:
+    struct Chain {
+        std::uint32_t head = kNone, tail = kNone;
+    };
+
+    std::uint32_t allocObject();
+    PoolBase& poolFor(ComponentType type);
+    void link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
+              std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev);
+    void unlink(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
+                std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev);
+    bool indexed(const Record& r) const { return r.alive && !r.isTemplate; }
+    void attachChild(std::uint32_t parent, std::uint32_t child);
+    void detachChild(std::uint32_t child);
+    void destroyTree(std::uint32_t slot);
+    ObjectRef cloneTree(std::uint32_t src, std::uint32_t parent);
+    void refreshActive(std::uint32_t slot, bool parentActive);
+    void flushStarts();
+    void collect();
+    void runPhysicsStep();
+    void runPointerHooks();
+
+    StableVector<Record> records_;
+    std::vector<std::uint32_t> freeObjects_;
+    std::vector<std::uint32_t> pendingFreeObjects_;
+    std::vector<ComponentKey> pendingRelease_;
+    std::vector<std::pair<ComponentKey, std::uint32_t>> pendingStarts_;  // key, slot generation
+    std::vector<std::unique_ptr<PoolBase>> pools_;
+    std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
+    std::uint64_t nextSerial_ = 1;
+    std::size_t liveObjects_ = 0;
+
+    RoutineScheduler routines_;
+    std::unordered_map<int, SceneBuilder> scenes_;
+    int sceneIndex_ = -1;
+    int pendingScene_ = -1;
+
+    FrameTiming timing_;
+    GameTicks now_ = 0, frameTicks_ = 0, physicsTicks_ = 0;
+    double deltaTime_ = 0;
+    std::uint64_t frameCount_ = 0, physicsSteps_ = 0;
+    std::function<PointerHover()> hovered_;
+    std::function<void(ObjectRef)> transformListener_;
+    ObjectRef lastHovered_;
+    int walking_ = 0;  // > 0 while a hook walk runs: reclamation waits
+};
+
+inline World& world() { return World::current(); }
+
+// --- templates ---------------------------------------------------------------------------------
+
+template <class T>
+ComponentPool<T>& World::pool() {
+    const ComponentType t = componentType<T>();
+    if (t >= pools_.size()) pools_.resize(t + 1u);
+    if (!pools_[t]) pools_[t] = std::make_unique<ComponentPool<T>>();
+    return static_cast<ComponentPool<T>&>(*pools_[t]);
+}
+
+template <class T>
+T& World::add(ObjectRef object) {
+    assert(record(object) && "add() on an object that does not exist");
+    ComponentPool<T>& p = pool<T>();
+    const std::uint32_t slot = p.create(object, nullptr);
+    Record* r = record(object);
+    r->components.push_back({p.type(), slot});
+    if (r->activeInHierarchy && !r->isTemplate) p.flags(slot) |= kSlotActive;
+    if (!r->isTemplate) pendingStarts_.push_back({{p.type(), slot}, p.generation(slot)});
+    return *p.item(slot);
+}
+
+template <class T>
+T* World::get(ObjectRef object) const {
+    const Record* r = record(object);
+    if (!r) return nullptr;
+    const ComponentType type = componentType<T>();
+    for (const Record::Entry& e : r->components) {
+        if (e.type == type) {
+            auto* p = static_cast<ComponentPool<T>*>(pools_[type].get());
+            if (p->flags(e.slot) & kSlotLive) return p->item(e.slot);
+        }
+    }
+    return nullptr;
+}
+
+template <class Fn>
+void World::forEachComponent(ObjectRef object, Fn&& fn) const {
+    const Record* r = record(object);
+    if (!r) return;
+    for (const Record::Entry& e : r->components) {
+        PoolBase* p = pools_[e.type].get();
+        if (p->flags(e.slot) & kSlotLive) fn(e.type, *p->at(e.slot));
+    }
+}
+
+template <class Fn>
+void World::forEachWithTag(Atom tag, Fn&& fn) const {
+    auto it = byTag_.find(tag.id());
+    if (it == byTag_.end()) return;
+    for (std::uint32_t s = it->second.head; s != kNone;) {
+        const Record& r = records_[s];
+        const std::uint32_t next = r.nextSameTag;
+        if (r.activeInHierarchy) fn(refOf(s));
+        s = next;
+    }
+}
+
+template <class T>
+T* ObjectRef::get() const {
+    return World::current().get<T>(*this);
+}
+template <class T>
+T& ObjectRef::add() const {
+    return World::current().add<T>(*this);
+}
+template <class Fn>
+void ObjectRef::forEachChild(Fn&& fn) const {
+    World& w = World::current();
+    const World::Record* r = w.record(*this);
+    if (!r) return;
+    for (std::uint32_t s = r->firstChild; s != World::kNone;) {
+        const std::uint32_t next = w.record(w.refOf(s))->nextSibling;
+        fn(w.refOf(s));
+        s = next;
+    }
+}
+
+}  // namespace nw

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "platform/world.hpp"
+
+namespace nw {
+namespace {
+
+struct Counter : Component {
+    int value = 0;
+    int starts = 0, steps = 0, updates = 0, lates = 0, guis = 0;
+    std::vector<float> received;
+    ObjectRef receivedObject;
+    void start() { ++starts; }
+    void physicsStep() { ++steps; }
+    void update() { ++updates; }
+    void lateUpdate() { ++lates; }
+    void onGui() { ++guis; }
+    void Ping() { ++value; }
+    void Add(float f) { received.push_back(f); }
+    void Target(ObjectRef o) { receivedObject = o; }
+    static void registerMessages(MessageTable<Counter>& t) {
+        t.on<&Counter::Ping>("Ping");
+        t.on<&Counter::Add>("Add");
+        t.on<&Counter::Target>("Target");
+    }
+};
+
+struct Other : Component {
+    int pings = 0;
+    void Ping() { ++pings; }
+    static void registerMessages(MessageTable<Other>& t) { t.on<&Other::Ping>("Ping"); }
+};
+
+struct Silent : Component {
+    int x = 7;
+};
+
+TEST(World, ReferencesReadAsNoneAfterDestroyEvenWhenTheSlotIsReused) {
+    World w;
+    w.makeCurrent();
+    ObjectRef a = w.create("A");
+    ObjectRef child = w.create("Child", a);
+    EXPECT_TRUE(a && child);
+    w.destroy(a);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(child);
+    EXPECT_EQ(a.get<Counter>(), nullptr);
+    w.frame(0.02);  // reclaims the slots
+    ObjectRef b = w.create("B");
+    EXPECT_TRUE(b);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(w.find("A"));
+    EXPECT_EQ(w.find("B"), b);
+}
+
+TEST(World, MessagesReachEveryHandlingComponentAndNothingElse) {
+    World w;
+    w.makeCurrent();
+    ObjectRef o = w.create("O");
+    Counter& c = o.add<Counter>();
+    Other& other = o.add<Other>();
+    Silent& silent = o.add<Silent>();
+    o.send(MessageId("Ping"));
+    o.send(MessageId("Add"), 2.5f);
+    o.send(MessageId("Add"));          // wrong argument: dropped
+    o.send(MessageId("Nobody"), 1.0f);  // unhandled: changes nothing
+    ObjectRef t = w.create("T");
+    o.send(MessageId("Target"), t);
+    EXPECT_EQ(c.value, 1);
+    EXPECT_EQ(other.pings, 1);
+    EXPECT_EQ(c.received, std::vector<float>{2.5f});
+    EXPECT_EQ(c.receivedObject, t);
+    EXPECT_EQ(silent.x, 7);
+    ObjectRef empty = w.create("E");
+    empty.send(MessageId("Ping"));  // no components: nothing happens
+    w.destroy(o);
+    o.send(MessageId("Ping"));
+    EXPECT_EQ(c.value, 1);
+}
+
+TEST(World, StartIsDeferredAndHooksRunInFrameOrder) {
+    World w;
+    w.makeCurrent();
+    w.timing().fixedDeltaTime = 0.02;
+    ObjectRef o = w.create("O");
+    Counter& c = o.add<Counter>();
+    c.value = 5;  // the creator sets fields before start-up
+    EXPECT_EQ(c.starts, 0);
+    w.frame(0.02);
+    EXPECT_EQ(c.starts, 1);
+    EXPECT_EQ(c.steps, 1);
+    EXPECT_EQ(c.updates, 1);
+    EXPECT_EQ(c.lates, 1);
+    EXPECT_EQ(c.guis, 1);
+    w.frame(0.01);  // no physics step due yet
+    EXPECT_EQ(c.steps, 1);
+    w.frame(0.01);
+    EXPECT_EQ(c.steps, 2);
+    o.setActive(false);
+    w.frame(0.02);
+    EXPECT_EQ(c.updates, 3);
+    c.setEnabled(true);
+    o.setActive(true);
+    c.setEnabled(false);
+    w.frame(0.02);
+    EXPECT_EQ(c.updates, 3);
+    EXPECT_EQ(c.starts, 1);
+}
+
+TEST(World, CloneCopiesFieldsAndChildrenAndTemplatesStayOutOfPlay) {
+    World w;
+    w.makeCurrent();
+    ObjectRef tmpl = w.createTemplate("Neiron");
+    tmpl.setTag("Neiron");
+    tmpl.add<Counter>().value = 42;
+    ObjectRef tchild = w.create("Part", tmpl);
+    tchild.add<Silent>().x = 9;
+    tchild.setLocalPosition({1, 0, 0});
+    EXPECT_FALSE(w.find("Neiron"));
+    EXPECT_TRUE(w.findAllWithTag(Atom("Neiron")).empty());
+    w.frame(0.02);
+    EXPECT_EQ(tmpl.get<Counter>()->updates, 0);
+
+    ObjectRef c = w.clone(tmpl, {10, 0, 0}, Quat(1, 0, 0, 0));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c.get<Counter>()->value, 42);
+    EXPECT_NE(c.get<Counter>(), tmpl.get<Counter>());
+    ASSERT_EQ(c.childCount(), 1u);
+    EXPECT_EQ(c.child(0).get<Silent>()->x, 9);
+    EXPECT_FLOAT_EQ(c.child(0).position().x, 11.0f);
+    EXPECT_EQ(c.child(0).get<Silent>()->gameObject(), c.child(0));
+    EXPECT_EQ(w.findAllWithTag(Atom("Neiron")), std::vector<ObjectRef>{c});
+    w.frame(0.02);
+    EXPECT_EQ(c.get<Counter>()->updates, 1);
+}
+
+TEST(World, TagsListInCreationOrderAcrossRetagging) {
+    World w;
+    w.makeCurrent();
+    std::vector<ObjectRef> objs;
+    for (int i = 0; i < 5; ++i) {
+        objs.push_back(w.create("N" + std::to_string(i)));
+        objs.back().setTag("Neiron");
+    }
+    objs[1].setTag("SelectSinaps");
+    objs[3].setTag("SelectSinaps");
+    EXPECT_EQ(w.findAllWithTag(Atom("Neiron")),
+              (std::vector<ObjectRef>{objs[0], objs[2], objs[4]}));
+    objs[3].setTag("Neiron");
+    objs[1].setTag("Neiron");
+    EXPECT_EQ(w.findAllWithTag(Atom("Neiron")), objs);
+    objs[2].setName("N0");  // two objects of one name: the earlier one is found
+    EXPECT_EQ(w.find("N0"), objs[0]);
+    w.destroy(objs[0]);
+    EXPECT_EQ(w.find("N0"), objs[2]);
+}
+
+TEST(World, SceneLoadHappensAtFrameEndAndKeepsMarkedObjects) {
+    World w;
+    w.makeCurrent();
+    int builds = 0;
+    w.registerScene(1, [&](World& world) {
+        ++builds;
+        world.create("Manager");
+    });
+    ObjectRef cam = w.create("Main Camera");
+    ObjectRef camChild = w.create("Lens", cam);
+    w.keepOnLoad(cam);
+    ObjectRef other = w.create("Other");
+    w.loadScene(1);
+    EXPECT_EQ(builds, 0);
+    EXPECT_TRUE(other);
+    w.frame(0.02);
+    EXPECT_EQ(builds, 1);
+    EXPECT_FALSE(other);
+    EXPECT_TRUE(cam);
+    EXPECT_TRUE(camChild);
+    ObjectRef m1 = w.find("Manager");
+    EXPECT_TRUE(m1);
+    w.loadScene(1);
+    w.frame(0.02);
+    EXPECT_FALSE(m1);
+    EXPECT_TRUE(w.find("Manager"));
+    EXPECT_EQ(w.sceneIndex(), 1);
+}
+
+TEST(World, TransformsComposeThroughParents) {
+    World w;
+    w.makeCurrent();
+    ObjectRef p = w.create("P");
+    p.setPosition({10, 0, 0});
+    p.setRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
+    ObjectRef c = w.create("C");
+    c.setPosition({10, 0, 5});
+    c.setParent(p);  // keeps its world position
+    EXPECT_NEAR(c.position().x, 10, 1e-4);
+    EXPECT_NEAR(c.position().z, 5, 1e-4);
+    p.setPosition({0, 0, 0});
+    EXPECT_NEAR(glm::length(c.position()), 5, 1e-4);
+    c.setPosition({1, 2, 3});
+    EXPECT_NEAR(c.position().y, 2, 1e-4);
+    EXPECT_NEAR(c.position().z, 3, 1e-4);
+}
+
+// Destroying objects while a physics step walks their pool must not disturb the walk.
+struct Destroyer : Component {
+    ObjectRef victim;
+    void physicsStep() {
+        if (victim) world().destroy(victim);
+        world().create("Spawned").add<Silent>();
+    }
+};
+
+TEST(World, DestroyAndCreateDuringAWalkAreSafe) {
+    World w;
+    w.makeCurrent();
+    std::vector<ObjectRef> objs;
+    for (int i = 0; i < 100; ++i) objs.push_back(w.create("D"));
+    for (int i = 0; i < 100; ++i) objs[i].add<Destroyer>().victim = objs[(i + 1) % 100];
+    w.frame(0.02);
+    w.frame(0.02);
+    int alive = 0;
+    for (ObjectRef o : objs) alive += o ? 1 : 0;
+    EXPECT_LT(alive, 100);
+    EXPECT_GT(alive, 0);
+}
+
+}  // namespace
+}  // namespace nw
