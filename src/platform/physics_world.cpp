@@ -1,0 +1,308 @@
+#include "platform/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace nw {
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const char* why) {
+    std::fprintf(stderr, "PhysicsWorld::%s: %s\n", what, why);
+    std::abort();
+}
+
+bool isFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(PhysicsWorldConfig config) : config_(config), grid_(config.cellSize) {}
+
+std::uint32_t PhysicsWorld::liveIndex(ColliderId id) const {
+    if (id.index >= meta_.size()) return SpatialGrid::kIndexMask + 1;
+    const Meta& m = meta_[id.index];
+    if (!m.live || m.generation != id.generation) return SpatialGrid::kIndexMask + 1;
+    return id.index;
+}
+
+bool PhysicsWorld::isValid(ColliderId id) const {
+    return liveIndex(id) <= SpatialGrid::kIndexMask;
+}
+
+std::uint32_t PhysicsWorld::requireLive(ColliderId id, const char* what) const {
+    if (!isValid(id)) fail(what, "the collider handle is null or stale");
+    return id.index;
+}
+
+void PhysicsWorld::refreshLayerBit(std::uint32_t index) {
+    const Meta& m = meta_[index];
+    layerBit_[index] = (m.live && m.enabled) ? (std::uint32_t{1} << m.layer) : 0u;
+}
+
+CellRange PhysicsWorld::cellsFor(const Aabb& b) const {
+    if (!grid_.representable(b)) return {};
+    // A hair of padding files a collider that ends right on a cell boundary in both cells, so
+    // a ray passing that boundary through a corner finds it whichever cell it steps into first.
+    const Vec3 pad(grid_.cellSize() * 1e-4f);
+    return grid_.rangeOf({b.min - pad, b.max + pad});
+}
+
+void PhysicsWorld::place(std::uint32_t index) {
+    Meta& m = meta_[index];
+    const CellRange range = cellsFor(bounds_[index]);
+    if (range.empty() || range.count() > config_.maxCellsPerCollider) {
+        m.large = true;
+        m.cells = CellRange{};
+        m.largeIndex = static_cast<std::uint32_t>(large_.size());
+        large_.push_back(index);
+    } else {
+        m.large = false;
+        m.cells = range;
+        grid_.insert(index, range);
+    }
+}
+
+void PhysicsWorld::unplace(std::uint32_t index) {
+    Meta& m = meta_[index];
+    if (m.large) {
+        const std::uint32_t moved = large_.back();
+        large_[m.largeIndex] = moved;
+        meta_[moved].largeIndex = m.largeIndex;
+        large_.pop_back();
+        m.large = false;
+    } else {
+        grid_.remove(index, m.cells);
+        m.cells = CellRange{};
+    }
+}
+
+ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::uint32_t layer,
+                                const ColliderGeometry& geometry) {
+    if (layer >= kLayerCount) fail("create", "layer must be between 0 and 31");
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        if (meta_.size() > SpatialGrid::kIndexMask) fail("create", "too many colliders");
+        index = static_cast<std::uint32_t>(meta_.size());
+        geometry_.emplace_back();
+        bounds_.emplace_back();
+        layerBit_.push_back(0);
+        meta_.emplace_back();
+        stamp_.push_back(0);
+    }
+    Meta& m = meta_[index];
+    m.owner = owner;
+    m.order = order;
+    m.layer = static_cast<std::uint8_t>(layer);
+    m.live = true;
+    m.enabled = true;
+    geometry_[index] = geometry;
+    bounds_[index] = worldBounds(geometry);
+    place(index);
+    refreshLayerBit(index);
+    ++size_;
+    return {index, m.generation};
+}
+
+bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
+    if (!isValid(id)) return false;
+    const std::uint32_t index = id.index;
+    Meta& m = meta_[index];
+    geometry_[index] = geometry;
+    bounds_[index] = worldBounds(geometry);
+    // A collider that stays within its cells (the usual small move) leaves the grid untouched.
+    if (!m.large) {
+        const CellRange range = cellsFor(bounds_[index]);
+        if (!range.empty() && range == m.cells) return true;
+    }
+    unplace(index);
+    place(index);
+    return true;
+}
+
+bool PhysicsWorld::setLayer(ColliderId id, std::uint32_t layer) {
+    if (!isValid(id)) return false;
+    if (layer >= kLayerCount) fail("setLayer", "layer must be between 0 and 31");
+    meta_[id.index].layer = static_cast<std::uint8_t>(layer);
+    refreshLayerBit(id.index);
+    return true;
+}
+
+bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
+    if (!isValid(id)) return false;
+    meta_[id.index].enabled = enabled;
+    refreshLayerBit(id.index);
+    return true;
+}
+
+bool PhysicsWorld::destroy(ColliderId id) {
+    if (!isValid(id)) return false;
+    const std::uint32_t index = id.index;
+    unplace(index);
+    Meta& m = meta_[index];
+    m.live = false;
+    // Generation 0 is reserved for the null handle.
+    if (++m.generation == 0) m.generation = 1;
+    refreshLayerBit(index);
+    freeSlots_.push_back(index);
+    --size_;
+    return true;
+}
+
+Aabb PhysicsWorld::bounds(ColliderId id) const {
+    return bounds_[requireLive(id, "bounds")];
+}
+
+const ColliderGeometry& PhysicsWorld::geometry(ColliderId id) const {
+    return geometry_[requireLive(id, "geometry")];
+}
+
+std::uint64_t PhysicsWorld::owner(ColliderId id) const {
+    return meta_[requireLive(id, "owner")].owner;
+}
+
+std::uint64_t PhysicsWorld::order(ColliderId id) const {
+    return meta_[requireLive(id, "order")].order;
+}
+
+std::uint32_t PhysicsWorld::layer(ColliderId id) const {
+    return meta_[requireLive(id, "layer")].layer;
+}
+
+bool PhysicsWorld::enabled(ColliderId id) const {
+    return meta_[requireLive(id, "enabled")].enabled;
+}
+
+std::uint32_t PhysicsWorld::nextStamp() const {
+    if (++currentStamp_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0u);
+        currentStamp_ = 1;
+    }
+    return currentStamp_;
+}
+
+bool PhysicsWorld::rayBetter(float t, std::uint32_t index, float bestT,
+                             std::uint32_t bestIndex) const {
+    if (t != bestT) return t < bestT;
+    const std::uint64_t a = meta_[index].order;
+    const std::uint64_t b = meta_[bestIndex].order;
+    return a != b ? a < b : index < bestIndex;
+}
+
+std::optional<RayHit> PhysicsWorld::raycast(const Ray& rayIn, float maxDistance,
+                                            std::uint32_t layerMask) const {
+    if (!isFinite(rayIn.origin) || !isFinite(rayIn.direction) || !(maxDistance >= 0)) {
+        return std::nullopt;
+    }
+    const float length = glm::length(rayIn.direction);
+    if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+    const Ray ray{rayIn.origin, rayIn.direction / length};
+
+    constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    float bestT = std::numeric_limits<float>::infinity();
+    std::uint32_t best = kNone;
+    const auto consider = [&](std::uint32_t index) {
+        if ((layerBit_[index] & layerMask) == 0) return;
+        const std::optional<float> t = nw::raycast(geometry_[index], ray, maxDistance);
+        if (t && (best == kNone || rayBetter(*t, index, bestT, best))) {
+            bestT = *t;
+            best = index;
+        }
+    };
+
+    for (const std::uint32_t index : large_)
+        consider(index);
+
+    const std::uint32_t stamp = nextStamp();
+    grid_.walkRay(ray, maxDistance, [&](std::span<const std::uint32_t> entries, float tExit) {
+        for (const std::uint32_t e : entries) {
+            const std::uint32_t index = e & SpatialGrid::kIndexMask;
+            if (e & SpatialGrid::kMultiCell) {
+                if (stamp_[index] == stamp) continue;
+                stamp_[index] = stamp;
+            }
+            consider(index);
+        }
+        // Every cell still ahead is entered at tExit or later, so nothing there can be
+        // nearer. A hit exactly on the boundary may still tie with one beyond it: go on then.
+        return !(bestT < tExit);
+    });
+
+    if (best == kNone) return std::nullopt;
+    return RayHit{{best, meta_[best].generation}, meta_[best].owner, bestT, ray.at(bestT)};
+}
+
+bool PhysicsWorld::checkSphere(Vec3 center, float radius, std::uint32_t layerMask) const {
+    if (!isFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return false;
+    const auto hits = [&](std::uint32_t index) {
+        return (layerBit_[index] & layerMask) != 0 &&
+               overlapsSphere(geometry_[index], center, radius);
+    };
+    for (const std::uint32_t index : large_) {
+        if (hits(index)) return true;
+    }
+    // No visit stamps here: testing a collider twice costs less than tracking it, and the
+    // first overlap ends the query.
+    bool found = false;
+    grid_.forEachCell(grid_.rangeOf({center - Vec3(radius), center + Vec3(radius)}),
+                      [&](std::span<const std::uint32_t> entries) {
+                          for (const std::uint32_t e : entries) {
+                              if (hits(e & SpatialGrid::kIndexMask)) {
+                                  found = true;
+                                  return false;
+                              }
+                          }
+                          return true;
+                      });
+    return found;
+}
+
+void PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
+                                 std::vector<OverlapHit>& out) const {
+    out.clear();
+    if (!isFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return;
+    const auto collect = [&](std::uint32_t index) {
+        if ((layerBit_[index] & layerMask) == 0) return;
+        if (!overlapsSphere(geometry_[index], center, radius)) return;
+        const Meta& m = meta_[index];
+        out.push_back({{index, m.generation}, m.owner, m.order});
+    };
+    for (const std::uint32_t index : large_)
+        collect(index);
+
+    const std::uint32_t stamp = nextStamp();
+    grid_.forEachCell(grid_.rangeOf({center - Vec3(radius), center + Vec3(radius)}),
+                      [&](std::span<const std::uint32_t> entries) {
+                          for (const std::uint32_t e : entries) {
+                              const std::uint32_t index = e & SpatialGrid::kIndexMask;
+                              if (e & SpatialGrid::kMultiCell) {
+                                  if (stamp_[index] == stamp) continue;
+                                  stamp_[index] = stamp;
+                              }
+                              collect(index);
+                          }
+                          return true;
+                      });
+
+    std::sort(out.begin(), out.end(), [](const OverlapHit& a, const OverlapHit& b) {
+        return a.order != b.order ? a.order < b.order : a.id.index < b.id.index;
+    });
+}
+
+std::optional<float> rayPlane(const Ray& ray, Vec3 planeNormal, Vec3 planePoint) {
+    const float denom = glm::dot(planeNormal, ray.direction);
+    const float scale = glm::length(planeNormal) * glm::length(ray.direction);
+    if (!(std::abs(denom) > 1e-6f * scale)) return std::nullopt;
+    const float t = glm::dot(planePoint - ray.origin, planeNormal) / denom;
+    if (!(t > 0) || !std::isfinite(t)) return std::nullopt;
+    return t;
+}
+
+}  // namespace nw

@@ -1,0 +1,146 @@
+#pragma once
+// Collider storage and the physics queries the app runs against it: first hit along a ray, any
+// or all colliders in a sphere, and a collider's bounds. Colliders are spheres and oriented boxes
+// on one of 32 layers; every query takes a mask with one bit per layer.
+//
+// Small colliders live in a uniform hash grid, so that a query touches only the cells around it
+// and costs about the same in a network of a thousand neurons as in one of a million. Colliders
+// that would span many cells (area volumes, the camera target box) sit in a short list that every
+// query tests directly.
+//
+// Queries keep scratch state (a visit stamp per collider), so one world must not be queried from
+// several threads at once.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/collider_geometry.hpp"
+#include "platform/math_types.hpp"
+#include "platform/spatial_grid.hpp"
+
+namespace nw {
+
+// A handle to a collider. Slots are reused; the generation tells a stale handle from the
+// collider that took its slot later. The default value is the null handle and is never live.
+struct ColliderId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+
+    bool isNull() const { return generation == 0; }
+    friend bool operator==(const ColliderId&, const ColliderId&) = default;
+};
+
+struct RayHit {
+    ColliderId id;
+    std::uint64_t owner = 0;
+    float distance = 0;
+    Vec3 point{0};
+};
+
+struct OverlapHit {
+    ColliderId id;
+    std::uint64_t owner = 0;
+    std::uint64_t order = 0;
+};
+
+struct PhysicsWorldConfig {
+    // Edge of a grid cell in world units. Neurons are spheres of radius up to 1 spaced a few
+    // units apart, so a cell holds a handful of them.
+    float cellSize = 4.0f;
+    // A collider touching more cells than this goes to the list of large colliders.
+    std::uint32_t maxCellsPerCollider = 64;
+};
+
+class PhysicsWorld {
+  public:
+    static constexpr std::uint32_t kAllLayers = ~std::uint32_t{0};
+    static constexpr std::uint32_t kLayerCount = 32;
+
+    explicit PhysicsWorld(PhysicsWorldConfig config = {});
+
+    // owner is an opaque value handed back with every hit; order sorts the results of
+    // overlapSphere (the creation order of the owning object). layer must be below 32.
+    ColliderId create(std::uint64_t owner, std::uint64_t order, std::uint32_t layer,
+                      const ColliderGeometry& geometry);
+
+    // Mutations through a stale or null handle are ignored and return false: a collider whose
+    // object was destroyed simply no longer exists.
+    bool update(ColliderId id, const ColliderGeometry& geometry);
+    bool setLayer(ColliderId id, std::uint32_t layer);
+    // A disabled collider keeps its place but no query finds it.
+    bool setEnabled(ColliderId id, bool enabled);
+    bool destroy(ColliderId id);
+
+    bool isValid(ColliderId id) const;
+    std::size_t size() const { return size_; }
+
+    // The nearest collider whose surface the ray enters within maxDistance, on a layer in the
+    // mask. The direction need not be unit length; distances are in world units. A ray that
+    // starts inside a collider does not hit that collider. Equal distances go to the lower
+    // order, then the lower slot.
+    std::optional<RayHit> raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask) const;
+
+    // Whether any collider on a layer in the mask overlaps the sphere; touching counts.
+    bool checkSphere(Vec3 center, float radius, std::uint32_t layerMask) const;
+
+    // Every collider on a layer in the mask overlapping the sphere, sorted by order, then by
+    // slot. out is cleared first and does not allocate once it has enough capacity.
+    void overlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
+                       std::vector<OverlapHit>& out) const;
+
+    // Accessors require a live handle; a stale one is a programmer error and aborts with a
+    // message (there is no collider whose value could be returned).
+    Aabb bounds(ColliderId id) const;
+    const ColliderGeometry& geometry(ColliderId id) const;
+    std::uint64_t owner(ColliderId id) const;
+    std::uint64_t order(ColliderId id) const;
+    std::uint32_t layer(ColliderId id) const;
+    bool enabled(ColliderId id) const;
+
+  private:
+    struct Meta {
+        std::uint64_t owner = 0;
+        std::uint64_t order = 0;
+        CellRange cells;
+        std::uint32_t generation = 1;
+        // Index in large_ while the collider is large.
+        std::uint32_t largeIndex = 0;
+        std::uint8_t layer = 0;
+        bool live = false;
+        bool enabled = true;
+        bool large = false;
+    };
+
+    std::uint32_t liveIndex(ColliderId id) const;
+    std::uint32_t requireLive(ColliderId id, const char* what) const;
+    // The grid cells for the bounds; empty when they cannot be filed in the grid.
+    CellRange cellsFor(const Aabb& bounds) const;
+    void place(std::uint32_t index);
+    void unplace(std::uint32_t index);
+    void refreshLayerBit(std::uint32_t index);
+    std::uint32_t nextStamp() const;
+    bool rayBetter(float t, std::uint32_t index, float bestT, std::uint32_t bestIndex) const;
+
+    PhysicsWorldConfig config_;
+    SpatialGrid grid_;
+    // Per slot, split by use: queries read the geometry, the layer bit and the stamp; the rest
+    // is touched only when colliders change.
+    std::vector<ColliderGeometry> geometry_;
+    std::vector<Aabb> bounds_;
+    // 1 << layer while live and enabled, else 0, so one AND answers both filters.
+    std::vector<std::uint32_t> layerBit_;
+    std::vector<Meta> meta_;
+    mutable std::vector<std::uint32_t> stamp_;
+    mutable std::uint32_t currentStamp_ = 0;
+    std::vector<std::uint32_t> large_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::size_t size_ = 0;
+};
+
+// Distance along the ray to the plane through planePoint with the given normal (any length), in
+// units of the ray direction's length. None when the ray is parallel to the plane or meets it at
+// or behind its origin: a drag plane seen edge-on or behind the camera gives no point.
+std::optional<float> rayPlane(const Ray& ray, Vec3 planeNormal, Vec3 planePoint);
+
+}  // namespace nw

@@ -1,0 +1,551 @@
+#include "platform/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <glm/gtc/constants.hpp>
+
+namespace nw {
+namespace {
+
+using Shape = ColliderGeometry::Shape;
+
+ColliderGeometry ball(Vec3 c, float r) {
+    return ColliderGeometry::sphere({}, r, c, Quat(1, 0, 0, 0), Vec3(1));
+}
+
+ColliderGeometry cube(Vec3 c, Vec3 size, Quat q = Quat(1, 0, 0, 0)) {
+    return ColliderGeometry::box({}, size, c, q, Vec3(1));
+}
+
+Quat aroundZ(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1));
+}
+
+void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shapes on their own
+
+TEST(ColliderGeometry, BuildersApplyOffsetRotationAndLossyScale) {
+    const Quat q = aroundZ(90);
+    const ColliderGeometry s = ColliderGeometry::sphere({1, 0, 0}, 0.5f, {10, 0, 0}, q, {2, -3, 1});
+    EXPECT_EQ(s.shape, Shape::Sphere);
+    // The offset is scaled (x by 2), then turned by 90 degrees about z onto +y.
+    expectNear(s.center, {10, 2, 0});
+    EXPECT_FLOAT_EQ(s.radius, 1.5f);  // largest absolute scale component is 3
+
+    const ColliderGeometry b =
+        ColliderGeometry::box({0, 1, 0}, {1, 2, 4}, {0, 0, 5}, q, {2, -3, 0.5f});
+    EXPECT_EQ(b.shape, Shape::Box);
+    expectNear(b.center, {3, 0, 5});  // (0, -3, 0) turned onto +x... by 90 about z: (3, 0, 0)
+    expectNear(b.halfExtents, {1, 3, 1});
+    EXPECT_FLOAT_EQ(glm::dot(b.rotation, q), 1.0f);
+}
+
+TEST(ColliderGeometry, BoundsOfRotatedBoxEncloseItsCornersTightly) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int i = 0; i < 200; ++i) {
+        const Quat q = glm::normalize(Quat(u(rng), u(rng), u(rng), u(rng)));
+        const Vec3 half(1 + u(rng) * 0.5f, 2 + u(rng), 0.5f + u(rng) * 0.25f);
+        ColliderGeometry g = cube({u(rng) * 10, u(rng) * 10, u(rng) * 10}, half * 2.0f, q);
+        Aabb corners{Vec3(1e30f), Vec3(-1e30f)};
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 sign(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+            const Vec3 p = g.center + q * (sign * half);
+            corners.min = glm::min(corners.min, p);
+            corners.max = glm::max(corners.max, p);
+        }
+        const Aabb b = worldBounds(g);
+        expectNear(b.min, corners.min);
+        expectNear(b.max, corners.max);
+    }
+}
+
+TEST(ColliderGeometry, SphereOverlapIsExactForOrientedBoxes) {
+    // A unit cube turned 45 degrees about z: its corners reach sqrt(2) * 0.5 along x, and its
+    // axis-aligned bounds are larger than the box itself near the bounds' corners.
+    const ColliderGeometry box = cube({0, 0, 0}, Vec3(1), aroundZ(45));
+    const float reach = std::sqrt(2.0f) * 0.5f;
+    struct Case {
+        Vec3 center;
+        float radius;
+        bool overlaps;
+    } cases[] = {
+        {{reach + 0.5f, 0, 0}, 0.501f, true},   // reaching the corner
+        {{reach + 0.5f, 0, 0}, 0.499f, false},  // just short of it
+        {{0.6f, 0.6f, 0}, 0.1f, false},         // inside the bounds, outside the box
+        // On the diagonal the face lies 0.5 from the centre, the point sqrt(0.5) from it.
+        {{0.5f, 0.5f, 0}, std::sqrt(0.5f) - 0.5f + 1e-3f, true},
+        {{0.5f, 0.5f, 0}, std::sqrt(0.5f) - 0.5f - 1e-3f, false},
+        {{0, 0, 0.9f}, 0.4f, true},  // touching the top face
+        {{0, 0, 0.9f}, 0.39f, false},
+        {{0, 0, 0}, 0.01f, true},  // centre inside the box
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(overlapsSphere(box, c.center, c.radius), c.overlaps)
+            << c.center.x << "," << c.center.y << "," << c.center.z << " r " << c.radius;
+    }
+}
+
+TEST(ColliderGeometry, RayEntersAtTheSurfaceAndNeverFromInside) {
+    const ColliderGeometry s = ball({0, 0, 10}, 2);
+    const ColliderGeometry b = cube({0, 0, 10}, Vec3(4), aroundZ(30));
+    struct Case {
+        const ColliderGeometry* g;
+        Ray ray;
+        float maxDistance;
+        std::optional<float> t;
+    } cases[] = {
+        {&s, {{0, 0, 0}, {0, 0, 1}}, 100, 8.0f},
+        {&s, {{0, 0, 0}, {0, 0, 1}}, 8.0f, 8.0f},  // exactly at the limit
+        {&s, {{0, 0, 0}, {0, 0, 1}}, 7.99f, std::nullopt},
+        {&s, {{0, 0, 0}, {0, 0, -1}}, 100, std::nullopt},  // behind
+        {&s, {{0, 0, 10}, {0, 0, 1}}, 100, std::nullopt},  // from inside
+        {&s, {{0, 0, 8}, {0, 0, 1}}, 100, 0.0f},           // on the surface, heading in
+        {&s, {{0, 0, 8}, {0, 0, -1}}, 100, std::nullopt},  // on the surface, heading out
+        {&s, {{2, -5, 10}, {0, 1, 0}}, 100, 5.0f},         // grazing
+        {&b, {{0, 0, 0}, {0, 0, 1}}, 100, 8.0f},
+        {&b, {{0, 0, 10}, {1, 0, 0}}, 100, std::nullopt},  // from inside
+        {&b, {{0, 0, 8}, {0, 0, 1}}, 100, 0.0f},
+        {&b, {{0, 0, 8}, {0, 0, -1}}, 100, std::nullopt},
+        {&b, {{0, 0, 0}, {0, 0, -1}}, 100, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<float> t = raycast(*c.g, c.ray, c.maxDistance);
+        ASSERT_EQ(t.has_value(), c.t.has_value())
+            << "origin z " << c.ray.origin.z << " dir " << c.ray.direction.z;
+        if (t) {
+            EXPECT_NEAR(*t, *c.t, 1e-5f);
+        }
+    }
+}
+
+// Random oriented boxes and spheres: a reported entry lies on the surface with the segment
+// before it outside, and a miss leaves the whole segment outside. Checked by sampling points,
+// independently of the slab arithmetic.
+TEST(ColliderGeometry, RaycastAgreesWithPointSampling) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1, 1);
+    const auto shrunk = [](ColliderGeometry g, float by) {
+        g.radius -= by;
+        g.halfExtents -= Vec3(by);
+        return g;
+    };
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        ColliderGeometry g =
+            i % 2 ? ball({u(rng), u(rng), u(rng)}, 1 + u(rng) * 0.5f)
+                  : cube({u(rng), u(rng), u(rng)}, Vec3(2 + u(rng), 1.5f + u(rng), 2.5f + u(rng)),
+                         glm::normalize(Quat(u(rng), u(rng), u(rng), u(rng))));
+        Ray ray{Vec3(u(rng), u(rng), u(rng)) * 5.0f, {}};
+        ray.direction = glm::normalize(Vec3(u(rng), u(rng), u(rng)) * 0.7f - ray.origin);
+        const float maxDistance = 10;
+        const bool startsInside = containsPoint(g, ray.origin);
+        const std::optional<float> t = raycast(g, ray, maxDistance);
+        if (startsInside) {
+            EXPECT_FALSE(t.has_value());
+            continue;
+        }
+        const float end = t ? *t : maxDistance;
+        for (int k = 0; k <= 500; ++k) {
+            ASSERT_FALSE(containsPoint(shrunk(g, 1e-3f), ray.at(end * k / 500.0f)))
+                << "case " << i << " sample " << k;
+        }
+        if (t) {
+            ++hits;
+            ASSERT_TRUE(containsPoint(shrunk(g, -1e-3f), ray.at(*t))) << "case " << i;
+        }
+    }
+    EXPECT_GT(hits, 100);  // the scene is built so that many rays hit
+}
+
+TEST(RayPlane, MeetsOnlyInFrontAndNeverWhenParallel) {
+    struct Case {
+        Ray ray;
+        Vec3 normal;
+        Vec3 point;
+        std::optional<float> t;
+    } cases[] = {
+        {{{0, 0, -5}, {0, 0, 1}}, {0, 0, 1}, {3, 4, 0}, 5.0f},
+        {{{0, 0, -5}, {0, 0, 1}}, {0, 0, -7}, {0, 0, 0}, 5.0f},         // normal length and sign
+        {{{0, 0, 5}, {0, 0, 1}}, {0, 0, 1}, {0, 0, 0}, std::nullopt},   // behind
+        {{{0, 0, 0}, {0, 0, 1}}, {0, 0, 1}, {0, 0, 0}, std::nullopt},   // origin on the plane
+        {{{0, 0, -5}, {1, 0, 0}}, {0, 0, 1}, {0, 0, 0}, std::nullopt},  // parallel
+        {{{0, 0, -5}, glm::normalize(Vec3(1, 0, 1))}, {0, 0, 1}, {0, 0, 0}, 5 * std::sqrt(2.0f)},
+    };
+    for (const Case& c : cases) {
+        const std::optional<float> t = rayPlane(c.ray, c.normal, c.point);
+        ASSERT_EQ(t.has_value(), c.t.has_value());
+        if (t) {
+            EXPECT_NEAR(*t, *c.t, 1e-5f);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The world against a brute-force answer
+
+// A mirror of the world kept as a plain list, answered by testing every collider.
+struct Mirror {
+    struct Entry {
+        ColliderId id;
+        std::uint64_t owner, order;
+        std::uint32_t layer;
+        bool enabled;
+        ColliderGeometry g;
+    };
+    std::vector<Entry> entries;
+
+    Entry* find(ColliderId id) {
+        for (Entry& e : entries) {
+            if (e.id == id) return &e;
+        }
+        return nullptr;
+    }
+    bool visible(const Entry& e, std::uint32_t mask) const {
+        return e.enabled && (mask & (1u << e.layer));
+    }
+    std::vector<OverlapHit> overlap(Vec3 c, float r, std::uint32_t mask) const {
+        std::vector<OverlapHit> out;
+        for (const Entry& e : entries) {
+            if (visible(e, mask) && overlapsSphere(e.g, c, r))
+                out.push_back({e.id, e.owner, e.order});
+        }
+        std::sort(out.begin(), out.end(), [](const OverlapHit& a, const OverlapHit& b) {
+            return a.order != b.order ? a.order < b.order : a.id.index < b.id.index;
+        });
+        return out;
+    }
+    std::optional<RayHit> ray(const Ray& ray, float maxDistance, std::uint32_t mask) const {
+        std::optional<RayHit> best;
+        for (const Entry& e : entries) {
+            if (!visible(e, mask)) continue;
+            if (const auto t = raycast(e.g, ray, maxDistance);
+                t && (!best || *t < best->distance)) {
+                best = RayHit{e.id, e.owner, *t, ray.at(*t)};
+            }
+        }
+        return best;
+    }
+};
+
+class RandomScene : public ::testing::TestWithParam<PhysicsWorldConfig> {
+  protected:
+    std::mt19937 rng{12345};
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    Vec3 point(float half) {
+        return {uniform(-half, half), uniform(-half, half), uniform(-half, half)};
+    }
+    Quat rotation() {
+        return glm::normalize(Quat(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)));
+    }
+    ColliderGeometry shape(float half) {
+        const float kind = uniform(0, 1);
+        if (kind < 0.6f) return ball(point(half), uniform(0.05f, 1.5f));
+        if (kind < 0.97f)
+            return cube(point(half), {uniform(0.1f, 3), uniform(0.1f, 3), uniform(0.1f, 3)},
+                        rotation());
+        // Now and then a volume much larger than a cell, like an area.
+        return cube(point(half), {uniform(20, 80), uniform(20, 80), uniform(2, 10)}, rotation());
+    }
+};
+
+TEST_P(RandomScene, QueriesMatchBruteForceThroughEdits) {
+    PhysicsWorld world(GetParam());
+    Mirror mirror;
+    const float half = 40;
+    std::uint64_t nextOrder = 0;
+
+    const auto add = [&] {
+        // Orders are shuffled against creation so the sort cannot lean on slot order.
+        const std::uint64_t order = (nextOrder++ * 7919) % 100003;
+        const std::uint32_t layer = static_cast<std::uint32_t>(uniform(0, 6));
+        const ColliderGeometry g = shape(half);
+        const ColliderId id = world.create(order + 1000, order, layer, g);
+        mirror.entries.push_back({id, order + 1000, order, layer, true, g});
+    };
+    for (int i = 0; i < 3000; ++i)
+        add();
+
+    std::vector<OverlapHit> got;
+    got.reserve(64);
+    std::size_t overlaps = 0;
+    int rayHits = 0;
+    for (int round = 0; round < 4; ++round) {
+        // Edit: move (mostly a little, sometimes far), destroy, recreate, toggle, relayer.
+        for (int i = 0; i < 600; ++i) {
+            auto& e =
+                mirror
+                    .entries[static_cast<std::size_t>(uniform(0, 1) * (mirror.entries.size() - 1))];
+            const float what = uniform(0, 1);
+            if (what < 0.3f) {
+                e.g.center += point(uniform(0, 1) < 0.8f ? 1.0f : half);
+                ASSERT_TRUE(world.update(e.id, e.g));
+            } else if (what < 0.4f) {
+                e.g = shape(half);
+                ASSERT_TRUE(world.update(e.id, e.g));
+            } else if (what < 0.55f) {
+                ASSERT_TRUE(world.destroy(e.id));
+                e = mirror.entries.back();
+                mirror.entries.pop_back();
+                add();
+            } else if (what < 0.7f) {
+                e.enabled = !e.enabled;
+                ASSERT_TRUE(world.setEnabled(e.id, e.enabled));
+            } else if (what < 0.8f) {
+                e.layer = static_cast<std::uint32_t>(uniform(0, 6));
+                ASSERT_TRUE(world.setLayer(e.id, e.layer));
+            }
+        }
+        ASSERT_EQ(world.size(), mirror.entries.size());
+
+        for (int q = 0; q < 300; ++q) {
+            const std::uint32_t mask =
+                q % 5 == 0 ? PhysicsWorld::kAllLayers : static_cast<std::uint32_t>(uniform(0, 64));
+            const Vec3 c = point(half * 1.2f);
+            const float r = q % 10 == 0 ? uniform(10, 40) : uniform(0, 5);
+
+            world.overlapSphere(c, r, mask, got);
+            const std::vector<OverlapHit> want = mirror.overlap(c, r, mask);
+            ASSERT_EQ(got.size(), want.size()) << "round " << round << " query " << q;
+            for (std::size_t k = 0; k < want.size(); ++k) {
+                ASSERT_EQ(got[k].id, want[k].id);
+                ASSERT_EQ(got[k].owner, want[k].owner);
+                ASSERT_EQ(got[k].order, want[k].order);
+            }
+            ASSERT_EQ(world.checkSphere(c, r, mask), !want.empty());
+            overlaps += want.size();
+
+            // Rays from inside and from outside the scene, of short and long reach.
+            Ray ray{q % 3 == 0 ? point(half * 3) : point(half),
+                    glm::normalize(point(1) + Vec3(1e-3f))};
+            const float maxDistance = q % 4 == 0 ? 1000.0f : uniform(0, 30);
+            const std::optional<RayHit> hit = world.raycast(ray, maxDistance, mask);
+            const std::optional<RayHit> expected = mirror.ray(ray, maxDistance, mask);
+            ASSERT_EQ(hit.has_value(), expected.has_value()) << "round " << round << " ray " << q;
+            if (hit) {
+                EXPECT_NEAR(hit->distance, expected->distance, 1e-4f);
+                // Another collider is acceptable only as an exact tie.
+                if (hit->id != expected->id) {
+                    EXPECT_NEAR(hit->distance, expected->distance, 1e-6f);
+                }
+                ++rayHits;
+                EXPECT_EQ(hit->owner, world.owner(hit->id));
+                expectNear(hit->point, ray.at(hit->distance));
+            }
+        }
+    }
+
+    // The scene is dense enough that the comparison is not between empty answers.
+    EXPECT_GT(overlaps, 2000u);
+    EXPECT_GT(rayHits, 300);
+
+    for (const Mirror::Entry& e : mirror.entries) {
+        const Aabb b = world.bounds(e.id);
+        const Aabb want = worldBounds(e.g);
+        ASSERT_EQ(b.min, want.min);
+        ASSERT_EQ(b.max, want.max);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CellSizes, RandomScene,
+                         ::testing::Values(PhysicsWorldConfig{4.0f, 64},
+                                           PhysicsWorldConfig{1.0f, 8},
+                                           PhysicsWorldConfig{16.0f, 512}));
+
+// ---------------------------------------------------------------------------------------------
+// Edge cases
+
+TEST(PhysicsWorld, TouchingCountsAndRayLimitIsInclusive) {
+    PhysicsWorld world;
+    const ColliderId id = world.create(1, 0, 0, ball({2, 0, 0}, 1));
+    EXPECT_TRUE(world.checkSphere({0, 0, 0}, 1, PhysicsWorld::kAllLayers));
+    EXPECT_FALSE(world.checkSphere({0, 0, 0}, 0.999f, PhysicsWorld::kAllLayers));
+    std::vector<OverlapHit> out;
+    world.overlapSphere({0, 0, 0}, 1, PhysicsWorld::kAllLayers, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].id, id);
+
+    const Ray ray{{-4, 0, 0}, {1, 0, 0}};
+    const std::optional<RayHit> hit = world.raycast(ray, 5, PhysicsWorld::kAllLayers);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->id, id);
+    EXPECT_EQ(hit->owner, 1u);
+    EXPECT_FLOAT_EQ(hit->distance, 5);
+    expectNear(hit->point, {1, 0, 0});
+    EXPECT_FALSE(world.raycast(ray, 4.99f, PhysicsWorld::kAllLayers));
+    // The direction is normalised: distances stay in world units.
+    const std::optional<RayHit> longDir =
+        world.raycast({{-4, 0, 0}, {3, 0, 0}}, 5, PhysicsWorld::kAllLayers);
+    ASSERT_TRUE(longDir);
+    EXPECT_FLOAT_EQ(longDir->distance, 5);
+}
+
+TEST(PhysicsWorld, MasksAndDisabledCollidersHideFromEveryQuery) {
+    PhysicsWorld world;
+    const ColliderId onLayer3 = world.create(3, 0, 3, ball({0, 0, 10}, 1));
+    const ColliderId onLayer31 = world.create(31, 1, 31, ball({0, 0, 20}, 1));
+    const Ray ray{{0, 0, 0}, {0, 0, 1}};
+    struct Case {
+        std::uint32_t mask;
+        std::uint64_t firstHitOwner;  // 0: none
+        std::size_t overlapping;
+    } cases[] = {
+        {PhysicsWorld::kAllLayers, 3, 2},
+        {1u << 3, 3, 1},
+        {1u << 31, 31, 1},
+        {~(1u << 3), 31, 1},
+        {1u << 4, 0, 0},
+        {0, 0, 0},
+    };
+    std::vector<OverlapHit> out;
+    for (const Case& c : cases) {
+        const std::optional<RayHit> hit = world.raycast(ray, 100, c.mask);
+        EXPECT_EQ(hit ? hit->owner : 0u, c.firstHitOwner) << "mask " << c.mask;
+        world.overlapSphere({0, 0, 15}, 5, c.mask, out);
+        EXPECT_EQ(out.size(), c.overlapping) << "mask " << c.mask;
+        EXPECT_EQ(world.checkSphere({0, 0, 15}, 5, c.mask), c.overlapping > 0);
+    }
+
+    world.setEnabled(onLayer3, false);
+    EXPECT_EQ(world.raycast(ray, 100, PhysicsWorld::kAllLayers)->owner, 31u);
+    world.setLayer(onLayer31, 4);
+    EXPECT_FALSE(world.raycast(ray, 100, ~(1u << 4)));
+    world.overlapSphere({0, 0, 10}, 1, PhysicsWorld::kAllLayers, out);
+    EXPECT_TRUE(out.empty());
+    world.setEnabled(onLayer3, true);
+    EXPECT_EQ(world.raycast(ray, 100, PhysicsWorld::kAllLayers)->owner, 3u);
+    EXPECT_EQ(world.layer(onLayer31), 4u);
+    EXPECT_TRUE(world.enabled(onLayer3));
+}
+
+TEST(PhysicsWorld, StaleHandlesAreIgnoredAndNeverReachTheSlotsNewCollider) {
+    PhysicsWorld world;
+    const ColliderId old = world.create(1, 0, 0, ball({0, 0, 0}, 1));
+    ASSERT_TRUE(world.destroy(old));
+    EXPECT_FALSE(world.isValid(old));
+    EXPECT_FALSE(world.destroy(old));
+
+    const ColliderId fresh = world.create(2, 1, 0, ball({50, 0, 0}, 1));
+    EXPECT_EQ(fresh.index, old.index);  // the slot is reused...
+    EXPECT_NE(fresh, old);              // ...under a new generation
+    EXPECT_FALSE(world.update(old, ball({0, 0, 0}, 1)));
+    EXPECT_FALSE(world.setEnabled(old, false));
+    EXPECT_FALSE(world.setLayer(old, 5));
+    EXPECT_FALSE(world.destroy(old));
+    EXPECT_FALSE(world.isValid(ColliderId{}));
+    EXPECT_FALSE(world.update(ColliderId{}, ball({0, 0, 0}, 1)));
+
+    EXPECT_EQ(world.size(), 1u);
+    EXPECT_EQ(world.geometry(fresh).center, Vec3(50, 0, 0));
+    EXPECT_TRUE(world.enabled(fresh));
+    EXPECT_EQ(world.layer(fresh), 0u);
+    EXPECT_FALSE(world.checkSphere({0, 0, 0}, 2, PhysicsWorld::kAllLayers));
+    EXPECT_TRUE(world.checkSphere({50, 0, 0}, 0.5f, 1u));
+}
+
+TEST(PhysicsWorldDeathTest, AccessorsRejectStaleHandles) {
+    PhysicsWorld world;
+    const ColliderId id = world.create(1, 0, 0, ball({0, 0, 0}, 1));
+    world.destroy(id);
+    EXPECT_DEATH(world.owner(id), "stale");
+    EXPECT_DEATH(world.geometry(id), "stale");
+    EXPECT_DEATH(world.bounds(ColliderId{}), "stale");
+    EXPECT_DEATH(world.create(1, 0, 32, ball({0, 0, 0}, 1)), "layer");
+}
+
+TEST(PhysicsWorld, OverlapsComeInOwnerOrderThenSlot) {
+    PhysicsWorld world;
+    const ColliderId a = world.create(10, 5, 0, ball({0, 0, 0}, 1));
+    const ColliderId b = world.create(11, 2, 0, ball({1, 0, 0}, 1));
+    const ColliderId c = world.create(12, 5, 0, ball({30, 0, 0}, 40));  // large, same order as a
+    const ColliderId d = world.create(13, 0, 0, ball({-1, 0, 0}, 1));
+    std::vector<OverlapHit> out;
+    world.overlapSphere({0, 0, 0}, 2, PhysicsWorld::kAllLayers, out);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].id, d);
+    EXPECT_EQ(out[1].id, b);
+    EXPECT_EQ(out[2].id, a);
+    EXPECT_EQ(out[3].id, c);
+    EXPECT_EQ(out[3].owner, 12u);
+}
+
+TEST(PhysicsWorld, RayFromInsideAVolumeReachesWhatItHolds) {
+    // An area volume of 400 x 400 x 10 with a neuron inside, like picking inside an area.
+    PhysicsWorld world;
+    const ColliderId area = world.create(1, 0, 8, cube({0, 0, 0}, {400, 400, 10}));
+    const ColliderId neuron = world.create(2, 1, 0, ball({0, 0, 3}, 0.5f));
+    const Ray ray{{0, 0, -2}, {0, 0, 1}};
+    const std::optional<RayHit> hit = world.raycast(ray, 1000, PhysicsWorld::kAllLayers);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->id, neuron);
+    EXPECT_FLOAT_EQ(hit->distance, 4.5f);
+    // From outside, the volume is hit first unless its layer is masked out.
+    const Ray outside{{0, 0, -20}, {0, 0, 1}};
+    EXPECT_EQ(world.raycast(outside, 1000, PhysicsWorld::kAllLayers)->id, area);
+    EXPECT_EQ(world.raycast(outside, 1000, ~(1u << 8))->id, neuron);
+    EXPECT_TRUE(world.checkSphere({150, 150, 0}, 1, 1u << 8));
+    EXPECT_FALSE(world.checkSphere({150, 150, 0}, 1, ~(1u << 8)));
+
+    // Moving the volume between the grid and the large list keeps it findable.
+    world.update(area, cube({100, 0, 0}, {2, 2, 2}));
+    EXPECT_TRUE(world.checkSphere({100, 0, 0}, 0.1f, 1u << 8));
+    EXPECT_FALSE(world.checkSphere({150, 150, 0}, 1, 1u << 8));
+    world.update(area, cube({0, 0, 0}, {400, 400, 10}));
+    EXPECT_TRUE(world.checkSphere({150, 150, 0}, 1, 1u << 8));
+    EXPECT_EQ(world.bounds(area).max, Vec3(200, 200, 5));
+}
+
+TEST(PhysicsWorld, FarAndDegenerateInputsAreSafe) {
+    PhysicsWorld world;
+    // Beyond the grid's coordinate range: kept in the large list, still found.
+    const ColliderId far = world.create(1, 0, 0, ball({1e8f, 0, 0}, 1));
+    world.create(2, 1, 0, ball({0, 0, 0}, 1));
+    EXPECT_TRUE(world.checkSphere({1e8f, 0, 0}, 0.5f, PhysicsWorld::kAllLayers));
+    const std::optional<RayHit> hit =
+        world.raycast({{1e8f - 100, 0, 0}, {1, 0, 0}}, 1000, PhysicsWorld::kAllLayers);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->id, far);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(world.raycast({{0, 0, -5}, {0, 0, 0}}, 100, PhysicsWorld::kAllLayers));
+    EXPECT_FALSE(world.raycast({{nan, 0, -5}, {0, 0, 1}}, 100, PhysicsWorld::kAllLayers));
+    EXPECT_FALSE(world.raycast({{0, 0, -5}, {0, 0, 1}}, nan, PhysicsWorld::kAllLayers));
+    EXPECT_FALSE(world.raycast({{0, 0, -5}, {0, 0, 1}}, -1, PhysicsWorld::kAllLayers));
+    EXPECT_TRUE(world.raycast({{0, 0, -5}, {0, 0, 1}}, inf, PhysicsWorld::kAllLayers));
+    EXPECT_FALSE(world.checkSphere({0, 0, 0}, nan, PhysicsWorld::kAllLayers));
+    EXPECT_FALSE(world.checkSphere({0, 0, 0}, -1, PhysicsWorld::kAllLayers));
+    // A huge query walks the occupied cells rather than every cell coordinate in reach.
+    std::vector<OverlapHit> out;
+    world.overlapSphere({0, 0, 0}, 1e7f, PhysicsWorld::kAllLayers, out);
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(PhysicsWorld, OverlapResultsReuseTheCallersBuffer) {
+    PhysicsWorld world;
+    for (int i = 0; i < 100; ++i)
+        world.create(static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(i), 0,
+                     ball({i % 10 * 1.0f, i / 10 * 1.0f, 0}, 0.5f));
+    std::vector<OverlapHit> out;
+    out.reserve(256);
+    const OverlapHit* storage = out.data();
+    world.overlapSphere({5, 5, 0}, 20, PhysicsWorld::kAllLayers, out);
+    EXPECT_EQ(out.size(), 100u);
+    world.overlapSphere({0, 0, 0}, 1, PhysicsWorld::kAllLayers, out);
+    EXPECT_EQ(out.size(), 4u);  // (0, 0), (1, 0), (0, 1) and (1, 1), at sqrt(2) < 1.5
+    EXPECT_EQ(out.data(), storage);
+    EXPECT_EQ(out.capacity(), 256u);
+}
+
+}  // namespace
+}  // namespace nw
