@@ -30,7 +30,9 @@ Atom::Atom(std::string_view text) {
     t.ids.emplace(t.texts.back(), id_);
 }
 
-std::string_view Atom::str() const { return table().texts[id_]; }
+std::string_view Atom::str() const {
+    return table().texts[id_];
+}
 
 Atom Atom::lookup(std::string_view text) {
     AtomTable& t = table();

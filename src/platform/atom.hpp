@@ -9,7 +9,7 @@
 namespace nw {
 
 class Atom {
-public:
+  public:
     Atom() = default;  // the empty string
     explicit Atom(std::string_view text);
 
@@ -23,7 +23,7 @@ public:
     // Looks a text up without interning it; returns the empty atom when it was never interned.
     static Atom lookup(std::string_view text);
 
-private:
+  private:
     std::uint32_t id_ = 0;
 };
 

@@ -2,6 +2,8 @@
 // The base of every component. A component is a plain class with public fields that derives
 // from Component and may define any of these hooks, which the engine calls when present:
 //
+//   void onCreate();       right after creation or cloning (a clone has its fields copied)
+//   void onDestroy();      when its object is destroyed
 //   void start();          once, at the next update phase after creation (fields already set)
 //   void physicsStep();    every fixed physics step
 //   void update();         every frame
@@ -29,7 +31,7 @@ struct ComponentKey {
 };
 
 class Component {
-public:
+  public:
     ObjectRef gameObject() const { return object_; }
     ComponentKey key() const { return {type_, slot_}; }
 
@@ -48,7 +50,7 @@ public:
         return object_.get<T>();
     }
 
-private:
+  private:
     friend class World;
     template <class>
     friend class ComponentPool;

@@ -13,15 +13,15 @@
 namespace nw {
 
 enum SlotFlag : std::uint8_t {
-    kSlotLive = 1,      // constructed and not destroyed
-    kSlotStarted = 2,   // start() has run
-    kSlotEnabled = 4,   // the component is enabled
-    kSlotActive = 8,    // its object is active in the hierarchy (and not a template)
+    kSlotLive = 1,     // constructed and not destroyed
+    kSlotStarted = 2,  // start() has run
+    kSlotEnabled = 4,  // the component is enabled
+    kSlotActive = 8,   // its object is active in the hierarchy (and not a template)
     kSlotRunnable = kSlotLive | kSlotStarted | kSlotEnabled | kSlotActive,
 };
 
 class PoolBase {
-public:
+  public:
     explicit PoolBase(ComponentType type) : type_(type) {}
     virtual ~PoolBase() = default;
 
@@ -33,6 +33,8 @@ public:
     virtual Component* at(std::uint32_t slot) = 0;
     virtual std::uint32_t create(ObjectRef owner, const Component* copyFrom) = 0;
     virtual void release(std::uint32_t slot) = 0;
+    // Runs when the object is destroyed, before the component reads as gone.
+    virtual void destroying(std::uint32_t slot) = 0;
 
     virtual void runStart(std::uint32_t slot) = 0;
     virtual void runPhysicsStep() = 0;
@@ -44,7 +46,7 @@ public:
     bool hasPhysicsStep = false, hasUpdate = false, hasLateUpdate = false, hasGui = false;
     MessageTableBase* messages = nullptr;
 
-protected:
+  protected:
     std::uint32_t takeSlot() {
         if (!free_.empty()) {
             std::uint32_t s = free_.back();
@@ -73,12 +75,20 @@ class ComponentPool final : public PoolBase {
         unsigned char bytes[sizeof(T)];
     };
 
-public:
+  public:
     ComponentPool() : PoolBase(componentType<T>()) {
-        hasPhysicsStep = requires(T & t) { t.physicsStep(); };
-        hasUpdate = requires(T & t) { t.update(); };
-        hasLateUpdate = requires(T & t) { t.lateUpdate(); };
-        hasGui = requires(T & t) { t.onGui(); };
+        hasPhysicsStep = requires(T & t) {
+            t.physicsStep();
+        };
+        hasUpdate = requires(T & t) {
+            t.update();
+        };
+        hasLateUpdate = requires(T & t) {
+            t.lateUpdate();
+        };
+        hasGui = requires(T & t) {
+            t.onGui();
+        };
         if constexpr (requires(MessageTable<T> & m) { T::registerMessages(m); }) {
             T::registerMessages(table_);
             messages = &table_;
@@ -94,7 +104,8 @@ public:
 
     std::uint32_t create(ObjectRef owner, const Component* copyFrom) override {
         std::uint32_t slot = takeSlot();
-        while (storage_.size() <= slot) storage_.emplaceBack();
+        while (storage_.size() <= slot)
+            storage_.emplaceBack();
         if (constructed_.size() <= slot) constructed_.resize(slot + 1u, 0);
         T* c = copyFrom ? ::new (storage_[slot].bytes) T(*static_cast<const T*>(copyFrom))
                         : ::new (storage_[slot].bytes) T();
@@ -103,6 +114,7 @@ public:
         c->slot_ = slot;
         c->type_ = type_;
         flags_[slot] = kSlotLive | kSlotEnabled;
+        if constexpr (requires(T & t) { t.onCreate(); }) c->onCreate();
         return slot;
     }
 
@@ -112,6 +124,10 @@ public:
             constructed_[slot] = 0;
         }
         freeSlot(slot);
+    }
+
+    void destroying(std::uint32_t slot) override {
+        if constexpr (requires(T & t) { t.onDestroy(); }) item(slot)->onDestroy();
     }
 
     void runStart(std::uint32_t slot) override {
@@ -153,7 +169,7 @@ public:
             if (event == 2) c->onPointerDown();
     }
 
-private:
+  private:
     StableVector<Storage> storage_;
     std::vector<std::uint8_t> constructed_;
     MessageTable<T> table_;

@@ -32,8 +32,12 @@ MessageId::MessageId(std::string_view name) {
     n.ids.emplace(n.names.back(), id_);
 }
 
-std::string_view MessageId::name() const { return names().names[id_]; }
+std::string_view MessageId::name() const {
+    return names().names[id_];
+}
 
-std::size_t MessageId::count() { return names().names.size(); }
+std::size_t MessageId::count() {
+    return names().names.size();
+}
 
 }  // namespace nw

@@ -13,7 +13,7 @@
 namespace nw {
 
 class MessageId {
-public:
+  public:
     MessageId() = default;
     explicit MessageId(std::string_view name);
     std::uint16_t id() const { return id_; }
@@ -22,7 +22,7 @@ public:
 
     static std::size_t count();
 
-private:
+  private:
     std::uint16_t id_ = 0;  // 0 is no message
 };
 
@@ -77,24 +77,24 @@ struct MessageTrampoline<Method> {
 // The handlers of one component type. A component declares them in
 //   static void registerMessages(MessageTable<T>& t) { t.template on<&T::ActiveNeiron>(kActive); }
 class MessageTableBase {
-public:
+  public:
     MessageHandler find(MessageId m) const {
         return m.id() < handlers_.size() ? handlers_[m.id()] : nullptr;
     }
 
-protected:
+  protected:
     void set(MessageId m, MessageHandler h) {
         if (handlers_.size() <= m.id()) handlers_.resize(m.id() + 1u, nullptr);
         handlers_[m.id()] = h;
     }
 
-private:
+  private:
     std::vector<MessageHandler> handlers_;
 };
 
 template <class T>
 class MessageTable : public MessageTableBase {
-public:
+  public:
     template <auto Method>
     void on(MessageId m) {
         set(m, &detail::MessageTrampoline<Method>::call);

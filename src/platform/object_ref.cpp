@@ -5,21 +5,29 @@
 namespace nw {
 
 namespace {
-World& w() { return World::current(); }
+World& w() {
+    return World::current();
+}
 }  // namespace
 
-bool ObjectRef::alive() const { return generation_ != 0 && w().record(*this) != nullptr; }
+bool ObjectRef::alive() const {
+    return generation_ != 0 && w().record(*this) != nullptr;
+}
 
 Atom ObjectRef::name() const {
     const auto* r = w().record(*this);
     return r ? r->name : Atom{};
 }
-void ObjectRef::setName(Atom name) const { w().setName(*this, name); }
+void ObjectRef::setName(Atom name) const {
+    w().setName(*this, name);
+}
 Atom ObjectRef::tag() const {
     const auto* r = w().record(*this);
     return r ? r->tag : Atom{};
 }
-void ObjectRef::setTag(Atom tag) const { w().setTag(*this, tag); }
+void ObjectRef::setTag(Atom tag) const {
+    w().setTag(*this, tag);
+}
 std::uint32_t ObjectRef::layer() const {
     const auto* r = w().record(*this);
     return r ? r->layer : 0;
@@ -38,9 +46,13 @@ bool ObjectRef::activeInHierarchy() const {
     const auto* r = w().record(*this);
     return r && r->activeInHierarchy;
 }
-void ObjectRef::setActive(bool active) const { w().setActive(*this, active); }
+void ObjectRef::setActive(bool active) const {
+    w().setActive(*this, active);
+}
 
-Mat4 ObjectRef::localToWorld() const { return w().localToWorld(*this); }
+Mat4 ObjectRef::localToWorld() const {
+    return w().localToWorld(*this);
+}
 
 Vec3 ObjectRef::position() const {
     const auto* r = w().record(*this);
@@ -124,9 +136,15 @@ Vec3 ObjectRef::lossyScale() const {
     return s;
 }
 
-Vec3 ObjectRef::forward() const { return rotation() * Vec3(0, 0, 1); }
-Vec3 ObjectRef::right() const { return rotation() * Vec3(1, 0, 0); }
-Vec3 ObjectRef::up() const { return rotation() * Vec3(0, 1, 0); }
+Vec3 ObjectRef::forward() const {
+    return rotation() * Vec3(0, 0, 1);
+}
+Vec3 ObjectRef::right() const {
+    return rotation() * Vec3(1, 0, 0);
+}
+Vec3 ObjectRef::up() const {
+    return rotation() * Vec3(0, 1, 0);
+}
 
 ObjectRef ObjectRef::parent() const {
     const auto* r = w().record(*this);
@@ -149,9 +167,15 @@ ObjectRef ObjectRef::child(std::uint32_t index) const {
     return found;
 }
 
-void ObjectRef::send(const MessageId& m) const { w().send(*this, m, MessageArg::none()); }
-void ObjectRef::send(const MessageId& m, float v) const { w().send(*this, m, MessageArg::of(v)); }
-void ObjectRef::send(const MessageId& m, Vec2 v) const { w().send(*this, m, MessageArg::of(v)); }
+void ObjectRef::send(const MessageId& m) const {
+    w().send(*this, m, MessageArg::none());
+}
+void ObjectRef::send(const MessageId& m, float v) const {
+    w().send(*this, m, MessageArg::of(v));
+}
+void ObjectRef::send(const MessageId& m, Vec2 v) const {
+    w().send(*this, m, MessageArg::of(v));
+}
 void ObjectRef::send(const MessageId& m, ObjectRef v) const {
     w().send(*this, m, MessageArg::of(v));
 }
@@ -180,7 +204,9 @@ void Component::startRoutine(Atom name, Routine routine) {
 void Component::stopRoutines(Atom name) {
     World::current().routines().stop(key(), object_.index(), name);
 }
-void Component::stopAllRoutines() { World::current().routines().stopAll(key(), object_.index()); }
+void Component::stopAllRoutines() {
+    World::current().routines().stopAll(key(), object_.index());
+}
 bool Component::isRoutineRunning(Atom name) const {
     return World::current().routines().isRunning(key(), object_.index(), name);
 }

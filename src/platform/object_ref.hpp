@@ -15,7 +15,7 @@ class MessageId;
 struct MessageArg;
 
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
 
     // True while the object exists (not destroyed). Templates count as existing.
@@ -78,7 +78,7 @@ public:
     std::uint32_t index() const { return index_; }
     std::uint32_t generation() const { return generation_; }
 
-private:
+  private:
     friend class World;
     ObjectRef(std::uint32_t index, std::uint32_t generation)
         : index_(index), generation_(generation) {}

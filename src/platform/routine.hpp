@@ -18,7 +18,7 @@
 namespace nw {
 
 class Routine {
-public:
+  public:
     struct promise_type {
         std::uint32_t record = 0;  // the scheduler's record while the routine is started
 
@@ -54,7 +54,7 @@ public:
 
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : handle_(h) {}
     Handle handle_{};
 };
@@ -66,6 +66,8 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 
-inline WaitSeconds wait(float seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds wait(float seconds) {
+    return WaitSeconds{seconds};
+}
 
 }  // namespace nw

@@ -36,7 +36,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         head = n->next;
         return n;
     }
-    return ::operator new(cls * kClassBytes);
+    return ::operator new(cls* kClassBytes);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -52,7 +52,9 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
 
 // --- scheduler ----------------------------------------------------------------------------------
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    clear();
+}
 
 void RoutineScheduler::clear() {
     for (Record& r : records_) {
@@ -195,15 +197,13 @@ bool later(const auto& a, const auto& b) {
 
 void RoutineScheduler::pushDue(const Due& d) {
     heap_.push_back(d);
-    std::push_heap(heap_.begin(), heap_.end(), [](const Due& a, const Due& b) {
-        return later(a, b);
-    });
+    std::push_heap(heap_.begin(), heap_.end(),
+                   [](const Due& a, const Due& b) { return later(a, b); });
 }
 
 RoutineScheduler::Due RoutineScheduler::popDue() {
-    std::pop_heap(heap_.begin(), heap_.end(), [](const Due& a, const Due& b) {
-        return later(a, b);
-    });
+    std::pop_heap(heap_.begin(), heap_.end(),
+                  [](const Due& a, const Due& b) { return later(a, b); });
     Due d = heap_.back();
     heap_.pop_back();
     return d;
@@ -224,8 +224,8 @@ void RoutineScheduler::runPass(GameTicks now) {
         }
         resume(d.record);
     }
-    for (const Due& d : deferred_) pushDue(d);
+    for (const Due& d : deferred_)
+        pushDue(d);
 }
-
 
 }  // namespace nw

@@ -18,7 +18,7 @@ inline GameTicks secondsToTicks(double s) {
 }
 
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -45,7 +45,7 @@ public:
     std::size_t runningCount() const { return live_; }
     void clear();
 
-private:
+  private:
     enum class State : std::uint8_t { Free, Running, Waiting };
     struct Record {
         Routine::Handle handle{};

@@ -15,7 +15,7 @@ namespace nw {
 
 template <class T, std::size_t BlockBits = 12>
 class StableVector {
-public:
+  public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << BlockBits;
 
     StableVector() = default;
@@ -32,7 +32,7 @@ public:
     T& emplaceBack(Args&&... args) {
         if ((size_ >> BlockBits) >= blocks_.size()) {
             blocks_.emplace_back(static_cast<T*>(
-                ::operator new(sizeof(T) * kBlockSize, std::align_val_t{alignof(T)})));
+                ::operator new (sizeof(T) * kBlockSize, std::align_val_t{alignof(T)})));
         }
         T* p = &block(size_)[size_ & (kBlockSize - 1)];
         ::new (p) T(std::forward<Args>(args)...);
@@ -41,8 +41,10 @@ public:
     }
 
     void clear() {
-        for (std::size_t i = 0; i < size_; ++i) (*this)[i].~T();
-        for (T* b : blocks_) ::operator delete(b, std::align_val_t{alignof(T)});
+        for (std::size_t i = 0; i < size_; ++i)
+            (*this)[i].~T();
+        for (T* b : blocks_)
+            ::operator delete (b, std::align_val_t{alignof(T)});
         blocks_.clear();
         size_ = 0;
     }
@@ -51,7 +53,7 @@ public:
     T* blockData(std::size_t blockIndex) { return blocks_[blockIndex]; }
     std::size_t blockCount() const { return blocks_.size(); }
 
-private:
+  private:
     T* block(std::size_t i) const { return blocks_[i >> BlockBits]; }
 
     std::vector<T*> blocks_;

@@ -1,5 +1,7 @@
 #include "platform/world.hpp"
 
+#include "platform/physics_scene.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
@@ -19,12 +21,14 @@ ComponentType nextComponentType() {
 }
 }  // namespace detail
 
-World::World() {
+World::World() : physics_(std::make_unique<PhysicsScene>(*this)) {
     if (!gCurrent) gCurrent = this;
+    transformListener_ = [this](ObjectRef r) { physics_->objectChanged(r); };
 }
 
 World::~World() {
     routines_.clear();
+    physics_.reset();
     pools_.clear();
     records_.clear();
     if (gCurrent == this) gCurrent = nullptr;
@@ -34,8 +38,12 @@ World& World::current() {
     assert(gCurrent && "no current World");
     return *gCurrent;
 }
-bool World::hasCurrent() { return gCurrent != nullptr; }
-void World::makeCurrent() { gCurrent = this; }
+bool World::hasCurrent() {
+    return gCurrent != nullptr;
+}
+void World::makeCurrent() {
+    gCurrent = this;
+}
 
 // --- records -------------------------------------------------------------------------------------
 
@@ -80,7 +88,8 @@ void World::link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t
     Chain& c = chains[key];
     Record& r = records_[slot];
     std::uint32_t after = c.tail;
-    while (after != kNone && records_[after].serial > r.serial) after = records_[after].*prev;
+    while (after != kNone && records_[after].serial > r.serial)
+        after = records_[after].*prev;
     r.*prev = after;
     if (after == kNone) {
         r.*next = c.head;
@@ -245,9 +254,9 @@ void World::setParent(ObjectRef child, ObjectRef parent, bool keepWorld) {
         const Mat4 local = glm::inverse(parentWorld) * world;
         c->localPosition = Vec3(local[3]);
         const Quat parentRot = p ? parent.rotation() : Quat(1, 0, 0, 0);
-        const Quat worldRot = glm::quat_cast(glm::mat3(glm::normalize(Vec3(world[0])),
-                                                       glm::normalize(Vec3(world[1])),
-                                                       glm::normalize(Vec3(world[2]))));
+        const Quat worldRot =
+            glm::quat_cast(glm::mat3(glm::normalize(Vec3(world[0])), glm::normalize(Vec3(world[1])),
+                                     glm::normalize(Vec3(world[2]))));
         c->localRotation = glm::normalize(glm::inverse(parentRot) * worldRot);
     }
     refreshActive(child.index(), p ? p->activeInHierarchy : true);
@@ -264,6 +273,7 @@ void World::destroyTree(std::uint32_t slot) {
     routines_.stopAllOfObject(slot);
     for (const Record::Entry& e : r.components) {
         PoolBase& p = poolFor(e.type);
+        p.destroying(e.slot);
         p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotLive);
         pendingRelease_.push_back({e.type, e.slot});
     }
@@ -285,7 +295,8 @@ void World::destroy(ObjectRef object) {
 }
 
 void World::collect() {
-    for (const ComponentKey& k : pendingRelease_) poolFor(k.type).release(k.slot);
+    for (const ComponentKey& k : pendingRelease_)
+        poolFor(k.type).release(k.slot);
     pendingRelease_.clear();
     for (std::uint32_t s : pendingFreeObjects_) {
         records_[s].components.clear();
@@ -313,7 +324,8 @@ void World::keepOnLoad(ObjectRef object) {
     if (Record* r = record(object)) {
         // Kept objects are roots, as in a game engine: keeping a child keeps its root.
         std::uint32_t s = object.index();
-        while (records_[s].parent != kNone) s = records_[s].parent;
+        while (records_[s].parent != kNone)
+            s = records_[s].parent;
         records_[s].keep = true;
         (void)r;
     }
@@ -356,6 +368,7 @@ void World::refreshActive(std::uint32_t slot, bool parentActive) {
             }
         }
     }
+    if (was != active && transformListener_) transformListener_(refOf(slot));
     for (std::uint32_t ch = r.firstChild; ch != kNone; ch = records_[ch].nextSibling)
         refreshActive(ch, active);
 }
@@ -414,9 +427,13 @@ void World::send(ObjectRef target, MessageId message, const MessageArg& arg) {
 
 // --- frame ---------------------------------------------------------------------------------------
 
-void World::registerScene(int index, SceneBuilder builder) { scenes_[index] = std::move(builder); }
+void World::registerScene(int index, SceneBuilder builder) {
+    scenes_[index] = std::move(builder);
+}
 
-void World::loadScene(int index) { pendingScene_ = index; }
+void World::loadScene(int index) {
+    pendingScene_ = index;
+}
 
 void World::loadSceneNow(int index) {
     if (walking_ > 0) {
@@ -470,7 +487,8 @@ void World::runPointerHooks() {
         const Record* r = record(target);
         if (!r) return;
         const std::vector<Record::Entry> entries = r->components;
-        for (const Record::Entry& e : entries) pools_[e.type]->pointerEvent(e.slot, event);
+        for (const Record::Entry& e : entries)
+            pools_[e.type]->pointerEvent(e.slot, event);
     };
     if (now != lastHovered_) {
         fire(lastHovered_, 1);

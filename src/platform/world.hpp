@@ -23,13 +23,13 @@
 
 namespace nw {
 
-class PhysicsBridge;
+class PhysicsScene;
 
 // Layers the engine itself gives a meaning to; the rest are free for scenes.
 namespace layers {
 inline constexpr std::uint32_t kDefault = 0;
 inline constexpr std::uint32_t kIgnoreRaycast = 2;
-inline constexpr std::uint32_t kVolumes = 8;  // area volumes, target box: not seen by queries
+inline constexpr std::uint32_t kVolumes = 8;     // area volumes, target box: not seen by queries
 inline constexpr std::uint32_t kBackground = 9;  // gradient plane
 inline constexpr std::uint32_t kAll = 0xffffffffu;
 // What picking and overlap queries see by default.
@@ -43,7 +43,7 @@ struct FrameTiming {
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -94,6 +94,8 @@ public:
     void send(ObjectRef target, MessageId message, const MessageArg& arg);
 
     RoutineScheduler& routines() { return routines_; }
+    // Colliders and the queries over them.
+    PhysicsScene& physics() { return *physics_; }
 
     // ---------------------------------------------------------------------------------------
     // [SECTION] frame
@@ -134,11 +136,6 @@ public:
     };
     void setPointerHookSource(std::function<PointerHover()> source) {
         hovered_ = std::move(source);
-    }
-
-    // Called by a transform change, so colliders follow their objects before the next query.
-    void setTransformListener(std::function<void(ObjectRef)> listener) {
-        transformListener_ = std::move(listener);
     }
 
     // --- used by ObjectRef; not for components ---
@@ -183,7 +180,7 @@ public:
     };
     static constexpr std::uint32_t kNone = 0xffffffffu;
 
-private:
+  private:
     struct Chain {
         std::uint32_t head = kNone, tail = kNone;
     };
@@ -216,6 +213,7 @@ private:
     std::size_t liveObjects_ = 0;
 
     RoutineScheduler routines_;
+    std::unique_ptr<PhysicsScene> physics_;
     std::unordered_map<int, SceneBuilder> scenes_;
     int sceneIndex_ = -1;
     int pendingScene_ = -1;
@@ -230,7 +228,9 @@ private:
     int walking_ = 0;  // > 0 while a hook walk runs: reclamation waits
 };
 
-inline World& world() { return World::current(); }
+inline World& world() {
+    return World::current();
+}
 
 // --- templates ---------------------------------------------------------------------------------
 

@@ -64,9 +64,10 @@ TEST(Routine, StagesResumeAtTheFirstFrameAtOrAfterTheirWait) {
         s.firstWait = tc.firstWait;
         s.secondWait = tc.secondWait;
         s.startRoutine(Atom("TwoWaits"), s.TwoWaits());
-        for (int f = 0; f < 60; ++f) w.frame(tc.frameDt);
-        EXPECT_EQ(s.stageFrames, tc.expected) << "dt " << tc.frameDt << " waits "
-                                              << tc.firstWait << ", " << tc.secondWait;
+        for (int f = 0; f < 60; ++f)
+            w.frame(tc.frameDt);
+        EXPECT_EQ(s.stageFrames, tc.expected)
+            << "dt " << tc.frameDt << " waits " << tc.firstWait << ", " << tc.secondWait;
     }
 }
 

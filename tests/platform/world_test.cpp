@@ -62,7 +62,7 @@ TEST(World, MessagesReachEveryHandlingComponentAndNothingElse) {
     Silent& silent = o.add<Silent>();
     o.send(MessageId("Ping"));
     o.send(MessageId("Add"), 2.5f);
-    o.send(MessageId("Add"));          // wrong argument: dropped
+    o.send(MessageId("Add"));           // wrong argument: dropped
     o.send(MessageId("Nobody"), 1.0f);  // unhandled: changes nothing
     ObjectRef t = w.create("T");
     o.send(MessageId("Target"), t);
@@ -215,14 +215,69 @@ TEST(World, DestroyAndCreateDuringAWalkAreSafe) {
     World w;
     w.makeCurrent();
     std::vector<ObjectRef> objs;
-    for (int i = 0; i < 100; ++i) objs.push_back(w.create("D"));
-    for (int i = 0; i < 100; ++i) objs[i].add<Destroyer>().victim = objs[(i + 1) % 100];
+    for (int i = 0; i < 100; ++i)
+        objs.push_back(w.create("D"));
+    for (int i = 0; i < 100; ++i)
+        objs[i].add<Destroyer>().victim = objs[(i + 1) % 100];
     w.frame(0.02);
     w.frame(0.02);
     int alive = 0;
-    for (ObjectRef o : objs) alive += o ? 1 : 0;
+    for (ObjectRef o : objs)
+        alive += o ? 1 : 0;
     EXPECT_LT(alive, 100);
     EXPECT_GT(alive, 0);
+}
+
+}  // namespace
+}  // namespace nw
+
+#include "platform/collider.hpp"
+#include "platform/physics_scene.hpp"
+
+namespace nw {
+namespace {
+
+TEST(PhysicsScene, CollidersFollowTheirObjectsClonesAndActivity) {
+    World w;
+    w.makeCurrent();
+    ObjectRef tmpl = w.createTemplate("Neiron");
+    tmpl.add<Collider>().radius = 0.5f;
+    std::vector<ObjectRef> hits;
+    w.physics().overlapSphere({0, 0, 0}, 100, layers::kQueryMask, hits);
+    EXPECT_TRUE(hits.empty());  // a template is out of play
+
+    ObjectRef a = w.clone(tmpl, {5, 0, 0}, Quat(1, 0, 0, 0));
+    ObjectRef b = w.clone(tmpl, {-5, 0, 0}, Quat(1, 0, 0, 0));
+    // A clone is found at once, before its start-up.
+    EXPECT_TRUE(w.physics().checkSphere({5, 0, 0}, 0.1f, layers::kQueryMask));
+    w.physics().overlapSphere({0, 0, 0}, 100, layers::kQueryMask, hits);
+    EXPECT_EQ(hits, (std::vector<ObjectRef>{a, b}));
+
+    b.setPosition({20, 0, 0});
+    EXPECT_FALSE(w.physics().checkSphere({-5, 0, 0}, 1, layers::kQueryMask));
+    Ray ray{{20, 0, -10}, {0, 0, 1}};
+    auto hit = w.physics().raycast(ray, 100, layers::kQueryMask);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, b);
+    EXPECT_NEAR(hit->distance, 9.5f, 1e-4);
+
+    b.setLayer(layers::kVolumes);
+    EXPECT_FALSE(w.physics().raycast(ray, 100, layers::kQueryMask));
+    b.setLayer(layers::kDefault);
+    b.setActive(false);
+    EXPECT_FALSE(w.physics().raycast(ray, 100, layers::kQueryMask));
+    b.setActive(true);
+    EXPECT_TRUE(w.physics().raycast(ray, 100, layers::kQueryMask));
+    w.destroy(b);
+    EXPECT_FALSE(w.physics().raycast(ray, 100, layers::kQueryMask));
+    auto box = w.create("Area");
+    Collider& bc = box.add<Collider>();
+    bc.shape = Collider::Shape::Box;
+    box.setLocalScale({40, 30, 10});
+    auto bounds = w.physics().bounds(box);
+    ASSERT_TRUE(bounds);
+    EXPECT_NEAR(bounds->max.x, 20, 1e-4);
+    EXPECT_NEAR(bounds->min.y, -15, 1e-4);
 }
 
 }  // namespace

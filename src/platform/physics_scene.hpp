@@ -1,0 +1,56 @@
+#pragma once
+// The physics queries in scene terms: hits are objects, colliders follow their objects'
+// transforms, layers and activity, and every query first brings moved colliders up to date.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/math_types.hpp"
+#include "platform/object_ref.hpp"
+#include "platform/physics_world.hpp"
+
+namespace nw {
+
+class World;
+struct Collider;
+
+struct SceneRayHit {
+    ObjectRef object;
+    float distance = 0;
+    Vec3 point{0};
+};
+
+class PhysicsScene {
+  public:
+    explicit PhysicsScene(World& world) : world_(world) {}
+
+    std::optional<SceneRayHit> raycast(const Ray& ray, float maxDistance, std::uint32_t mask);
+    bool checkSphere(Vec3 center, float radius, std::uint32_t mask);
+    // Objects whose colliders overlap the sphere, in their creation order.
+    void overlapSphere(Vec3 center, float radius, std::uint32_t mask, std::vector<ObjectRef>& out);
+    // The collider's world axis-aligned bounds; none when the object has no live collider.
+    std::optional<Aabb> bounds(ObjectRef object);
+
+    PhysicsWorld& raw() { return physics_; }
+
+    // --- used by Collider and World ---
+    void registerCollider(Collider& c);
+    void unregisterCollider(Collider& c);
+    void objectChanged(ObjectRef object);
+    void flush();
+
+  private:
+    void sync(Collider& c);
+    static std::uint64_t pack(ObjectRef r) {
+        return (std::uint64_t{r.index()} << 32) | r.generation();
+    }
+    ObjectRef unpack(std::uint64_t v) const;
+
+    World& world_;
+    PhysicsWorld physics_;
+    std::vector<ObjectRef> dirty_;
+    std::vector<OverlapHit> scratch_;
+};
+
+}  // namespace nw
