@@ -53,7 +53,6 @@ struct VertexColorMesh : Component {
     std::vector<Vec3> vertices;
     std::vector<Rgba8> colors;
     std::vector<std::uint32_t> indices;
-    std::uint32_t revision = 0;  // raise after changing the arrays
     bool shown = true;
 };
 

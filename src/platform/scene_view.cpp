@@ -1,0 +1,157 @@
+#include "platform/scene_view.hpp"
+
+#include <algorithm>
+
+#include "platform/render_components.hpp"
+#include "platform/world.hpp"
+
+namespace nw {
+
+CameraView cameraViewOf(ObjectRef cameraObject, const Camera& camera, float screenW,
+                        float screenH) {
+    CameraView v;
+    v.position = cameraObject.position();
+    v.rotation = cameraObject.rotation();
+    v.fovYDegrees = camera.fieldOfView;
+    v.nearClip = camera.nearClip;
+    v.farClip = camera.farClip;
+    v.screenWidth = screenW;
+    v.screenHeight = screenH;
+    return v;
+}
+
+ObjectRef findMainCamera(World& world) {
+    ObjectRef found;
+    world.pool<Camera>().forEachActive([&](Camera& c) {
+        if (!found && c.isMain) found = c.gameObject();
+    });
+    return found;
+}
+
+std::optional<CameraView> mainCameraView(World& world, float screenW, float screenH) {
+    const ObjectRef cam = findMainCamera(world);
+    if (!cam) return std::nullopt;
+    return cameraViewOf(cam, *cam.get<Camera>(), screenW, screenH);
+}
+
+ScreenSize& screenSize() {
+    static ScreenSize s;
+    return s;
+}
+
+namespace {
+
+ClearMode clearModeOf(Camera::Clear c) {
+    switch (c) {
+        case Camera::Clear::Color:
+            return ClearMode::ColorAndDepth;
+        case Camera::Clear::DepthOnly:
+            return ClearMode::DepthOnly;
+        case Camera::Clear::Nothing:
+            return ClearMode::None;
+    }
+    return ClearMode::ColorAndDepth;
+}
+
+}  // namespace
+
+void collectRenderList(World& world, RenderList& list, float screenW, float screenH) {
+    list.cameras.clear();
+    world.pool<Camera>().forEachActive([&](Camera& c) {
+        const CameraView v = cameraViewOf(c.gameObject(), c, screenW, screenH);
+        RenderCamera rc;
+        rc.view = viewMatrix(v);
+        rc.projection = projectionMatrix(v);
+        rc.depth = c.depth;
+        rc.layerMask = c.layerMask;
+        rc.clear = clearModeOf(c.clear);
+        rc.clearColor = c.clearColor;
+        list.cameras.push_back(rc);
+    });
+    std::stable_sort(
+        list.cameras.begin(), list.cameras.end(),
+        [](const RenderCamera& a, const RenderCamera& b) { return a.depth < b.depth; });
+
+    // Sprites and lines change nearly every physics step in a running network (colours of
+    // responding neurons, synapse pulses), so they are gathered whole each frame.
+    auto& sprites = list.sprites.items;
+    sprites.clear();
+    world.pool<SpriteRenderer>().forEachActive([&](SpriteRenderer& s) {
+        if (!s.visible || !s.enabled()) return;
+        const ObjectRef o = s.gameObject();
+        sprites.push_back({o.position(), s.size, s.color, o.layer(), SpriteShape::Round});
+    });
+    list.sprites.markAllChanged();
+
+    auto& lines = list.lines.items;
+    lines.clear();
+    world.pool<LineRenderer>().forEachActive([&](LineRenderer& l) {
+        if (!l.lineEnabled || !l.enabled()) return;
+        const ObjectRef o = l.gameObject();
+        Vec3 a = l.points[0], b = l.points[1];
+        if (!l.useWorldSpace) {
+            const Mat4 m = o.localToWorld();
+            a = Vec3(m * Vec4(a, 1));
+            b = Vec3(m * Vec4(b, 1));
+        }
+        lines.push_back({a, b, l.startColor, l.endColor, l.startWidth, l.endWidth, o.layer()});
+    });
+    list.lines.markAllChanged();
+
+    list.volumes.clear();
+    world.pool<MeshRenderer>().forEachActive([&](MeshRenderer& m) {
+        if (!m.shown || !m.enabled()) return;
+        const ObjectRef o = m.gameObject();
+        VolumeItem v;
+        v.model = o.localToWorld();
+        v.color = m.color;
+        v.shape = m.shape == MeshRenderer::Shape::Box ? VolumeShape::Box : VolumeShape::Ball;
+        v.edges = m.wireframe;
+        v.edgeColor = {m.color.r, m.color.g, m.color.b, std::min(1.0f, m.color.a * 3)};
+        v.layer = o.layer();
+        list.volumes.push_back(v);
+    });
+
+    list.labels.clear();
+    world.pool<TextLabel>().forEachActive([&](TextLabel& t) {
+        if (!t.visible || !t.enabled() || t.text.empty()) return;
+        const ObjectRef o = t.gameObject();
+        LabelItem item;
+        item.position = o.position() + t.offset;
+        item.text = t.text;
+        item.color = t.color;
+        item.pixelSize = t.pixelSize;
+        item.layer = o.layer();
+        list.labels.push_back(std::move(item));
+    });
+
+    // Generated meshes are copied only when they changed.
+    bool meshesChanged = false;
+    std::size_t i = 0;
+    world.pool<VertexColorMesh>().forEachActive([&](VertexColorMesh& m) {
+        if (!m.shown) return;
+        if (list.meshes.items.size() <= i) {
+            list.meshes.items.emplace_back();
+            meshesChanged = true;
+        }
+        MeshItem& item = list.meshes.items[i++];
+        const ObjectRef o = m.gameObject();
+        const Mat4 model = o.localToWorld();
+        // The arrays are small (a background plane): comparing them is cheaper than tracking.
+        if (item.positions != m.vertices || item.colors != m.colors || item.indices != m.indices) {
+            item.positions = m.vertices;
+            item.colors = m.colors;
+            item.indices = m.indices;
+            meshesChanged = true;
+        }
+        item.model = model;
+        item.layer = o.layer();
+    });
+    if (list.meshes.items.size() != i) {
+        list.meshes.items.resize(i);
+        meshesChanged = true;
+    }
+    if (meshesChanged) list.meshes.markAllChanged();
+}
+
+}  // namespace nw
