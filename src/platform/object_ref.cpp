@@ -180,6 +180,32 @@ void ObjectRef::send(const MessageId& m, ObjectRef v) const {
     w().send(*this, m, MessageArg::of(v));
 }
 
+namespace detail {
+
+Component* findComponent(ObjectRef object, ComponentType type) {
+    World& world = w();
+    const World::Record* r = world.record(object);
+    if (!r) return nullptr;
+    for (const World::Record::Entry& e : r->components) {
+        if (e.type != type) continue;
+        PoolBase* p = world.poolOf(type);
+        if (p->flags(e.slot) & kSlotLive) return p->at(e.slot);
+    }
+    return nullptr;
+}
+
+ObjectRef firstChild(ObjectRef object) {
+    const World::Record* r = w().record(object);
+    return r && r->firstChild != World::kNone ? w().refOf(r->firstChild) : ObjectRef{};
+}
+
+ObjectRef nextSibling(ObjectRef object) {
+    const World::Record* r = w().record(object);
+    return r && r->nextSibling != World::kNone ? w().refOf(r->nextSibling) : ObjectRef{};
+}
+
+}  // namespace detail
+
 // --- Component ---------------------------------------------------------------------------------
 
 bool Component::enabled() const {

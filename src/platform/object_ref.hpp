@@ -13,6 +13,10 @@ namespace nw {
 
 class MessageId;
 struct MessageArg;
+class Component;
+using ComponentType = std::uint16_t;
+template <class T>
+ComponentType componentType();
 
 class ObjectRef {
   public:
@@ -67,7 +71,7 @@ class ObjectRef {
     template <class T>
     T* get() const;
     template <class T>
-    T& add() const;
+    T& add() const;  // defined in world.hpp
 
     // --- messages ---
     void send(const MessageId& message) const;
@@ -86,6 +90,26 @@ class ObjectRef {
     std::uint32_t index_ = 0;
     std::uint32_t generation_ = 0;  // 0 never names an object
 };
+
+namespace detail {
+Component* findComponent(ObjectRef object, ComponentType type);
+ObjectRef firstChild(ObjectRef object);
+ObjectRef nextSibling(ObjectRef object);
+}  // namespace detail
+
+template <class T>
+T* ObjectRef::get() const {
+    return static_cast<T*>(detail::findComponent(*this, componentType<T>()));
+}
+
+template <class Fn>
+void ObjectRef::forEachChild(Fn&& fn) const {
+    for (ObjectRef c = detail::firstChild(*this); c.alive();) {
+        const ObjectRef next = detail::nextSibling(c);
+        fn(c);
+        c = next;
+    }
+}
 
 }  // namespace nw
 

@@ -455,6 +455,13 @@ void World::loadSceneNow(int index) {
     sceneIndex_ = index;
     SceneBuilder builder = it->second;  // the builder may register scenes
     builder(*this);
+    // A scene that asks for another one while it is built (a start scene handing over to the
+    // network scene) is replaced before any frame runs, so no start-up sees the first one.
+    if (pendingScene_ >= 0) {
+        const int next = pendingScene_;
+        pendingScene_ = -1;
+        loadSceneNow(next);
+    }
 }
 
 void World::flushStarts() {

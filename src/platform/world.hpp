@@ -291,23 +291,8 @@ void World::forEachWithTag(Atom tag, Fn&& fn) const {
 }
 
 template <class T>
-T* ObjectRef::get() const {
-    return World::current().get<T>(*this);
-}
-template <class T>
 T& ObjectRef::add() const {
     return World::current().add<T>(*this);
-}
-template <class Fn>
-void ObjectRef::forEachChild(Fn&& fn) const {
-    World& w = World::current();
-    const World::Record* r = w.record(*this);
-    if (!r) return;
-    for (std::uint32_t s = r->firstChild; s != World::kNone;) {
-        const std::uint32_t next = w.record(w.refOf(s))->nextSibling;
-        fn(w.refOf(s));
-        s = next;
-    }
 }
 
 }  // namespace nw
