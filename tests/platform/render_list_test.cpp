@@ -1,0 +1,205 @@
+#include "platform/render_list.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace nw {
+namespace {
+
+using Kind = UploadPlan::Kind;
+using Batch = RenderBatch<SpriteItem>;
+
+// Stands in for the renderer: takes the batch's current state as uploaded.
+void upload(const Batch& batch, UploadedState& gpu) {
+    gpu = batch.uploadedNow();
+}
+
+struct PlanCase {
+    std::string name;
+    std::function<void(Batch&, UploadedState&)> steps;
+    UploadPlan expected;
+};
+
+// Every case starts from ten sprites that the renderer has not seen yet.
+TEST(RenderBatchTest, PlansTheSmallestUploadThatBringsTheGpuCopyUpToDate) {
+    const std::vector<PlanCase> cases = {
+        {"never uploaded", [](Batch&, UploadedState&) {}, {Kind::All, 0, 10}},
+        {"unchanged since the upload", [](Batch& b, UploadedState& g) { upload(b, g); }, {}},
+        {"one item overwritten",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.markChanged(3, 1);
+         },
+         {Kind::Range, 3, 1}},
+        {"two marks join into one span",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.markChanged(6, 2);
+             b.markChanged(1, 1);
+         },
+         {Kind::Range, 1, 7}},
+        {"cleared after the render, only the new change remains",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.markChanged(1, 1);
+             upload(b, g);
+             b.clearChanges();
+             b.markChanged(8, 2);
+         },
+         {Kind::Range, 8, 2}},
+        {"cleared without a render in between: the earlier change must not be lost",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.markChanged(1, 1);
+             b.clearChanges();
+             b.markChanged(8, 2);
+         },
+         {Kind::All, 0, 10}},
+        {"whole batch marked after a partial mark",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.markChanged(1, 1);
+             b.markAllChanged();
+         },
+         {Kind::All, 0, 10}},
+        {"items added without the whole mark",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.items.emplace_back();
+             b.markChanged(10, 1);
+         },
+         {Kind::All, 0, 11}},
+        {"range past the end of the items",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.markChanged(9, 5);
+         },
+         {Kind::All, 0, 10}},
+        {"emptied",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.items.clear();
+             b.markAllChanged();
+         },
+         {Kind::All, 0, 0}},
+        {"the GPU holds another batch of the same revision and size",
+         [](Batch& b, UploadedState& g) {
+             Batch other;
+             other.items.resize(b.items.size());
+             upload(other, g);
+         },
+         {Kind::All, 0, 10}},
+        {"the GPU holds another batch whose revision falls inside this one's range",
+         [](Batch& b, UploadedState& g) {
+             Batch other;
+             other.items.resize(b.items.size());
+             upload(other, g);
+             g.revision = b.revision();
+             b.markChanged(2, 1);
+         },
+         {Kind::All, 0, 10}},
+        {"assigned new content",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             Batch replacement;
+             replacement.items.resize(10);
+             b = replacement;
+         },
+         {Kind::All, 0, 10}},
+        {"empty count mark changes nothing",
+         [](Batch& b, UploadedState& g) {
+             upload(b, g);
+             b.markChanged(4, 0);
+         },
+         {}},
+    };
+    for (const PlanCase& c : cases) {
+        Batch batch;
+        batch.items.resize(10);
+        UploadedState gpu;
+        c.steps(batch, gpu);
+        EXPECT_EQ(batch.planUpload(gpu), c.expected) << c.name;
+    }
+}
+
+TEST(RenderListTest, ClearChangesKeepsTheNextRangeToTheNewEdits) {
+    RenderList list;
+    list.lines.items.resize(5);
+    list.sprites.items.resize(5);
+    list.lines.markChanged(0, 1);
+    list.sprites.markChanged(0, 1);
+    const UploadedState lines = list.lines.uploadedNow(), sprites = list.sprites.uploadedNow();
+    list.clearChanges();
+    list.lines.markChanged(4, 1);
+    list.sprites.markChanged(4, 1);
+    EXPECT_EQ(list.lines.planUpload(lines), (UploadPlan{Kind::Range, 4, 1}));
+    EXPECT_EQ(list.sprites.planUpload(sprites), (UploadPlan{Kind::Range, 4, 1}));
+}
+
+TEST(RenderListTest, LayerMasksSeeOnlyTheirThirtyTwoLayers) {
+    EXPECT_TRUE(layerVisible(kAllLayers, 0));
+    EXPECT_TRUE(layerVisible(kAllLayers, 31));
+    EXPECT_FALSE(layerVisible(kAllLayers, 32));  // would be undefined as a plain shift
+    EXPECT_FALSE(layerVisible(kAllLayers & ~layerBit(7), 7));
+    EXPECT_TRUE(layerVisible(layerBit(7), 7));
+    EXPECT_FALSE(layerVisible(layerBit(7), 6));
+}
+
+TEST(RenderListTest, ProjectsWorldPointsToTopLeftFramebufferPixels) {
+    // An OpenGL eye at the origin looking down -z with a 90 degree view: at depth 5 the picture
+    // spans -5..5 vertically.
+    RenderCamera camera;
+    camera.projection = glm::perspective(glm::radians(90.0f), 2.0f, 0.1f, 100.0f);
+    struct Case {
+        const char* name;
+        Viewport viewport;
+        Vec3 world;
+        bool visible;
+        Vec2 pixel;
+    };
+    const Case cases[] = {
+        {"centre", {}, {0, 0, -5}, true, {100, 50}},
+        {"top edge", {}, {0, 5, -5}, true, {100, 0}},
+        {"bottom right corner", {}, {10, -5, -5}, true, {200, 100}},
+        {"right half viewport", {0.5f, 0, 0.5f, 1}, {0, 0, -5}, true, {150, 50}},
+        {"lower half viewport", {0, 0, 1, 0.5f}, {0, 0, -5}, true, {100, 75}},
+        {"behind the eye", {}, {0, 0, 5}, false, {}},
+        {"beyond the far plane", {}, {0, 0, -200}, false, {}},
+    };
+    for (const Case& c : cases) {
+        camera.viewport = c.viewport;
+        Vec2 pixel{-1, -1};
+        ASSERT_EQ(projectToPixels(camera, c.world, 200, 100, pixel), c.visible) << c.name;
+        if (!c.visible) continue;
+        EXPECT_NEAR(pixel.x, c.pixel.x, 1e-3) << c.name;
+        EXPECT_NEAR(pixel.y, c.pixel.y, 1e-3) << c.name;
+    }
+}
+
+TEST(RenderListTest, ViewportPixelsStayInsideTheFramebuffer) {
+    struct Case {
+        Viewport viewport;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {{}, {0, 0, 640, 480}},
+        {{0.25f, 0.5f, 0.5f, 0.5f}, {160, 240, 320, 240}},
+        {{0.75f, 0, 0.5f, 1}, {480, 0, 160, 480}},  // runs off the right side
+        {{-0.5f, 0, 1, 1}, {0, 0, 320, 480}},
+        {{0, 0, 0, 1}, {0, 0, 0, 480}},
+    };
+    for (const Case& c : cases) {
+        const PixelRect r = viewportPixels(c.viewport, 640, 480);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+    }
+}
+
+}  // namespace
+}  // namespace nw
