@@ -370,6 +370,35 @@ TEST(GuiScrollView, StoresAndAppliesItsPosition) {
     EXPECT_EQ(clicked, 1) << "a position set by the caller applies at once";
 }
 
+// Curve editor shape: a row of columns, each a fixed-width label over a vertical slider that
+// takes the column's remaining height. Dragging one slider changes only its own value.
+TEST(GuiScrollView, RowOfLabelledVerticalSlidersEditsEachValue) {
+    GuiTestDriver gui;
+    std::array<float, 3> values{0, 0, 0};
+    Vec2 scroll{0, 0};
+    auto draw = [&] {
+        g::beginArea({10, 100, 400, 195}, g::Style::Box);
+        g::beginScrollView(scroll);
+        g::beginHorizontal();
+        for (float& v : values) {
+            g::beginVertical();
+            g::layoutLabel("0.0", g::width(40) | g::expandWidth(false));
+            v = g::layoutVerticalSlider(v, 10, -10);
+            g::endVertical();
+        }
+        g::endHorizontal();
+        g::endScrollView();
+        g::endArea();
+    };
+    // Content from (14, 104), 392 wide: columns of (392 - 6) / 3, each a 20-pixel label, then a
+    // slider 18 wide and 100 high from y 127.
+    gui.frame(draw);
+    gui.drag({154, 177}, {154, 120}, draw);
+    EXPECT_EQ(values, (std::array<float, 3>{0, 10, 0}));
+    gui.drag({20, 177}, {20, 300}, draw);
+    EXPECT_EQ(values, (std::array<float, 3>{-10, 10, 0}));
+}
+
 // ---- Windows ---------------------------------------------------------------------------------
 
 TEST(GuiWindow, DraggedByItsTitleReturnsTheMovedRect) {
