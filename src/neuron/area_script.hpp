@@ -1,0 +1,50 @@
+#pragma once
+// An area: a group of neurons with their shared charge curves, their active list and the novelty
+// level built from the novelty messages of its associative neurons.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/message.hpp"
+
+namespace nw {
+
+// One novelty message with its remaining life.
+struct MessageTime {
+    float Originality = 0;
+    float TimeOrigin = 0.5f;
+};
+
+struct AreaScript : Component {
+    bool Global = false;
+    std::vector<ObjectRef> NeironActionList;
+    bool BallBool = false;
+    float R = 0;
+    float S = 0;
+    float H = 0;
+    float L = 0;
+    std::string Name;
+    float ColorR = 1;
+    float ColorG = 1;
+    float ColorB = 1;
+    std::int32_t amount = 0;
+    std::array<float, 16> Spike1{};
+    std::array<float, 16> Spike2{};
+    float LevelOriginality = 0;
+    std::vector<MessageTime> MessageList;
+    std::vector<MessageTime> DeleteInt;
+
+    static void registerMessages(MessageTable<AreaScript>& t);
+
+    void start() { ApplyAreaColor(); }
+    // Paints the volume in the area colour at a quarter opacity; the global area has none.
+    void ApplyAreaColor();
+    void MessageOriginality(float originality);
+    // Ages the novelty messages and recomputes the level.
+    void physicsStep();
+};
+
+}  // namespace nw

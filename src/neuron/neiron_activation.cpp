@@ -1,0 +1,334 @@
+// The activation cycle of a neuron: its properties, the messages that excite it, the firing tests
+// and damping of every physics step, the transmission along its synapses and the timed routines
+// of each kind's response.
+
+#include <algorithm>
+#include <cmath>
+
+#include "neuron/area_script.hpp"
+#include "neuron/neiron_script.hpp"
+#include "neuron/sinaps_script.hpp"
+#include "platform/render_components.hpp"
+#include "platform/world.hpp"
+
+namespace nw {
+
+namespace {
+
+const MessageId kActiveNeiron("ActiveNeiron");
+const MessageId kAddSummator("AddSummator");
+const MessageId kAddTActual("AddTActual");
+const MessageId kStopNeiron("StopNeiron");
+const MessageId kPlasticSetTime("plasticSetTime");
+
+const Atom kStartSummator("StartSummator");
+const Atom kStartModule("StartModule");
+const Atom kStartAssociative("StartAssociative");
+const Atom kStartWhite("StartWhite");
+const Atom kPositiveRepolarization("PositiveRepolarization");
+const Atom kNegativeRepolarization("NegativeRepolarization");
+const Atom kRepolarizationTime("repolarizationTime");
+const Atom kEvaluationTime("EvaluationTime");
+const Atom kAdaptationVoid("AdaptationVoid");
+
+constexpr Rgba8 kRed{255, 0, 0, 255};
+constexpr Rgba8 kBlue{0, 0, 255, 255};
+
+constexpr Rgba8 kKindColors[4] = {
+    {255, 255, 0, 255},    // summator: yellow
+    {0, 255, 0, 255},      // module: green
+    {0, 255, 255, 255},    // associative: cyan
+    {255, 255, 255, 255},  // white
+};
+
+constexpr int kCurveSamples = 16;
+
+// Moves a value toward zero by `d`, snapping it to zero once it is within `d`. The three tests
+// run in this order on purpose: it is what a negative `d` does as well.
+inline float damp(float value, float d) {
+    float a = value;
+    float out = value;
+    if (std::fabs(a) <= d) {
+        a = 0;
+        out = 0;
+    }
+    if (a > d) {
+        a -= d;
+        out = a;
+    }
+    if (a < -d) out = a + d;
+    return out;
+}
+
+// Sample i of an area's charge curve; a neuron without an area plays a curve of zeros, so its
+// routine still runs its course and ends.
+inline float curveSample(const AreaScript* area, bool positive, int i) {
+    if (!area) return 0;
+    return positive ? area->Spike1[static_cast<std::size_t>(i)]
+                    : area->Spike2[static_cast<std::size_t>(i)];
+}
+
+}  // namespace
+
+Rgba8 neironKindColor(int kind) {
+    return kind >= 0 && kind < 4 ? kKindColors[kind] : Rgba8{};
+}
+
+// --- properties
+// -----------------------------------------------------------------------------------
+
+void NeironScript::TypeIndexNeiron(int value) {
+    if (value < 0 || value > 3) return;
+    _TypeIndexNeiron = value;
+    paint(kKindColors[value]);
+}
+
+void NeironScript::ActionN(bool value) {
+    _ActionN = value;
+    if (!Area) return;
+    if (LineRenderer* trend = get<LineRenderer>()) trend->lineEnabled = value;
+    AreaScript* area = areaScript();
+    if (!area) return;
+    std::vector<ObjectRef>& list = area->NeironActionList;
+    const ObjectRef self = gameObject();
+    if (value) {
+        if (std::find(list.begin(), list.end(), self) == list.end()) list.push_back(self);
+    } else if (auto it = std::find(list.begin(), list.end(), self); it != list.end()) {
+        list.erase(it);
+    }
+}
+
+AreaScript* NeironScript::areaScript() const {
+    return Area ? Area.get<AreaScript>() : nullptr;
+}
+
+void NeironScript::paint(Rgba8 color) const {
+    if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->color = color;
+}
+
+// --- named messages
+// -------------------------------------------------------------------------------
+
+void NeironScript::registerMessages(MessageTable<NeironScript>& t) {
+    t.template on<&NeironScript::ActiveNeiron>(kActiveNeiron);
+    t.template on<&NeironScript::AddSummator>(kAddSummator);
+    t.template on<&NeironScript::AddTActual>(kAddTActual);
+    t.template on<&NeironScript::StopNeiron>(kStopNeiron);
+    t.template on<&NeironScript::plasticSetTime>(kPlasticSetTime);
+}
+
+void NeironScript::ActiveNeiron() {
+    if (IgnoreInput) return;
+    switch (_TypeIndexNeiron) {
+        case 0:
+            startRoutine(kStartSummator, StartSummator());
+            break;
+        case 1:
+            startRoutine(kStartModule, StartModule());
+            break;
+        case 2:
+            startRoutine(kStartAssociative, StartAssociative());
+            break;
+        case 3:
+            startRoutine(kStartWhite, StartWhite());
+            break;
+        default:
+            break;
+    }
+}
+
+void NeironScript::AddSummator(float value) {
+    Adder += value;
+    if (Adder > MaxAdder) Adder = MaxAdder;
+    if (Adder < -MaxAdder) Adder = -MaxAdder;
+}
+
+void NeironScript::AddTActual(float value) {
+    bonusThreshold += value;
+    if (thresholdTop + bonusThreshold < 0) bonusThreshold = 0.0001f - thresholdTop;
+}
+
+void NeironScript::StopNeiron() {
+    stopAllRoutines();
+}
+
+// --- physics step
+// ---------------------------------------------------------------------------------
+
+void NeironScript::physicsStep() {
+    if (!IgnoreInput) {
+        // Kinds 1 to 3 fire above the shifted threshold, with the recurrence count and the end
+        // of any adaptation; the summator uses the bare threshold and counts nothing.
+        auto fires = [this]() {
+            if (!(Adder > thresholdTop + bonusThreshold)) return false;
+            if (TimeEvaluationBool) {
+                ++LimitEvaluationInt;
+                stopRoutines(kEvaluationTime);
+                TimeEvaluationBool = false;
+            } else {
+                LimitEvaluationInt = 0;
+            }
+            if (LimitEvaluationInt > LimitRecurrence && bonusThreshold == 0)
+                thresholdTop += thresholdTopUp;
+            stopRoutines(kAdaptationVoid);
+            return true;
+        };
+        // The lower-threshold test runs even when a response has just started: starting a
+        // routine leaves the sum as it was.
+        switch (_TypeIndexNeiron) {
+            case 0:
+                if (Adder > thresholdTop) startRoutine(kStartSummator, StartSummator());
+                break;
+            case 1:
+                if (fires()) startRoutine(kStartModule, StartModule());
+                if (Adder < thresholdDown && Area)
+                    startRoutine(kRepolarizationTime, repolarizationTime());
+                break;
+            case 2:
+                if (fires()) startRoutine(kStartAssociative, StartAssociative());
+                if (Adder < thresholdDown)
+                    startRoutine(kNegativeRepolarization, NegativeRepolarization());
+                break;
+            case 3:
+                if (fires()) startRoutine(kStartWhite, StartWhite());
+                if (Adder < thresholdDown)
+                    startRoutine(kNegativeRepolarization, NegativeRepolarization());
+                break;
+            default:
+                break;
+        }
+    }
+    Adder = damp(Adder, DampferAdder);
+    bonusThreshold = damp(bonusThreshold, DempferBonusThreshold);
+}
+
+// --- transmission
+// ---------------------------------------------------------------------------------
+
+void NeironScript::ExcitationTransfer() {
+    World& w = world();
+    // By index: a kind C target responds inside this loop, and nothing it does may leave an
+    // iterator of this list dangling.
+    for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
+        SinapsScript* s = w.get<SinapsScript>(hitSinaps[i]);
+        if (!s) continue;
+        // A target that no longer exists receives nothing (a send to it is dropped), but the
+        // pulse still shows that the source transmitted.
+        switch (s->TypeSinaps) {
+            case 0:
+            case 3:
+                w.send(s->NeironTarget, kAddSummator, MessageArg::of(s->Force));
+                break;
+            case 1:
+                w.send(s->NeironTarget, kAddTActual, MessageArg::of(s->Force));
+                break;
+            case 2:
+                w.send(s->NeironTarget, kActiveNeiron, MessageArg::none());
+                break;
+            default:
+                break;
+        }
+        s->GoAction = true;
+    }
+}
+
+// --- timed routines
+// -------------------------------------------------------------------------------
+
+Routine NeironScript::StartSummator() {
+    IgnoreInput = true;
+    paint(kRed);
+    ActionN(true);
+    co_await wait(AnswerTime);
+    ActionN(false);
+    ExcitationTransfer();
+    co_await wait(TimeRepose);
+    IgnoreInput = false;
+    TypeIndexNeiron(TypeIndexNeiron());
+}
+
+Routine NeironScript::StartModule() {
+    IgnoreInput = true;
+    ActionN(true);
+    paint(kRed);
+    co_await wait(AnswerTime);
+    ExcitationTransfer();
+    ActionN(false);
+    co_await wait(TimeRepose);
+    IgnoreInput = false;
+    TypeIndexNeiron(TypeIndexNeiron());
+    startRoutine(kEvaluationTime, EvaluationTime());
+    if (AdaptationTime > 0 && thresholdTop > thresholdAdapt)
+        startRoutine(kAdaptationVoid, AdaptationVoid());
+}
+
+Routine NeironScript::StartAssociative() {
+    IgnoreInput = true;
+    ActionN(true);
+    startRoutine(kPositiveRepolarization, PositiveRepolarization());
+    co_await wait(AnswerTime);
+    Compass();
+}
+
+Routine NeironScript::StartWhite() {
+    IgnoreInput = true;
+    ActionN(true);
+    startRoutine(kPositiveRepolarization, PositiveRepolarization());
+    co_await wait(AnswerTime);
+    ExcitationTransfer();
+}
+
+Routine NeironScript::PositiveRepolarization() {
+    // The curve is read from the area at every sample: the area may be edited or removed while
+    // the curve plays.
+    for (int i = 0; i < kCurveSamples; ++i) {
+        Charge = curveSample(areaScript(), true, i);
+        paint(Charge > 0 ? kRed : kBlue);
+        co_await wait(TimeCharge);
+    }
+    Charge = 0;
+    TypeIndexNeiron(TypeIndexNeiron());
+    ActionN(false);
+    co_await wait(TimeRepose);
+    IgnoreInput = false;
+    startRoutine(kEvaluationTime, EvaluationTime());
+    if (AdaptationTime > 0 && thresholdTop > thresholdAdapt)
+        startRoutine(kAdaptationVoid, AdaptationVoid());
+}
+
+Routine NeironScript::NegativeRepolarization() {
+    IgnoreInput = true;
+    ActionN(true);
+    for (int i = 0; i < kCurveSamples; ++i) {
+        Charge = curveSample(areaScript(), false, i);
+        paint(Charge > 0 ? kRed : kBlue);
+        co_await wait(TimeCharge);
+    }
+    Charge = 0;
+    TypeIndexNeiron(TypeIndexNeiron());
+    ActionN(false);
+    IgnoreInput = false;
+}
+
+Routine NeironScript::repolarizationTime() {
+    IgnoreInput = true;
+    paint(kBlue);
+    co_await wait(timeIgnore);
+    IgnoreInput = false;
+    TypeIndexNeiron(TypeIndexNeiron());
+}
+
+Routine NeironScript::EvaluationTime() {
+    TimeEvaluationBool = true;
+    co_await wait(TimeEvaluation);
+    TimeEvaluationBool = false;
+}
+
+Routine NeironScript::AdaptationVoid() {
+    co_await wait(AdaptationTime);
+    if (thresholdTop > thresholdAdapt) thresholdTop -= 1;
+    if (AdaptationTime > 0 && thresholdTop > thresholdAdapt)
+        startRoutine(kAdaptationVoid, AdaptationVoid());
+}
+
+}  // namespace nw
