@@ -1,0 +1,109 @@
+// CPU cost of GlRenderer::render for the large network: 1,000,000 lines and 100,000 sprites.
+// Needs an X display (xvfb-run -a -s "-screen 0 1280x720x24"). No camera is drawn, so the
+// figures are what render() itself costs the frame: planning and sending the changed buffers.
+
+#include <cstdlib>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/gl/gl_renderer.hpp"
+#include "platform/gl/window.hpp"
+#include "platform/render_list.hpp"
+
+namespace {
+
+constexpr std::size_t kLines = 1'000'000;
+constexpr std::size_t kSprites = 100'000;
+
+struct Session {
+    nw::Window window;  // declared first: the renderer's buffers go before the context
+    nw::GlRenderer renderer;
+    nw::RenderList list;
+    bool ready = false;
+    std::string error;
+
+    Session() {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            error = "no DISPLAY: run under xvfb-run";
+            return;
+        }
+        nw::WindowOptions options;
+        options.width = 64;
+        options.height = 64;
+        options.visible = false;
+        options.vsync = false;
+        options.gui = false;
+        if (!window.open(options, error) || !renderer.init(error)) return;
+        list.lines.items.resize(kLines);
+        for (std::size_t i = 0; i < kLines; ++i) {
+            const float f = static_cast<float>(i);
+            list.lines.items[i] = {{f, 0, 0}, {f, 1, 0}, {}, {}, 0.1f, 0.1f, 0};
+        }
+        list.sprites.items.resize(kSprites);
+        list.lines.markAllChanged();
+        list.sprites.markAllChanged();
+        renderer.render(list, 64, 64);
+        list.clearChanges();
+        ready = true;
+    }
+};
+
+Session& session() {
+    static Session s;
+    return s;
+}
+
+bool start(benchmark::State& state) {
+    if (!session().ready) state.SkipWithError(session().error.c_str());
+    return session().ready;
+}
+
+void BM_RenderUnchanged(benchmark::State& state) {
+    if (!start(state)) return;
+    Session& s = session();
+    for (auto _ : state)
+        s.renderer.render(s.list, 64, 64);
+}
+BENCHMARK(BM_RenderUnchanged);
+
+// A pulse wave: a contiguous run of lines and sprites recoloured each frame.
+void BM_RenderChangedRange(benchmark::State& state) {
+    if (!start(state)) return;
+    Session& s = session();
+    const auto lines = static_cast<std::size_t>(state.range(0));
+    const std::size_t sprites = lines / 10;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < lines; ++i)
+            s.list.lines.items[at + i].colorA.r ^= 1;
+        s.list.lines.markChanged(at, lines);
+        s.list.sprites.markChanged(at / 10, sprites);
+        s.renderer.render(s.list, 64, 64);
+        s.list.clearChanges();
+        at = (at + lines) % (kLines - lines);
+    }
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(lines * sizeof(nw::LineItem) + sprites * sizeof(nw::SpriteItem)));
+}
+BENCHMARK(BM_RenderChangedRange)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+
+void BM_RenderEverythingChanged(benchmark::State& state) {
+    if (!start(state)) return;
+    Session& s = session();
+    for (auto _ : state) {
+        s.list.lines.markAllChanged();
+        s.list.sprites.markAllChanged();
+        s.renderer.render(s.list, 64, 64);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kLines * sizeof(nw::LineItem) +
+                                                      kSprites * sizeof(nw::SpriteItem)));
+}
+BENCHMARK(BM_RenderEverythingChanged)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
