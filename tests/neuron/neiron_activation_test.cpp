@@ -1,0 +1,298 @@
+#include <cmath>
+
+#include "neuron_fixture.hpp"
+
+namespace nw::test {
+namespace {
+
+using Activation = NeuronWorld;
+
+TEST_F(Activation, FiresStrictlyAboveItsThresholdInTheNextPhysicsStep) {
+    struct Case {
+        int kind;
+        float bonus, sum;
+        bool fires;
+    };
+    // The summator tests the bare threshold; the other kinds add the shift.
+    const Case cases[] = {
+        {0, 0, 1.0f, false}, {0, 0, 1.01f, true}, {0, 5, 1.5f, true},
+        {1, 5, 1.5f, false}, {1, 0, 1.0f, false}, {1, 0, 1.5f, true},
+        {2, 0, 1.5f, true},  {3, 0, 1.0f, false}, {3, 0, 1.5f, true},
+    };
+    for (const Case& c : cases) {
+        NeironScript& n = neuron(c.kind);
+        n.bonusThreshold = c.bonus;
+        send(n, "AddSummator", c.sum);
+        EXPECT_FALSE(n.ActionN()) << "a message never fires the neuron itself";
+        step();
+        EXPECT_EQ(n.ActionN(), c.fires) << "kind " << c.kind << " sum " << c.sum;
+        EXPECT_EQ(n.IgnoreInput, c.fires);
+    }
+}
+
+TEST_F(Activation, MessagesClampTheSumAndFloorTheShiftedThreshold) {
+    NeironScript& n = neuron(1);
+    send(n, "AddSummator", 50);
+    EXPECT_FLOAT_EQ(n.Adder, 30);
+    send(n, "AddSummator", -100);
+    EXPECT_FLOAT_EQ(n.Adder, -30);
+
+    send(n, "AddTActual", -10);
+    EXPECT_FLOAT_EQ(n.bonusThreshold, 0.0001f - 1.0f);
+    EXPECT_NEAR(n.thresholdTop + n.bonusThreshold, 0.0001f, 1e-6f);
+
+    // Both are accepted while the neuron ignores input.
+    n.IgnoreInput = true;
+    send(n, "AddSummator", 5);
+    send(n, "AddTActual", 3);
+    EXPECT_FLOAT_EQ(n.Adder, -25);
+    EXPECT_FLOAT_EQ(n.bonusThreshold, 3 + 0.0001f - 1.0f);
+}
+
+TEST_F(Activation, DampingMovesSumAndShiftTowardZeroEveryStep) {
+    struct Case {
+        int kind;
+        float threshold, sum, bonus;
+        float sumAfter, bonusAfter;
+    };
+    const Case cases[] = {
+        {1, 100, 0.5f, 0.5f, 0, 0},
+        {1, 100, -3, -3, -2, -2},
+        {0, 1, 2.5f, 0, 1.5f, 0},  // fires and is damped in the same step
+        {1, 100, 1.0f, 2.5f, 0, 1.5f},
+    };
+    for (const Case& c : cases) {
+        NeironScript& n = neuron(c.kind);
+        n.thresholdTop = c.threshold;
+        n.thresholdDown = -100;
+        n.Adder = c.sum;
+        n.bonusThreshold = c.bonus;
+        step();
+        EXPECT_FLOAT_EQ(n.Adder, c.sumAfter) << c.sum;
+        EXPECT_FLOAT_EQ(n.bonusThreshold, c.bonusAfter) << c.bonus;
+    }
+    // Damping goes on while the neuron responds.
+    NeironScript& busy = neuron(1);
+    busy.IgnoreInput = true;
+    busy.Adder = 4;
+    step(2);
+    EXPECT_FLOAT_EQ(busy.Adder, 2);
+}
+
+TEST_F(Activation, ActiveNeironIsIgnoredInEveryBlockedState) {
+    // Each case counts the transmissions of one neuron into a sink that keeps its sum.
+    struct Case {
+        const char* state;
+        int kind;
+        bool area;
+        int pokeFrame;
+        int transmissions;
+    };
+    const Case cases[] = {
+        {"responding", 0, false, 2, 1},
+        {"resting", 0, false, 10, 1},
+        {"blocked", 1, true, 3, 0},
+        {"inhibited", 2, false, 3, 0},
+    };
+    for (const Case& c : cases) {
+        AreaScript& a = area();
+        NeironScript& sink = neuron(0);
+        sink.thresholdTop = 1000;
+        sink.DampferAdder = 0;
+        NeironScript& n = neuron(c.kind, c.area ? a.gameObject() : ObjectRef{});
+        n.TimeRepose = 1;
+        link(n, sink.gameObject(), 0, 1);
+        if (c.transmissions > 0)
+            send(n, "ActiveNeiron");
+        else
+            n.Adder = -6;  // below the lower threshold: blocked or inhibited
+        for (int f = 1; f <= 30; ++f) {
+            step();
+            if (f == c.pokeFrame) {
+                EXPECT_TRUE(n.IgnoreInput) << c.state;
+                send(n, "ActiveNeiron");
+            }
+        }
+        EXPECT_FLOAT_EQ(sink.Adder, static_cast<float>(c.transmissions)) << c.state;
+    }
+    // A receptive neuron responds to it whatever its sum.
+    NeironScript& low = neuron(1);
+    low.Adder = -4;
+    send(low, "ActiveNeiron");
+    EXPECT_TRUE(low.ActionN());
+    EXPECT_TRUE(low.IgnoreInput);
+    EXPECT_EQ(color(low), kRed);
+}
+
+TEST_F(Activation, RecurrenceRaisesTheThresholdFromTheSeventhRefiringAndAPauseResetsIt) {
+    struct Case {
+        float bonus;  // held constant: the shift blocks the raise but not the count
+        std::vector<float> thresholds;
+    };
+    const Case cases[] = {
+        {0, {1, 1, 1, 1, 1, 1, 2, 3}},
+        {0.5f, {1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        NeironScript& n = neuron(1);
+        n.DempferBonusThreshold = 0;
+        n.bonusThreshold = c.bonus;
+        std::vector<float> seen;
+        bool wasActive = false;
+        while (seen.size() < c.thresholds.size()) {
+            send(n, "AddSummator", 30);
+            step();
+            if (n.ActionN() && !wasActive) seen.push_back(n.thresholdTop);
+            wasActive = n.ActionN();
+            ASSERT_LT(w.frameCount(), 1000u);
+        }
+        EXPECT_EQ(seen, c.thresholds) << "shift " << c.bonus;
+        EXPECT_EQ(n.LimitEvaluationInt, 7);
+
+        // A pause longer than the evaluation window: the next firing starts a new count.
+        n.Adder = 0;
+        step(static_cast<int>(n.TimeEvaluation / kStep) + 10);
+        EXPECT_FALSE(n.TimeEvaluationBool);
+        const float before = n.thresholdTop;
+        send(n, "AddSummator", 30);
+        step();
+        EXPECT_TRUE(n.ActionN());
+        EXPECT_EQ(n.LimitEvaluationInt, 0);
+        EXPECT_FLOAT_EQ(n.thresholdTop, before);
+        step(20);
+    }
+}
+
+TEST_F(Activation, AdaptationLowersASilentThresholdByOnePerPeriodUntilAFiring) {
+    for (bool interrupted : {false, true}) {
+        NeironScript& n = neuron(1);
+        n.AdaptationTime = 2;
+        n.thresholdAdapt = 1;
+        n.thresholdTop = 4;
+        send(n, "ActiveNeiron");
+        while (n.IgnoreInput)
+            step();
+        const double end = w.time();  // the response ended: adaptation started
+        auto at = [&](double seconds) {
+            while (w.time() < end + seconds - 1e-9)
+                step();
+            return n.thresholdTop;
+        };
+        EXPECT_FLOAT_EQ(at(1.9), 4);
+        EXPECT_FLOAT_EQ(at(2.1), 3);
+        if (!interrupted) {
+            EXPECT_FLOAT_EQ(at(3.9), 3);
+            EXPECT_FLOAT_EQ(at(4.1), 2);
+            EXPECT_FLOAT_EQ(at(6.1), 1);
+            EXPECT_FLOAT_EQ(at(12), 1);
+        } else {
+            at(3);
+            send(n, "AddSummator", 5);  // passes the firing test: the fall stops
+            EXPECT_FLOAT_EQ(at(4.5), 3);
+            EXPECT_FALSE(n.IgnoreInput);
+            // The end of that response started a new period.
+            EXPECT_FLOAT_EQ(at(5.5), 2);
+        }
+    }
+}
+
+TEST_F(Activation, ModuleBelowTheLowerThresholdIsBlockedBlueOnlyWithAnArea) {
+    for (bool withArea : {true, false}) {
+        AreaScript& a = area();
+        NeironScript& n = neuron(1, withArea ? a.gameObject() : ObjectRef{});
+        send(n, "AddSummator", -6);
+        step();
+        EXPECT_EQ(n.IgnoreInput, withArea);
+        EXPECT_EQ(color(n), withArea ? kBlue : kGreen);
+        EXPECT_FALSE(n.ActionN()) << "a blocked module is not active";
+        step(static_cast<int>(n.timeIgnore / kStep) - 2);
+        EXPECT_EQ(n.IgnoreInput, withArea);
+        step(3);
+        EXPECT_FALSE(n.IgnoreInput);
+        EXPECT_EQ(color(n), kGreen);
+    }
+}
+
+TEST_F(Activation, ChargeCurveColoursEachSampleBySign) {
+    AreaScript& a = area();
+    a.Spike1.fill(2);
+    a.Spike1[5] = 0;
+    a.Spike1[9] = -1;
+    for (int kind : {2, 3}) {
+        NeironScript& n = neuron(kind, a.gameObject());
+        send(n, "ActiveNeiron");
+        // Frames are longer than the sample interval: one sample per frame.
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(n.Charge, a.Spike1[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(color(n), a.Spike1[static_cast<std::size_t>(i)] > 0 ? kRed : kBlue) << i;
+            EXPECT_TRUE(n.ActionN());
+            step();
+        }
+        EXPECT_FLOAT_EQ(n.Charge, 0);
+        EXPECT_FALSE(n.ActionN());
+        EXPECT_EQ(color(n), kind == 2 ? kCyan : kWhite);
+        step();
+        EXPECT_FALSE(n.IgnoreInput);
+        EXPECT_TRUE(n.TimeEvaluationBool);
+    }
+}
+
+TEST_F(Activation, CrossedThresholdsStartBothRoutinesInOneStep) {
+    struct Case {
+        int kind;
+        const char* response;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {1, "StartModule", "repolarizationTime"},
+        {2, "StartAssociative", "NegativeRepolarization"},
+        {3, "StartWhite", "NegativeRepolarization"},
+    };
+    for (const Case& c : cases) {
+        AreaScript& a = area();
+        NeironScript& n = neuron(c.kind, a.gameObject());
+        n.thresholdTop = -8;
+        n.Adder = -6;
+        step();
+        EXPECT_TRUE(n.isRoutineRunning(Atom(c.response))) << c.kind;
+        EXPECT_TRUE(n.isRoutineRunning(Atom(c.lower))) << c.kind;
+    }
+}
+
+TEST_F(Activation, CurvesWithoutAnAreaPlayZerosAndReleaseTheNeuron) {
+    for (int kind : {2, 3}) {
+        for (bool negative : {false, true}) {
+            NeironScript& n = neuron(kind);
+            if (negative)
+                n.Adder = -6;
+            else
+                send(n, "ActiveNeiron");
+            int blockedFrames = 0;
+            for (int f = 0; f < 40; ++f) {
+                step();
+                if (n.IgnoreInput) ++blockedFrames;
+                EXPECT_FLOAT_EQ(n.Charge, 0);
+                if (n.ActionN()) {
+                    EXPECT_EQ(color(n), kBlue);
+                }
+            }
+            EXPECT_FALSE(n.IgnoreInput) << kind << negative;
+            EXPECT_FALSE(n.ActionN());
+            EXPECT_GE(blockedFrames, 15) << "the curve plays its 16 samples";
+            EXPECT_LE(blockedFrames, 18);
+        }
+    }
+}
+
+TEST_F(Activation, StopNeironEndsEveryRoutineAndLeavesTheFlags) {
+    NeironScript& n = neuron(1);
+    send(n, "ActiveNeiron");
+    send(n, "StopNeiron");
+    step(20);
+    EXPECT_TRUE(n.IgnoreInput);
+    EXPECT_TRUE(n.ActionN());
+    EXPECT_EQ(color(n), kRed);
+}
+
+}  // namespace
+}  // namespace nw::test

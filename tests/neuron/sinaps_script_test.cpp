@@ -1,0 +1,156 @@
+#include <string>
+
+#include "neuron_fixture.hpp"
+
+namespace nw::test {
+namespace {
+
+using Synapse = NeuronWorld;
+
+// Records, in one shared log, the messages that reach its object.
+struct MessageLog : Component {
+    std::vector<std::string>* log = nullptr;
+    std::string who;
+    static void registerMessages(MessageTable<MessageLog>& t) {
+        t.template on<&MessageLog::active>("ActiveNeiron");
+        t.template on<&MessageLog::summator>("AddSummator");
+        t.template on<&MessageLog::threshold>("AddTActual");
+    }
+    void active() { log->push_back(who + " ActiveNeiron"); }
+    void summator(float v) { log->push_back(who + " AddSummator " + std::to_string(int(v))); }
+    void threshold(float v) { log->push_back(who + " AddTActual " + std::to_string(int(v))); }
+};
+
+struct Pulse {
+    int step;
+    int bStart, bEnd, alpha;
+    float width;
+};
+
+void expectPulse(const SinapsScript& s, const Pulse& p) {
+    EXPECT_EQ(s.BStart, p.bStart) << "step " << p.step;
+    EXPECT_EQ(s.BEnd, p.bEnd) << "step " << p.step;
+    EXPECT_EQ(s.BA, p.alpha) << "step " << p.step;
+    EXPECT_FLOAT_EQ(s.BH, p.width) << "step " << p.step;
+    const LineRenderer& line = *s.get<LineRenderer>();
+    EXPECT_EQ(line.startColor, (Rgba8{221, 221, s.BStart, s.BA})) << "step " << p.step;
+    EXPECT_EQ(line.endColor, (Rgba8{221, 221, s.BEnd, s.BA})) << "step " << p.step;
+    EXPECT_FLOAT_EQ(line.startWidth, p.width);
+    EXPECT_FLOAT_EQ(line.endWidth, p.width);
+}
+
+TEST_F(Synapse, TransmissionSendsByKindInListOrderAndStartsEveryPulse) {
+    std::vector<std::string> log;
+    NeironScript& source = neuron(0);
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    std::vector<SinapsScript*> synapses;
+    const int kinds[] = {0, 1, 2, 3, 5};
+    for (int i = 0; i < 5; ++i) {
+        NeironScript& target = neuron(1);
+        MessageLog& l = target.gameObject().add<MessageLog>();
+        l.log = &log;
+        l.who = names[i];
+        synapses.push_back(&link(source, target.gameObject(), kinds[i], float(i + 2)));
+    }
+    // A synapse whose target is gone is skipped, but still pulses.
+    NeironScript& gone = neuron(0);
+    synapses.push_back(&link(source, gone.gameObject(), 0, 1));
+    w.destroy(gone.gameObject());
+
+    send(source, "ActiveNeiron");
+    step(4);
+    EXPECT_TRUE(log.empty()) << "transmission waits for the answer time";
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"a AddSummator 2", "b AddTActual 3", "c ActiveNeiron",
+                                             "d AddSummator 5"}));
+    for (SinapsScript* s : synapses)
+        EXPECT_TRUE(s->GoAction);
+    // The kind C target responded inside the loop.
+    EXPECT_TRUE(synapses[2]->NeironTarget.get<NeironScript>()->ActionN());
+    step();
+    for (SinapsScript* s : synapses) {
+        EXPECT_FALSE(s->GoAction);
+        EXPECT_EQ(s->BStart, 1);
+        EXPECT_EQ(s->BA, 254);
+    }
+}
+
+TEST_F(Synapse, PulseFollowsItsCourseFromRest) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(3, 0, 0));
+    SinapsScript& s = link(source, target.gameObject(), 0, 0);
+    step();
+    s.BStart = s.BEnd = 222;
+    s.Up = false;
+    s.BA = 109;
+    s.BH = 0.2f;
+    source.ExcitationTransfer();
+    const Pulse course[] = {
+        {1, 1, 222, 254, 0.4f},    {111, 111, 222, 144, 0.4f}, {112, 112, 110, 143, 0.4f},
+        {146, 146, 76, 109, 0.4f}, {147, 147, 75, 109, 0.2f},  {222, 222, 0, 109, 0.2f},
+        {223, 222, 1, 109, 0.2f},  {444, 222, 222, 109, 0.2f}, {600, 222, 222, 109, 0.2f},
+    };
+    int at = 0;
+    for (const Pulse& p : course) {
+        step(p.step - at);
+        at = p.step;
+        expectPulse(s, p);
+    }
+}
+
+TEST_F(Synapse, NewSynapseRisesAtBothEndsAndARepeatedTransmissionKeepsTheTargetRamp) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(0, 2, 0));
+    SinapsScript& s = link(source, target.gameObject(), 0, 0);
+    step();
+    expectPulse(s, {1, 1, 1, 254, 0.6f});
+    step(110);
+    expectPulse(s, {111, 111, 111, 144, 0.6f});
+    step();
+    expectPulse(s, {112, 112, 110, 143, 0.6f});
+    step(35);
+    expectPulse(s, {147, 147, 75, 109, 0.2f});
+
+    source.ExcitationTransfer();
+    step(50);
+    const int endBefore = s.BEnd;
+    source.ExcitationTransfer();
+    step();
+    EXPECT_EQ(s.BStart, 1);
+    EXPECT_EQ(s.BA, 254);
+    EXPECT_FLOAT_EQ(s.BH, 0.4f);
+    EXPECT_EQ(s.BEnd, endBefore - 1) << "the target-end ramp goes on";
+}
+
+TEST_F(Synapse, StartUpDrawsFromSourceToTargetOnce) {
+    NeironScript& source = neuron(0, {}, Vec3(1, 2, 3));
+    NeironScript& target = neuron(0, {}, Vec3(4, 5, 6));
+    SinapsScript& linked = link(source, target.gameObject(), 0, 0);
+    SinapsScript& loose = link(source, {}, 0, 0);
+    loose.get<LineRenderer>()->points[1] = Vec3(9);
+    step();
+    EXPECT_EQ(linked.get<LineRenderer>()->points[0], Vec3(1, 2, 3));
+    EXPECT_EQ(linked.get<LineRenderer>()->points[1], Vec3(4, 5, 6));
+    EXPECT_EQ(loose.get<LineRenderer>()->points[0], Vec3(1, 2, 3));
+    EXPECT_EQ(loose.get<LineRenderer>()->points[1], Vec3(9)) << "left as it was";
+    loose.NeironTarget = target.gameObject();
+    step();
+    EXPECT_EQ(loose.get<LineRenderer>()->points[1], Vec3(9));
+}
+
+TEST_F(Synapse, ClonedSynapseAnimatesItsOwnLine) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(2, 0, 0));
+    SinapsScript& original = link(source, target.gameObject(), 0, 0);
+    step(10);
+    ObjectRef copy = w.clone(original.gameObject());
+    SinapsScript& twin = *copy.get<SinapsScript>();
+    step();
+    EXPECT_EQ(twin.BStart, 11);
+    EXPECT_EQ(copy.get<LineRenderer>()->startColor.b, 11);
+    EXPECT_EQ(original.get<LineRenderer>()->startColor.b, 11);
+    EXPECT_NE(copy.get<LineRenderer>(), original.get<LineRenderer>());
+}
+
+}  // namespace
+}  // namespace nw::test
