@@ -54,10 +54,14 @@ float lengthSquared(Vec3 v) {
 
 }  // namespace
 
+bool sphereOverlapsSphere(Vec3 a, float ra, Vec3 b, float rb) {
+    const float r = ra + rb;
+    return lengthSquared(a - b) <= r * r;
+}
+
 bool overlapsSphere(const ColliderGeometry& g, Vec3 sphereCenter, float sphereRadius) {
     if (g.shape == ColliderGeometry::Shape::Sphere) {
-        const float r = g.radius + sphereRadius;
-        return lengthSquared(sphereCenter - g.center) <= r * r;
+        return sphereOverlapsSphere(g.center, g.radius, sphereCenter, sphereRadius);
     }
     const Vec3 p = toBoxLocal(g, sphereCenter);
     const Vec3 closest = glm::clamp(p, -g.halfExtents, g.halfExtents);
@@ -73,20 +77,6 @@ bool containsPoint(const ColliderGeometry& g, Vec3 point) {
 }
 
 namespace {
-
-std::optional<float> raySphere(const ColliderGeometry& g, const Ray& ray, float maxDistance) {
-    const Vec3 m = ray.origin - g.center;
-    const float b = glm::dot(m, ray.direction);
-    const float c = lengthSquared(m) - g.radius * g.radius;
-    // Origin inside (c < 0): no hit by the inside rule, whatever the direction. Origin outside
-    // or on the surface (c >= 0) and heading away (b > 0): no hit.
-    if (c < 0 || b > 0) return std::nullopt;
-    const float discriminant = b * b - c;
-    if (discriminant < 0) return std::nullopt;
-    const float t = std::max(0.0f, -b - std::sqrt(discriminant));
-    if (t > maxDistance) return std::nullopt;
-    return t;
-}
 
 std::optional<float> rayBox(const ColliderGeometry& g, const Ray& ray, float maxDistance) {
     const Quat inv = glm::conjugate(g.rotation);
@@ -119,10 +109,26 @@ std::optional<float> rayBox(const ColliderGeometry& g, const Ray& ray, float max
 
 }  // namespace
 
+std::optional<float> raycastSphere(Vec3 center, float radius, const Ray& ray, float maxDistance) {
+    if (!(maxDistance >= 0)) return std::nullopt;
+    const Vec3 m = ray.origin - center;
+    const float b = glm::dot(m, ray.direction);
+    const float c = lengthSquared(m) - radius * radius;
+    // Origin inside (c < 0): no hit by the inside rule, whatever the direction. Origin outside
+    // or on the surface (c >= 0) and heading away (b > 0): no hit.
+    if (c < 0 || b > 0) return std::nullopt;
+    const float discriminant = b * b - c;
+    if (discriminant < 0) return std::nullopt;
+    const float t = std::max(0.0f, -b - std::sqrt(discriminant));
+    if (t > maxDistance) return std::nullopt;
+    return t;
+}
+
 std::optional<float> raycast(const ColliderGeometry& g, const Ray& ray, float maxDistance) {
     if (!(maxDistance >= 0)) return std::nullopt;
-    return g.shape == ColliderGeometry::Shape::Sphere ? raySphere(g, ray, maxDistance)
-                                                      : rayBox(g, ray, maxDistance);
+    return g.shape == ColliderGeometry::Shape::Sphere
+               ? raycastSphere(g.center, g.radius, ray, maxDistance)
+               : rayBox(g, ray, maxDistance);
 }
 
 }  // namespace nw

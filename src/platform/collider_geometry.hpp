@@ -45,4 +45,8 @@ bool containsPoint(const ColliderGeometry& g, Vec3 point);
 // volume must reach what lies beyond it. A ray starting on the surface and heading in hits at 0.
 std::optional<float> raycast(const ColliderGeometry& g, const Ray& ray, float maxDistance);
 
+// The same tests for a bare sphere, for callers that keep spheres outside a ColliderGeometry.
+bool sphereOverlapsSphere(Vec3 a, float ra, Vec3 b, float rb);
+std::optional<float> raycastSphere(Vec3 center, float radius, const Ray& ray, float maxDistance);
+
 }  // namespace nw

@@ -63,8 +63,19 @@ void PhysicsWorld::place(std::uint32_t index) {
     } else {
         m.large = false;
         m.cells = range;
-        grid_.insert(index, range);
+        grid_.insert(gridEntry(index), range);
     }
+}
+
+GridEntry PhysicsWorld::gridEntry(std::uint32_t index) const {
+    const ColliderGeometry& g = geometry_[index];
+    const bool sphere = g.shape == ColliderGeometry::Shape::Sphere;
+    return {g.center, sphere ? g.radius : glm::length(g.halfExtents),
+            index | (sphere ? SpatialGrid::kExactBound : 0u), layerBit_[index]};
+}
+
+void PhysicsWorld::refreshEntry(std::uint32_t index) {
+    if (!meta_[index].large) grid_.refresh(gridEntry(index), meta_[index].cells);
 }
 
 void PhysicsWorld::unplace(std::uint32_t index) {
@@ -105,8 +116,8 @@ ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::u
     m.enabled = true;
     geometry_[index] = geometry;
     bounds_[index] = worldBounds(geometry);
-    place(index);
     refreshLayerBit(index);
+    place(index);
     ++size_;
     return {index, m.generation};
 }
@@ -120,7 +131,10 @@ bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
     // A collider that stays within its cells (the usual small move) leaves the grid untouched.
     if (!m.large) {
         const CellRange range = cellsFor(bounds_[index]);
-        if (!range.empty() && range == m.cells) return true;
+        if (!range.empty() && range == m.cells) {
+            refreshEntry(index);
+            return true;
+        }
     }
     unplace(index);
     place(index);
@@ -132,6 +146,7 @@ bool PhysicsWorld::setLayer(ColliderId id, std::uint32_t layer) {
     if (layer >= kLayerCount) fail("setLayer", "layer must be between 0 and 31");
     meta_[id.index].layer = static_cast<std::uint8_t>(layer);
     refreshLayerBit(id.index);
+    refreshEntry(id.index);
     return true;
 }
 
@@ -139,6 +154,7 @@ bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
     if (!isValid(id)) return false;
     meta_[id.index].enabled = enabled;
     refreshLayerBit(id.index);
+    refreshEntry(id.index);
     return true;
 }
 
@@ -208,27 +224,41 @@ std::optional<RayHit> PhysicsWorld::raycast(const Ray& rayIn, float maxDistance,
     constexpr std::uint32_t kNone = ~std::uint32_t{0};
     float bestT = std::numeric_limits<float>::infinity();
     std::uint32_t best = kNone;
-    const auto consider = [&](std::uint32_t index) {
-        if ((layerBit_[index] & layerMask) == 0) return;
-        const std::optional<float> t = nw::raycast(geometry_[index], ray, maxDistance);
-        if (t && (best == kNone || rayBetter(*t, index, bestT, best))) {
-            bestT = *t;
+    const auto offer = [&](float t, std::uint32_t index) {
+        if (best == kNone || rayBetter(t, index, bestT, best)) {
+            bestT = t;
             best = index;
         }
     };
 
-    for (const std::uint32_t index : large_)
-        consider(index);
+    for (const std::uint32_t index : large_) {
+        if ((layerBit_[index] & layerMask) == 0) continue;
+        if (const std::optional<float> t = nw::raycast(geometry_[index], ray, maxDistance)) {
+            offer(*t, index);
+        }
+    }
 
-    const std::uint32_t stamp = nextStamp();
-    grid_.walkRay(ray, maxDistance, [&](std::span<const std::uint32_t> entries, float tExit) {
-        for (const std::uint32_t e : entries) {
-            const std::uint32_t index = e & SpatialGrid::kIndexMask;
-            if (e & SpatialGrid::kMultiCell) {
-                if (stamp_[index] == stamp) continue;
-                stamp_[index] = stamp;
+    // A collider filed in several cells may be tested again in a later cell; that gives the
+    // same distance and so the same answer, and costs less than remembering it.
+    grid_.walkRay(ray, maxDistance, [&](std::span<const GridEntry> entries, float tExit) {
+        for (const GridEntry& e : entries) {
+            if ((e.bits & layerMask) == 0) continue;
+            const std::uint32_t index = e.item & SpatialGrid::kIndexMask;
+            if (e.item & SpatialGrid::kExactBound) {
+                if (const auto t = raycastSphere(e.center, e.radius, ray, maxDistance)) {
+                    offer(*t, index);
+                }
+                continue;
             }
-            consider(index);
+            // A box: first its bounding sphere, which the ray must reach no later than the
+            // best hit so far.
+            const Vec3 m = ray.origin - e.center;
+            const float b = glm::dot(m, ray.direction);
+            const float c = glm::dot(m, m) - e.radius * e.radius;
+            if (c > 0 && b > 0) continue;
+            const float discriminant = b * b - c;
+            if (discriminant < 0 || -b - std::sqrt(discriminant) > bestT) continue;
+            if (const auto t = nw::raycast(geometry_[index], ray, maxDistance)) offer(*t, index);
         }
         // Every cell still ahead is entered at tExit or later, so nothing there can be
         // nearer. A hit exactly on the boundary may still tie with one beyond it: go on then.
@@ -239,28 +269,31 @@ std::optional<RayHit> PhysicsWorld::raycast(const Ray& rayIn, float maxDistance,
     return RayHit{{best, meta_[best].generation}, meta_[best].owner, bestT, ray.at(bestT)};
 }
 
+bool PhysicsWorld::entryOverlaps(const GridEntry& e, Vec3 center, float radius) const {
+    if (!sphereOverlapsSphere(e.center, e.radius, center, radius)) return false;
+    return (e.item & SpatialGrid::kExactBound) ||
+           overlapsSphere(geometry_[e.item & SpatialGrid::kIndexMask], center, radius);
+}
+
 bool PhysicsWorld::checkSphere(Vec3 center, float radius, std::uint32_t layerMask) const {
     if (!isFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return false;
-    const auto hits = [&](std::uint32_t index) {
-        return (layerBit_[index] & layerMask) != 0 &&
-               overlapsSphere(geometry_[index], center, radius);
-    };
     for (const std::uint32_t index : large_) {
-        if (hits(index)) return true;
+        if ((layerBit_[index] & layerMask) != 0 &&
+            overlapsSphere(geometry_[index], center, radius)) {
+            return true;
+        }
     }
-    // No visit stamps here: testing a collider twice costs less than tracking it, and the
-    // first overlap ends the query.
+    // No visit stamps here: the first overlap ends the query.
     bool found = false;
-    grid_.forEachCell(grid_.rangeOf({center - Vec3(radius), center + Vec3(radius)}),
-                      [&](std::span<const std::uint32_t> entries) {
-                          for (const std::uint32_t e : entries) {
-                              if (hits(e & SpatialGrid::kIndexMask)) {
-                                  found = true;
-                                  return false;
-                              }
-                          }
-                          return true;
-                      });
+    grid_.forEachCellInSphere(center, radius, [&](std::span<const GridEntry> entries) {
+        for (const GridEntry& e : entries) {
+            if ((e.bits & layerMask) != 0 && entryOverlaps(e, center, radius)) {
+                found = true;
+                return false;
+            }
+        }
+        return true;
+    });
     return found;
 }
 
@@ -268,28 +301,39 @@ void PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerM
                                  std::vector<OverlapHit>& out) const {
     out.clear();
     if (!isFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return;
-    const auto collect = [&](std::uint32_t index) {
-        if ((layerBit_[index] & layerMask) == 0) return;
-        if (!overlapsSphere(geometry_[index], center, radius)) return;
-        const Meta& m = meta_[index];
-        out.push_back({{index, m.generation}, m.owner, m.order});
-    };
-    for (const std::uint32_t index : large_)
-        collect(index);
+    // Hits are gathered by slot first and their owner and order read afterwards, with the
+    // reads issued ahead, so the misses on the per-slot data overlap.
+    for (const std::uint32_t index : large_) {
+        if ((layerBit_[index] & layerMask) != 0 &&
+            overlapsSphere(geometry_[index], center, radius)) {
+            out.push_back({{index, 0}, 0, 0});
+        }
+    }
 
+    // A collider filed in several cells is reported once: the stamp marks it for this query.
+    // The stamp is read only for colliders that overlap, so most candidates cost nothing but
+    // their cell's own memory.
     const std::uint32_t stamp = nextStamp();
-    grid_.forEachCell(grid_.rangeOf({center - Vec3(radius), center + Vec3(radius)}),
-                      [&](std::span<const std::uint32_t> entries) {
-                          for (const std::uint32_t e : entries) {
-                              const std::uint32_t index = e & SpatialGrid::kIndexMask;
-                              if (e & SpatialGrid::kMultiCell) {
-                                  if (stamp_[index] == stamp) continue;
-                                  stamp_[index] = stamp;
-                              }
-                              collect(index);
-                          }
-                          return true;
-                      });
+    grid_.forEachCellInSphere(center, radius, [&](std::span<const GridEntry> entries) {
+        for (const GridEntry& e : entries) {
+            if ((e.bits & layerMask) == 0 || !entryOverlaps(e, center, radius)) continue;
+            const std::uint32_t index = e.item & SpatialGrid::kIndexMask;
+            if (e.item & SpatialGrid::kMultiCell) {
+                if (stamp_[index] == stamp) continue;
+                stamp_[index] = stamp;
+            }
+            __builtin_prefetch(&meta_[index]);
+            out.push_back({{index, 0}, 0, 0});
+        }
+        return true;
+    });
+
+    for (OverlapHit& hit : out) {
+        const Meta& m = meta_[hit.id.index];
+        hit.id.generation = m.generation;
+        hit.owner = m.owner;
+        hit.order = m.order;
+    }
 
     std::sort(out.begin(), out.end(), [](const OverlapHit& a, const OverlapHit& b) {
         return a.order != b.order ? a.order < b.order : a.id.index < b.id.index;

@@ -117,6 +117,10 @@ class PhysicsWorld {
     // The grid cells for the bounds; empty when they cannot be filed in the grid.
     CellRange cellsFor(const Aabb& bounds) const;
     void place(std::uint32_t index);
+    GridEntry gridEntry(std::uint32_t index) const;
+    // Copies a collider's current sphere and layer bit into its grid cells.
+    void refreshEntry(std::uint32_t index);
+    bool entryOverlaps(const GridEntry& e, Vec3 center, float radius) const;
     void unplace(std::uint32_t index);
     void refreshLayerBit(std::uint32_t index);
     std::uint32_t nextStamp() const;
@@ -124,8 +128,9 @@ class PhysicsWorld {
 
     PhysicsWorldConfig config_;
     SpatialGrid grid_;
-    // Per slot, split by use: queries read the geometry, the layer bit and the stamp; the rest
-    // is touched only when colliders change.
+    // Per slot, split by use: queries read the grid's copies first, then the geometry of boxes,
+    // the stamp of overlapping colliders and the owner of hits; the rest is touched only when
+    // colliders change.
     std::vector<ColliderGeometry> geometry_;
     std::vector<Aabb> bounds_;
     // 1 << layer while live and enabled, else 0, so one AND answers both filters.

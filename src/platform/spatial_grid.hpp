@@ -1,9 +1,12 @@
 #pragma once
 // A uniform hash grid: space is cut into cubic cells and only the occupied cells exist, found
 // through an open-addressing table keyed by the cell's integer coordinates. Each cell lists the
-// items whose bounds touch it. The physics world keeps its small colliders here, so that a query
-// looks at the few cells around it whatever the number of colliders elsewhere.
+// items whose bounds touch it, with a bounding sphere and filter bits copied in, so that a query
+// rejects most candidates from the cell's own memory without touching the items. The physics
+// world keeps its small colliders here: a query looks at the few cells around it whatever the
+// number of colliders elsewhere.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -27,12 +30,24 @@ struct CellRange {
     friend bool operator==(const CellRange&, const CellRange&) = default;
 };
 
+// What a cell keeps of one item.
+struct GridEntry {
+    // A sphere enclosing the item (for a sphere item, the item itself).
+    Vec3 center{0};
+    float radius = 0;
+    // The item's index and flags (see SpatialGrid::kMultiCell).
+    std::uint32_t item = 0;
+    // Caller-defined bits for filtering (the physics world keeps the layer bit here).
+    std::uint32_t bits = 0;
+};
+
 class SpatialGrid {
   public:
-    // Items that touch more than one cell are stored with this bit set, so that a query can
-    // skip its double-visit bookkeeping for the common case of an item in a single cell.
+    // Flags kept in GridEntry::item beside the index. kMultiCell is set by the grid; kExactBound
+    // is the caller's, telling that the bounding sphere is the item's own shape.
     static constexpr std::uint32_t kMultiCell = 0x8000'0000u;
-    static constexpr std::uint32_t kIndexMask = 0x7fff'ffffu;
+    static constexpr std::uint32_t kExactBound = 0x4000'0000u;
+    static constexpr std::uint32_t kIndexMask = 0x3fff'ffffu;
     // Cell coordinates are packed into 21 bits each; this is the largest magnitude allowed.
     static constexpr std::int32_t kMaxCoord = (1 << 20) - 1;
 
@@ -46,15 +61,19 @@ class SpatialGrid {
     // The cells touched by the bounds, clamped to the coordinate range.
     CellRange rangeOf(const Aabb& bounds) const;
 
-    void insert(std::uint32_t item, const CellRange& range);
+    // Files the entry in every cell of the range (setting kMultiCell as needed).
+    void insert(GridEntry entry, const CellRange& range);
     void remove(std::uint32_t item, const CellRange& range);
+    // Rewrites the item's entries in place, for an item that keeps its cells.
+    void refresh(GridEntry entry, const CellRange& range);
 
-    // The entries of one cell (indices with kMultiCell possibly set); empty when unoccupied.
-    std::span<const std::uint32_t> cell(glm::ivec3 coord) const;
+    // The entries of one cell; empty when the cell is not occupied.
+    std::span<const GridEntry> cell(glm::ivec3 coord) const;
 
-    // Calls visit(entries) for every occupied cell in the range, until visit returns false.
+    // Calls visit(entries) for every occupied cell whose box touches the sphere, until visit
+    // returns false. An item spanning several cells may be seen more than once.
     template <class Visit>
-    void forEachCell(const CellRange& range, Visit&& visit) const;
+    void forEachCellInSphere(Vec3 center, float radius, Visit&& visit) const;
 
     // Walks the cells that the ray passes through between distance 0 and maxDistance, nearest
     // first, calling visit(entries, tExit) with the distance at which the ray leaves the cell
@@ -65,61 +84,93 @@ class SpatialGrid {
 
   private:
     struct Slot {
-        std::uint64_t key;
-        std::uint32_t cell;
-    };
-    struct Cell {
-        glm::ivec3 coord{0};
-        std::vector<std::uint32_t> entries;
+        std::uint64_t key = kEmptyKey;
+        std::vector<GridEntry> entries;
     };
     static constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
-    static constexpr std::uint32_t kNoCell = ~std::uint32_t{0};
 
     static std::uint64_t packKey(glm::ivec3 c);
+    static glm::ivec3 unpackKey(std::uint64_t key);
     std::size_t home(std::uint64_t key) const;
-    std::uint32_t findCell(std::uint64_t key) const;
-    std::uint32_t findOrAddCell(glm::ivec3 coord);
-    void eraseKey(std::uint64_t key);
+    const Slot* findSlot(std::uint64_t key) const;
+    Slot* findSlot(std::uint64_t key);
+    std::vector<GridEntry>& findOrAddCell(glm::ivec3 coord);
+    void eraseCell(std::uint64_t key);
     void rehash(std::size_t capacity);
     int floorCoord(float v) const;
+    float cellDistanceSquared(glm::ivec3 coord, Vec3 p) const;
 
     float cellSize_;
     float invCellSize_;
     std::vector<Slot> table_;
     int tableShift_ = 64;
-    std::vector<Cell> cells_;
-    std::vector<std::uint32_t> freeCells_;
+    // Entry buffers of cells that emptied, kept for reuse so cells that come and go do not
+    // allocate.
+    std::vector<std::vector<GridEntry>> spare_;
     std::size_t liveCells_ = 0;
     // Bounds of every cell occupied since the grid was last empty. They only grow while items
     // remain, which keeps them cheap and still clips long rays to where items can be.
     glm::ivec3 occupiedMin_{0}, occupiedMax_{-1};
 };
 
+inline float SpatialGrid::cellDistanceSquared(glm::ivec3 coord, Vec3 p) const {
+    const Vec3 lo = Vec3(coord) * cellSize_;
+    const Vec3 d = glm::max(glm::max(lo - p, p - (lo + Vec3(cellSize_))), Vec3(0));
+    return glm::dot(d, d);
+}
+
 template <class Visit>
-void SpatialGrid::forEachCell(const CellRange& range, Visit&& visit) const {
+void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) const {
     if (liveCells_ == 0) return;
-    const CellRange r{glm::max(range.min, occupiedMin_), glm::min(range.max, occupiedMax_)};
+    const CellRange query = rangeOf({center - Vec3(radius), center + Vec3(radius)});
+    const CellRange r{glm::max(query.min, occupiedMin_), glm::min(query.max, occupiedMax_)};
     if (r.empty()) return;
+    // A cell is skipped when the sphere misses its box; a little slack keeps cells that the
+    // sphere only touches.
+    const float reach = radius * radius * (1 + 1e-5f) + 1e-6f;
     // A huge query box holds more cell coordinates than there are occupied cells: then the
     // occupied cells are cheaper to walk than the coordinates.
     if (r.count() > liveCells_) {
-        for (const Cell& c : cells_) {
-            if (c.entries.empty()) continue;
-            if (glm::any(glm::lessThan(c.coord, r.min)) ||
-                glm::any(glm::greaterThan(c.coord, r.max)))
-                continue;
-            if (!visit(std::span<const std::uint32_t>(c.entries))) return;
+        for (const Slot& s : table_) {
+            if (s.key == kEmptyKey) continue;
+            const glm::ivec3 c = unpackKey(s.key);
+            if (glm::any(glm::lessThan(c, r.min)) || glm::any(glm::greaterThan(c, r.max))) continue;
+            if (cellDistanceSquared(c, center) > reach) continue;
+            if (!visit(std::span<const GridEntry>(s.entries))) return;
         }
         return;
     }
+    // The usual query covers a few dozen cells in a table far larger than the caches. Their
+    // slots are looked up in batches, each slot and then each entry buffer fetched ahead of
+    // use, so the memory waits overlap instead of adding up.
+    constexpr int kBatch = 32;
+    std::uint64_t keys[kBatch];
+    const Slot* slots[kBatch];
+    int n = 0;
+    const auto flush = [&]() -> bool {
+        for (int i = 0; i < n; ++i) {
+            slots[i] = findSlot(keys[i]);
+            if (slots[i]) __builtin_prefetch(slots[i]->entries.data());
+        }
+        for (int i = 0; i < n; ++i) {
+            if (slots[i] && !slots[i]->entries.empty() &&
+                !visit(std::span<const GridEntry>(slots[i]->entries)))
+                return false;
+        }
+        n = 0;
+        return true;
+    };
     for (int x = r.min.x; x <= r.max.x; ++x) {
         for (int y = r.min.y; y <= r.max.y; ++y) {
             for (int z = r.min.z; z <= r.max.z; ++z) {
-                const std::span<const std::uint32_t> entries = cell({x, y, z});
-                if (!entries.empty() && !visit(entries)) return;
+                if (cellDistanceSquared({x, y, z}, center) > reach) continue;
+                keys[n] = packKey({x, y, z});
+                __builtin_prefetch(&table_[home(keys[n])]);
+                if (++n == kBatch && !flush()) return;
             }
         }
     }
+    flush();
 }
 
 template <class Visit>
@@ -168,16 +219,41 @@ void SpatialGrid::walkRay(const Ray& ray, float maxDistance, Visit&& visit) cons
         }
     }
 
-    for (;;) {
-        int a = 0;
-        if (tNext.y < tNext[a]) a = 1;
-        if (tNext.z < tNext[a]) a = 2;
-        const float tExit = tNext[a];
-        if (!visit(cell(c), tExit)) return;
-        if (tExit > t1 || step[a] == 0) return;
-        c[a] += step[a];
-        if (c[a] < occupiedMin_[a] || c[a] > occupiedMax_[a]) return;
-        tNext[a] += tDelta[a];
+    // Cells are stepped out in batches ahead of the visits, with their slots and entry buffers
+    // fetched early: the walk's order is known in advance, the memory waits then overlap.
+    constexpr int kBatch = 16;
+    std::uint64_t keys[kBatch];
+    float exits[kBatch];
+    const Slot* slots[kBatch];
+    bool more = true;
+    while (more) {
+        int n = 0;
+        while (more && n < kBatch) {
+            int a = 0;
+            if (tNext.y < tNext[a]) a = 1;
+            if (tNext.z < tNext[a]) a = 2;
+            keys[n] = packKey(c);
+            exits[n] = tNext[a];
+            __builtin_prefetch(&table_[home(keys[n])]);
+            ++n;
+            if (tNext[a] > t1 || step[a] == 0) {
+                more = false;
+                break;
+            }
+            c[a] += step[a];
+            if (c[a] < occupiedMin_[a] || c[a] > occupiedMax_[a]) more = false;
+            tNext[a] += tDelta[a];
+        }
+        for (int i = 0; i < n; ++i) {
+            slots[i] = findSlot(keys[i]);
+            if (slots[i]) __builtin_prefetch(slots[i]->entries.data());
+        }
+        for (int i = 0; i < n; ++i) {
+            const std::span<const GridEntry> entries =
+                slots[i] ? std::span<const GridEntry>(slots[i]->entries)
+                         : std::span<const GridEntry>();
+            if (!visit(entries, exits[i])) return;
+        }
     }
 }
 

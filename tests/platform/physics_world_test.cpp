@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -360,7 +361,10 @@ TEST_P(RandomScene, QueriesMatchBruteForceThroughEdits) {
 INSTANTIATE_TEST_SUITE_P(CellSizes, RandomScene,
                          ::testing::Values(PhysicsWorldConfig{4.0f, 64},
                                            PhysicsWorldConfig{1.0f, 8},
-                                           PhysicsWorldConfig{16.0f, 512}));
+                                           PhysicsWorldConfig{16.0f, 512}),
+                         [](const ::testing::TestParamInfo<PhysicsWorldConfig>& info) {
+                             return "cell" + std::to_string(static_cast<int>(info.param.cellSize));
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Edge cases
