@@ -1,6 +1,21 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("neuroweave: the program is being assembled");
-    return 0;
+#include "app/command_line.hpp"
+#include "app/program.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const auto options = nw::parseCommandLine(args, error);
+    if (!options) {
+        std::fprintf(stderr, "neuroweave: %s\n%s", error.c_str(), nw::usageText());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(nw::usageText(), stdout);
+        return 0;
+    }
+    return nw::runProgram(*options);
 }

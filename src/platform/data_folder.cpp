@@ -70,4 +70,19 @@ bool fileExists(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(file, code);
 }
 
+namespace {
+std::optional<std::filesystem::path>& dataOverride() {
+    static std::optional<std::filesystem::path> o;
+    return o;
+}
+}  // namespace
+
+void setDataFolderOverride(std::optional<std::filesystem::path> override) {
+    dataOverride() = std::move(override);
+}
+
+std::filesystem::path dataFolder() {
+    return applicationDataFolder(dataOverride());
+}
+
 }  // namespace nw

@@ -13,6 +13,11 @@ namespace nw {
 // unset. Returns an empty path when no home folder can be found at all.
 std::filesystem::path applicationDataFolder(const std::optional<std::filesystem::path>& override);
 
+// The program's data folder for this run: set once from the command line at start-up, read by
+// everything that stores files (settings, networks).
+void setDataFolderOverride(std::optional<std::filesystem::path> override);
+std::filesystem::path dataFolder();
+
 // Creates the folder and its parents if missing. Returns false with a message naming the folder
 // and the reason when it cannot be created or a non-folder is in the way.
 bool ensureFolder(const std::filesystem::path& folder, std::string& error);

@@ -35,6 +35,9 @@ void GradientBackground::onCreate() {
     gradientCam.layerMask = bit;
     gradientCam.fieldOfView = 60;
     gradientCam.clear = Camera::Clear::Color;
+    // The plane's edge can fall a fraction of a pixel short of the screen's top row under
+    // multisampling; clearing to the top colour hides that seam.
+    gradientCam.clearColor = topColor;
 
     ObjectRef plane = w.create("Gradient Plane");
     plane.setLayer(static_cast<std::uint32_t>(gradientLayer));

@@ -1,0 +1,163 @@
+#include "app/program.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/network_scenes.hpp"
+#include "app/network_stats.hpp"
+#include "platform/data_folder.hpp"
+#include "platform/gui_context.hpp"
+#include "platform/physics_scene.hpp"
+#include "platform/random.hpp"
+#include "platform/scene_view.hpp"
+#include "platform/world.hpp"
+
+#include "platform/gl/gl_renderer.hpp"
+#include "platform/gl/input_feed.hpp"
+#include "platform/gl/window.hpp"
+
+namespace nw {
+
+namespace {
+
+// The pointer hooks see the object under the pointer through the main camera.
+void connectPointerHooks(World& world) {
+    world.setPointerHookSource([&world]() {
+        World::PointerHover hover;
+        const ScreenSize s = screenSize();
+        const auto view = mainCameraView(world, s.width, s.height);
+        if (!view) return hover;
+        const Ray ray = screenPointToRay(*view, input().pointerPosition());
+        if (auto hit = world.physics().raycast(ray, 10000.0f, layers::kQueryMask))
+            hover.object = hit->object;
+        hover.pressed = input().pointerPressed(0);
+        return hover;
+    });
+}
+
+void setUpFace(World& world, const Options& o) {
+    if (o.seed) seedRandom(*o.seed);
+    connectPointerHooks(world);
+    NetworkSceneValues values;
+    if (o.open) values.demoFileName = *o.open;
+    registerNetworkScenes(world, values);
+    world.loadSceneNow(kStartScene);
+}
+
+// Keys given on the command line, fed at their game times.
+void feedScriptedKeys(const Options& o, double time, double dt) {
+    for (const KeyEvent& e : o.keys) {
+        const bool isPress = e.upAt == e.downAt;
+        // A press goes down in the first frame at or after its time and up in the next one.
+        const bool down = isPress ? (time >= e.downAt && time < e.downAt + dt)
+                                  : (time >= e.downAt && time < e.upAt);
+        if (down != input().keyHeld(e.key)) input().setKey(e.key, down);
+    }
+}
+
+int runHeadless(const Options& o) {
+    World world;
+    world.makeCurrent();
+    GuiContext gui;
+    gui.makeCurrent();
+    screenSize() = {1280, 720};
+    setUpFace(world, o);
+
+    ActivityTrace trace;
+    std::string error;
+    if (o.trace && !trace.open(*o.trace, error)) {
+        std::fprintf(stderr, "neuroweave: %s\n", error.c_str());
+        return 1;
+    }
+    const auto frames = static_cast<long>(std::ceil(o.runSeconds / o.frameDt - 1e-9));
+    for (long f = 0; f < frames; ++f) {
+        input().beginFrame();
+        feedScriptedKeys(o, world.frameTime() + o.frameDt, o.frameDt);
+        world.beginFrame(o.frameDt);
+        gui.beginPass(screenSize().width, screenSize().height, static_cast<float>(o.frameDt));
+        world.guiPass();
+        gui.endPass();
+        world.endFrame();
+        trace.sample(world);
+    }
+    if (!trace.close(error)) {
+        std::fprintf(stderr, "neuroweave: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", summaryLine(countNetwork(world)).c_str());
+    return 0;
+}
+
+int runWindowed(const Options& o) {
+    World world;
+    world.makeCurrent();
+    GuiContext gui;
+    gui.makeCurrent();
+    Window window;
+    WindowOptions wo;
+    wo.maxFps = 120;
+    std::string error;
+    if (!window.open(wo, error)) {
+        std::fprintf(stderr, "neuroweave: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
+    GlRenderer renderer;
+    if (!renderer.init(error)) {
+        std::fprintf(stderr, "neuroweave: cannot start the renderer: %s\n", error.c_str());
+        return 1;
+    }
+    InputFeed feed(input(), window);
+    window.setInputSink(&feed);
+    setUpFace(world, o);
+
+    RenderList list;
+    int frame = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!window.shouldClose()) {
+        input().beginFrame();
+        window.pollEvents();
+        int w = 0, h = 0, fbw = 0, fbh = 0;
+        window.windowSize(w, h);
+        window.framebufferSize(fbw, fbh);
+        screenSize() = {static_cast<float>(w), static_cast<float>(h)};
+        const auto now = std::chrono::steady_clock::now();
+        const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+        last = now;
+        world.beginFrame(o.screenshot ? 1.0 / 60.0 : dt);
+        window.beginGuiFrame();
+        gui.beginPass(screenSize().width, screenSize().height, static_cast<float>(dt));
+        collectRenderList(world, list, screenSize().width, screenSize().height);
+        renderer.render(list, fbw, fbh);
+        list.clearChanges();
+        world.guiPass();
+        gui.endPass();
+        window.renderGui();
+        world.endFrame();
+        ++frame;
+        if (o.screenshot && frame >= o.frames) {
+            if (!renderer.writePng(*o.screenshot, error)) {
+                std::fprintf(stderr, "neuroweave: cannot write the screenshot: %s\n",
+                             error.c_str());
+                return 1;
+            }
+            break;
+        }
+        window.swapBuffers();
+    }
+    renderer.shutdown();
+    window.close();
+    return 0;
+}
+
+}  // namespace
+
+int runProgram(const Options& o) {
+    if (o.dataDir) setDataFolderOverride(std::filesystem::path(*o.dataDir));
+    return o.headless ? runHeadless(o) : runWindowed(o);
+}
+
+}  // namespace nw
