@@ -169,6 +169,28 @@ TEST_F(EntryOutputTest, ResetLinkUnlightsTheEntryLetter) {
     expectLetterLook(letter(2), false);
 }
 
+// The road of one stimulus through a real neuron: a receptor and an entry letter stimulate it,
+// and the output element watching it lights while it responds.
+TEST_F(OutputElementTest, ReceptorAndEntryLetterActivateARealNeuronThatLightsItsOutput) {
+    ObjectRef n = output(0).get<LineNum>()->NeironTarget;
+    blocks.eye.child(0).send(MessageId("ApplyTarget"), n);
+    blocks.eye.child(0).get<LineNumEye>()->Force(1.0f);
+    letter(0).send(MessageId("ApplyTarget"), n);
+    struct Stimulus {
+        Key key;
+        const char* by;
+    };
+    for (const Stimulus& s : {Stimulus{Key::F1, "receptor"}, Stimulus{Key::Digit1, "letter"}}) {
+        ASSERT_FALSE(neuron->ActionN()) << s.by;
+        frame({s.key});
+        EXPECT_TRUE(neuron->ActionN()) << s.by;
+        frame();
+        EXPECT_EQ(colorOf(0), toRgba8({1, 1, 0.016f, 0.5f})) << s.by;
+        frames(80);  // the response ends after its answer time, then the output fades
+        EXPECT_EQ(colorOf(0), (Rgba8{255, 255, 255, 128})) << s.by;
+    }
+}
+
 TEST(IndexLabel, ShowsTheAreaNoveltyLevelAsAWholeNumber) {
     struct Case {
         std::vector<float> originalities;  // novelty messages; the level is their mean x 100
