@@ -30,7 +30,10 @@ function(nw_tests folder)
   add_executable(tests_${folder} ${sources})
   target_include_directories(tests_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(tests_${folder} PRIVATE nw_appcore GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(tests_${folder} PRIVATE NW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(tests_${folder} PRIVATE NW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             NW_PROGRAM="$<TARGET_FILE:neuroweave>")
+  # End-to-end tests start the real program.
+  add_dependencies(tests_${folder} neuroweave)
   gtest_discover_tests(tests_${folder} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "NW_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

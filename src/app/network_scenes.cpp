@@ -1,5 +1,6 @@
 #include "app/network_scenes.hpp"
 
+#include "app/key_help_overlay.hpp"
 #include "io/io_blocks.hpp"
 #include "neuron/neuron_templates.hpp"
 #include "platform/collider.hpp"
@@ -21,7 +22,7 @@ void buildStartScene(World& w, const NetworkSceneValues& v) {
     box.shape = MeshRenderer::Shape::Box;
     box.color = v.targetColor;
     box.wireframe = true;
-    target.add<TargetCamScript>();
+    const TargetCamScript& keys = target.add<TargetCamScript>();
 
     ObjectRef cam = w.create("Main Camera");
     cam.setPosition(v.cameraStart);
@@ -32,6 +33,24 @@ void buildStartScene(World& w, const NetworkSceneValues& v) {
     orbit.target = target;
     orbit.distance = v.cameraDistance;
     cam.add<GradientBackground>();
+
+    const IoSceneValues io;
+    auto name = [](Key k) { return std::string(keyName(k)); };
+    cam.add<KeyHelpOverlay>().lines = {
+        "Right drag: orbit the camera around the target",
+        "Middle drag: pan the target",
+        "Wheel: zoom",
+        name(keys.Code1) + ": show or hide the target box",
+        name(keys.CodeHorizonPlus) + " / " + name(keys.CodeHorizonMinus) +
+            ": widen / narrow the target box",
+        name(keys.CodeVerticalPlus) + " / " + name(keys.CodeVerticalMinus) +
+            ": heighten / lower the target box",
+        name(io.triggerKey) + ": fire the receptors",
+        name(io.repeatKey) + ": receptors fire every frame (repeat mode)",
+        name(io.editKey) + ": receptor edit mode",
+        "1 .. 9, 0: hold to stimulate an entry letter's neuron",
+        "Click a receptor: select it and set its force",
+    };
 
     // Until the start-up component lands, the start scene hands over to the network scene
     // itself and keeps its objects.

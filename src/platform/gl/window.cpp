@@ -11,6 +11,28 @@
 #include "platform/gl/gl_api.hpp"
 
 namespace nw {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NW_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Terminating GLFW unloads the GL driver, and the leak checker then reports the driver's own
+// allocations from a module it can no longer name. Sanitizer builds leave GLFW running to the
+// end of the process so that the leak report shows only our code.
+void terminateGlfw() {
+#ifndef NW_ADDRESS_SANITIZER
+    glfwTerminate();
+#endif
+}
+
+}  // namespace
+
 namespace {
 
 std::string gLastGlfwError;
@@ -69,7 +91,7 @@ bool Window::open(const WindowOptions& options, std::string& error) {
                                nullptr, nullptr);
     if (window_ == nullptr) {
         error = glfwFailure("cannot create an OpenGL 3.3 core window");
-        glfwTerminate();
+        terminateGlfw();
         return false;
     }
     gWindowOpen = true;
@@ -113,7 +135,7 @@ void Window::close() {
     glfwDestroyWindow(window_);
     window_ = nullptr;
     gWindowOpen = false;
-    glfwTerminate();
+    terminateGlfw();
 }
 
 bool Window::shouldClose() const {
