@@ -392,19 +392,19 @@ void drawCirculatory(const Frame& f) {
                   {kOrgan, 2});  // heart
 
     // Veins, on the body's right side (left of the picture).
-    tube(f, {{168, 92}, {162, 112}, {160, 128}}, kVein, 3);   // external jugular
-    tube(f, {{181, 88}, {178, 110}, {177, 130}}, kVein, 5);   // internal jugular
-    tube(f, {{177, 131}, {150, 133}, {130, 136}}, kVein, 5);  // subclavian
-    tube(f, {{130, 136}, {124, 152}, {118, 172}}, kVein, 5);  // axillary
-    tube(f, {{118, 172}, {104, 250}, {88, 345}}, kVein, 3);   // cephalic
-    tube(f, {{124, 190}, {112, 252}, {98, 345}}, kVein, 3);   // basilic
-    tube(f, {{178, 131}, {180, 170}, {181, 200}}, kVein, 7);  // superior vena cava
-    tube(f, {{182, 236}, {182, 300}, {180, 342}}, kVein, 7);  // inferior vena cava
-    tube(f, {{182, 282}, {168, 284}, {152, 286}}, kVein, 4);  // renal vein
-    tube(f, {{176, 256}, {172, 300}, {166, 336}}, kVein, 3);  // superior mesenteric
-    tube(f, {{180, 342}, {170, 380}, {164, 470}}, kVein, 5);  // femoral
-    tube(f, {{176, 368}, {166, 470}, {160, 580}}, kVein, 3);  // great saphenous
-    tube(f, {{150, 190}, {164, 194}, {176, 200}}, kVein, 3);  // pulmonary vein
+    tube(f, {{168, 92}, {162, 112}, {160, 128}}, kVein, 3);      // external jugular
+    tube(f, {{181, 88}, {178, 110}, {177, 130}}, kVein, 5);      // internal jugular
+    tube(f, {{177, 131}, {150, 133}, {130, 136}}, kVein, 5);     // subclavian
+    tube(f, {{130, 136}, {124, 152}, {118, 172}}, kVein, 5);     // axillary
+    tube(f, {{118, 172}, {104, 250}, {88, 345}}, kVein, 2.5f);   // cephalic
+    tube(f, {{126, 190}, {118, 252}, {101, 345}}, kVein, 2.5f);  // basilic
+    tube(f, {{178, 131}, {180, 170}, {181, 200}}, kVein, 7);     // superior vena cava
+    tube(f, {{182, 236}, {182, 300}, {180, 342}}, kVein, 7);     // inferior vena cava
+    tube(f, {{182, 282}, {168, 284}, {152, 286}}, kVein, 4);     // renal vein
+    tube(f, {{176, 256}, {172, 300}, {166, 336}}, kVein, 3);     // superior mesenteric
+    tube(f, {{180, 342}, {160, 390}, {150, 470}}, kVein, 4);     // femoral
+    tube(f, {{178, 368}, {168, 470}, {160, 580}}, kVein, 2.5f);  // great saphenous
+    tube(f, {{150, 190}, {164, 194}, {176, 200}}, kVein, 3);     // pulmonary vein
 
     // Arteries, on the body's left side.
     tube(f, {{196, 206}, {196, 160}, {210, 150}, {216, 176}}, kArtery, 7);  // aortic arch
@@ -450,7 +450,7 @@ constexpr Vec2 kDigestiveAnchors[] = {
 };
 constexpr Vec2 kCirculatoryAnchors[] = {
     {164, 108}, {178, 112}, {150, 133}, {123, 155}, {205, 152}, {101, 282}, {226, 201},
-    {110, 262}, {222, 285}, {160, 285}, {205, 318}, {166, 420}, {162, 530}, {240, 606},
+    {118, 252}, {222, 285}, {160, 285}, {205, 318}, {156, 420}, {163, 530}, {240, 606},
     {234, 590}, {229, 530}, {217, 415}, {201, 362}, {206, 342}, {198, 296}, {170, 330},
     {182, 300}, {160, 192}, {274, 215}, {180, 170}, {257, 160}, {232, 137}, {204, 112},
 };

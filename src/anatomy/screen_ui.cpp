@@ -116,7 +116,15 @@ void ScreenCanvas::onGui() {
 void ScreenCanvas::drawElement(ObjectRef object, bool interactive) {
     const ScreenElement* element = object.get<ScreenElement>();
     const ScreenRect area = toScreen(frame_, element->rect);
-    if (element->background) gui::box(area, element->title);
+    if (element->background) {
+        // Panels and cards hide what lies under them; the box's own fill is translucent.
+        ImVec4 fill = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+        fill.w = 1;
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(area.x, area.y),
+                                                  ImVec2(area.x + area.width, area.y + area.height),
+                                                  ImGui::ColorConvertFloat4ToU32(fill));
+        gui::box(area, element->title);
+    }
     if (const ScreenDrawing* drawing = object.get<ScreenDrawing>(); drawing && drawing->draw) {
         drawing->draw({frame_.toScreen({element->rect.x, element->rect.y}), frame_.scale});
     }
