@@ -23,7 +23,7 @@ struct IoSceneValues {
     int receptorColumns = 4;
     int receptorRows = 4;
     float receptorSpacing = 60;           // between element centres, world units
-    float receptorSpriteSize = 40;        // matches the element's unselected scale of 40
+    float receptorSpriteSize = 1;         // times the element's scale (40, or 45 when selected)
     float receptorColliderRadius = 0.5f;  // before the element's scale
     Key triggerKey = Key::F1;             // Code1: fire all once
     Key repeatKey = Key::F2;              // Code2: repeat mode

@@ -15,7 +15,7 @@ namespace nw {
 // A camera-facing disc at the object's position.
 struct SpriteRenderer : Component {
     Rgba8 color{255, 255, 255, 255};
-    float size = 1.0f;  // world units across
+    float size = 1.0f;  // world units across, times the object's largest scale
     bool visible = true;
 };
 

@@ -79,7 +79,9 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
     world.pool<SpriteRenderer>().forEachActive([&](SpriteRenderer& s) {
         if (!s.visible || !s.enabled()) return;
         const ObjectRef o = s.gameObject();
-        sprites.push_back({o.position(), s.size, s.color, o.layer(), SpriteShape::Round});
+        const Vec3 scale = glm::abs(o.lossyScale());
+        const float across = s.size * std::max({scale.x, scale.y, scale.z});
+        sprites.push_back({o.position(), across, s.color, o.layer(), SpriteShape::Round});
     });
     list.sprites.markAllChanged();
 
