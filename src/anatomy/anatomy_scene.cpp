@@ -115,7 +115,7 @@ PanelParts buildPanel(SceneBuilder& b, ObjectRef root, BodySystem system,
         {kLeftLabelsX, kRightLabelsX, kLabelWidth, kDrawingRect.y, kDrawingRect.height});
     for (std::size_t i = 0; i < anchors.size() && i < texts.size(); ++i) {
         const ObjectRef label =
-            b.button(parts.panel, name + " Part " + std::to_string(i), labels[i], texts[i].title,
+            b.button(parts.panel, name + " Label " + std::to_string(i), labels[i], texts[i].title,
                      run(bindTo<&InfoComponent::infoButtons>(parts.panel, static_cast<int>(i))));
         label.get<ScreenButton>()->pointsAt = Vec2(kDrawingRect.x, kDrawingRect.y) + anchors[i];
         parts.partButtons.push_back(label);

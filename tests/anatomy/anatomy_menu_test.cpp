@@ -180,7 +180,7 @@ TEST_F(AnatomySceneTest, SkeletonLabelsShowTheirEntriesAndBadIndexesChangeNothin
     ASSERT_EQ(skeleton.SkeletonButtons.size(), 20u);
     const MarkupTextBox& text = *skeleton.skeletonText.get<MarkupTextBox>();
 
-    click("Skeleton Part 19");
+    click("Skeleton Label 19");
     EXPECT_EQ(text.text, *skeletonEntries().at(19));
     EXPECT_NE(text.text.find("<color=red>Clavicle:</color>"), std::string::npos);
 
@@ -188,9 +188,9 @@ TEST_F(AnatomySceneTest, SkeletonLabelsShowTheirEntriesAndBadIndexesChangeNothin
         skeleton.infoButtons(index);
         EXPECT_EQ(text.text, *skeletonEntries().at(19)) << index;
     }
-    click("Skeleton Part 19");
+    click("Skeleton Label 19");
     EXPECT_EQ(text.text, *skeletonEntries().at(19));
-    click("Skeleton Part 0");
+    click("Skeleton Label 0");
     EXPECT_EQ(text.text, *skeletonEntries().at(0));
 }
 
@@ -211,7 +211,7 @@ TEST_F(AnatomySceneTest, EveryPartLabelShowsTheEntryOfItsIndex) {
         click("Menu " + s.name);
         const MarkupTextBox& text = *named(s.name + " Text").get<MarkupTextBox>();
         for (int i = 0; i < s.entries().size(); ++i) {
-            const std::string part = s.name + " Part " + std::to_string(i);
+            const std::string part = s.name + " Label " + std::to_string(i);
             click(part);
             EXPECT_EQ(text.text, *s.entries().at(i)) << part;
         }
