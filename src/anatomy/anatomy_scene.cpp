@@ -266,8 +266,8 @@ ObjectRef buildAnatomyScene(World& world, const AnatomySceneOptions& options) {
         world.add<ScreenDrawing>(picture).draw = [i](const sketch::Frame& f) {
             drawTutorialPicture(i, f);
         };
-        b.label(picture, "Tutorial Caption " + std::to_string(i), {380, 470, 520, 24},
-                tutorialCaption(i));
+        b.textBox(picture, "Tutorial Caption " + std::to_string(i), {370, 458, 540, 50},
+                  tutorialCaption(i), false);
         picture.setActive(false);
         tutorial.trainingPics.push_back(picture);
     }
