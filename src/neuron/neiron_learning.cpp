@@ -1,25 +1,233 @@
+// Learning and growth of associative neurons: the direction computation that runs before each of
+// their transmissions, the growth of a neuron in the direction of the trend, and the temporary
+// plasticity imposed by script rules.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "neuron/area_script.hpp"
+#include "neuron/manager_script.hpp"
 #include "neuron/neiron_script.hpp"
+#include "neuron/sinaps_script.hpp"
+#include "neuron/vector_math.hpp"
+#include "platform/physics_scene.hpp"
+#include "platform/random.hpp"
+#include "platform/render_components.hpp"
+#include "platform/world.hpp"
 
 namespace nw {
 
-void NeironScript::Compass() {
-    ExcitationTransfer();
+namespace {
+
+const MessageId kMessageOriginality("MessageOriginality");
+const MessageId kStopNeiron("StopNeiron");
+const Atom kPlasticTimeCoruntine("PlasticTimeCoruntine");
+const Atom kNeironTag("Neiron");
+const Atom kManagerName("Manager");
+
+constexpr int kAssociative = 2;
+// Below this squared length the pull of the active neurons is too weak to turn the trend.
+constexpr float kWeakPullSquared = 3;
+// A trend this many degrees or more from the novelty memory counts as new.
+constexpr float kNoveltyAngle = 10;
+constexpr float kTrendLineLength = 6;
+constexpr float kGrowthReach = 5;
+constexpr float kGrowthRoom = 3;
+constexpr float kNewNeironDistance = 6;
+
+// Colliders found around a growth point. Shared by every neuron: one direction computation never
+// runs inside another (the transmission that ends it only starts responses, whose computations
+// wait for their own answer time), and keeping it across calls means linking does not allocate
+// once it has seen its largest neighbourhood.
+std::vector<ObjectRef>& overlapScratch() {
+    static std::vector<ObjectRef> scratch;
+    return scratch;
 }
 
-// replaced by the learning change
-void NeironScript::NewNeiron() {}
-
-// replaced by the learning change
-bool NeironScript::PointFromSphere(Vec3, Vec3, float) {
+bool targets(const std::vector<ObjectRef>& synapses, ObjectRef neuron) {
+    for (ObjectRef s : synapses)
+        if (const SinapsScript* sinaps = s.get<SinapsScript>();
+            sinaps && sinaps->NeironTarget == neuron)
+            return true;
     return false;
 }
 
-// replaced by the learning change
-void NeironScript::plasticSetTime(Vec2) {}
+}  // namespace
 
-// replaced by the learning change
-Routine NeironScript::PlasticTimeCoruntine(Vec2) {
-    co_return;
+bool NeironScript::PointFromSphere(Vec3 Point, Vec3 Sphere, float Radius) {
+    return glm::distance(Point, Sphere) > Radius;
+}
+
+void NeironScript::Compass() {
+    AreaScript* area = areaScript();
+    if (!area) {
+        ExcitationTransfer();
+        return;
+    }
+    const ObjectRef self = gameObject();
+    const Vec3 P = self.position();
+
+    // 1. The pull of the other active neurons of the area, weighted by their charge. Read by
+    // index with the count taken again each time, so the list may change under the loop.
+    VectorPattern = Vec3(0);
+    const std::vector<ObjectRef>& active = area->NeironActionList;
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        const ObjectRef entry = active[i];
+        if (entry == self) continue;
+        const NeironScript* other = entry.get<NeironScript>();
+        if (!other) continue;
+        VectorPattern += other->Charge * directionOf(entry.position() - P);
+    }
+    // 2.-4. A weak pull keeps the previous trend; with no trend either, a random direction.
+    if (glm::dot(VectorPattern, VectorPattern) < kWeakPullSquared) VectorPattern = VectorTrend;
+    if (glm::dot(VectorPattern, VectorPattern) == 0) {
+        const float r1 = randomRange(-1, 1);
+        const float r2 = randomRange(-1, 1);
+        const float r3 = randomRange(-1, 1);
+        VectorPattern = Vec3(r1, r2, r3);
+    }
+    VectorPattern = directionOf(VectorPattern);
+
+    // 5.-9. Novelty: how far the new trend lies from the memory of past trends.
+    if (isNearZero(noveltyVector)) noveltyVector = -VectorPattern;
+    changeAngle = angleBetween(VectorPattern, noveltyVector);
+    Area.send(kMessageOriginality, changeAngle / 180);
+    VectorTrend = VectorPattern;
+    noveltyVector = turnToward(noveltyVector, VectorTrend, noveltyFactor);
+
+    // 10. The trend line, shown while the neuron is active.
+    if (LineRenderer* line = get<LineRenderer>()) {
+        line->points[0] = P;
+        line->points[1] = P + kTrendLineLength * VectorTrend;
+    }
+
+    // 11.-12. Something new opens the focus and raises plasticity; the familiar narrows it.
+    const bool familiar = changeAngle < kNoveltyAngle;
+    if (PlasticityDinamic) {
+        Plasticity += familiar ? -StepPlasticity : StepPlasticity;
+        if (Plasticity > 1)
+            Plasticity = 1;
+        else if (Plasticity < 0)
+            Plasticity = 0;
+    }
+    if (FocusDinamic) {
+        FocusNeiron = familiar ? FocusNeiron - StepFocus : MaxFocus;
+        if (FocusNeiron < 0) FocusNeiron = 0;
+    }
+
+    // 13. Growth where there is room, then links to every neuron around the growth point, so a
+    // neuron grown here is linked at once. Area volumes sit on a layer the queries do not see:
+    // otherwise no neuron could ever grow inside a box or ball area.
+    if (NewNeironDinamic) {
+        World& w = world();
+        PhysicsScene& physics = w.physics();
+        const Vec3 G = P + kGrowthReach * VectorTrend;
+        if (!physics.checkSphere(G, kGrowthRoom, layers::kQueryMask)) {
+            bool inside = area->Global;
+            if (!inside) {
+                const std::optional<Aabb> box = physics.bounds(Area);
+                inside = box && box->contains(G);
+            }
+            if (inside) NewNeiron();
+        }
+        std::vector<ObjectRef>& found = overlapScratch();
+        physics.overlapSphere(G, kGrowthRoom, layers::kQueryMask, found);
+        if (templateSinaps) {
+            for (const ObjectRef neuron : found) {
+                if (neuron.tag() != kNeironTag || targets(hitSinaps, neuron)) continue;
+                const ObjectRef s = w.clone(templateSinaps, P, self.rotation(), self);
+                if (SinapsScript* sinaps = s.get<SinapsScript>()) {
+                    sinaps->NeironTarget = neuron;
+                    sinaps->Force = 0;
+                }
+                hitSinaps.push_back(s);
+            }
+        }
+        found.clear();
+    }
+
+    // 14.-16. The target nearest to the trend is always within focus; kind A synapses inside
+    // the focus are strengthened, the others weakened. A synapse whose target is gone has no
+    // direction and is left as it is.
+    angleMin = 180;
+    for (const ObjectRef s : hitSinaps) {
+        const SinapsScript* sinaps = s.get<SinapsScript>();
+        if (!sinaps || !sinaps->NeironTarget) continue;
+        angleMin =
+            std::min(angleMin, angleBetween(sinaps->NeironTarget.position() - P, VectorTrend));
+    }
+    if (FocusNeiron < angleMin) FocusNeiron = angleMin;
+    const float change = Plasticity * MaxForceSinaps;
+    for (const ObjectRef s : hitSinaps) {
+        SinapsScript* sinaps = s.get<SinapsScript>();
+        if (!sinaps || sinaps->TypeSinaps != 0 || !sinaps->NeironTarget) continue;
+        const float angle = angleBetween(sinaps->NeironTarget.position() - P, VectorTrend);
+        sinaps->Force += angle <= FocusNeiron ? change : -change;
+        sinaps->Force = std::clamp(sinaps->Force, 0.0f, MaxForceSinaps);
+    }
+
+    // 17.
+    ExcitationTransfer();
+}
+
+void NeironScript::NewNeiron() {
+    if (!templateNeiron) return;
+    World& w = world();
+    const ObjectRef self = gameObject();
+    const ObjectRef grown = w.clone(
+        templateNeiron, self.position() + kNewNeironDistance * VectorTrend, self.rotation());
+    NeironScript* n = grown.get<NeironScript>();
+    if (!n) return;
+    if (AreaScript* area = areaScript()) ++area->amount;
+
+    // Through the property before the area is set: the clone carries the template's area, and a
+    // flag cleared there touches no list.
+    n->Plasticity = BasicPlasticity;
+    n->ActionN(false);
+    n->IgnoreInput = false;
+    n->Adder = 0;
+    n->VectorTrend = Vec3(0);
+    n->Area = Area;
+    n->TimeEvaluationBool = false;
+    n->LimitEvaluationInt = 0;
+    n->Charge = 0;
+    n->FocusNeiron = MaxFocus;
+    n->TypeIndexNeiron(kAssociative);
+    n->noveltyVector = Vec3(0);
+    if (LineRenderer* line = n->get<LineRenderer>()) {
+        const Vec3 at = grown.position();
+        line->points = {at, at};
+    }
+
+    grown.send(kStopNeiron);
+
+    if (ManagerScript* manager = w.get<ManagerScript>(w.find(kManagerName))) {
+        ++manager->EndIndexNeiron;
+        n->IndexNeiron = manager->EndIndexNeiron;
+        grown.setName("Neiron" + std::to_string(manager->EndIndexNeiron));
+    }
+
+    // References are copied as they stand, so the list still names the template's synapses;
+    // the copies of them are the clone's own synapse children, and those are what must go.
+    grown.forEachChild([&w](ObjectRef child) {
+        if (child.get<SinapsScript>()) w.destroy(child);
+    });
+    n->hitSinaps.clear();
+}
+
+void NeironScript::plasticSetTime(Vec2 v) {
+    if (!CorunPlasticRun) startRoutine(kPlasticTimeCoruntine, PlasticTimeCoruntine(v));
+    if (_TypeIndexNeiron == kAssociative) thresholdTop = thresholdAdapt;
+}
+
+Routine NeironScript::PlasticTimeCoruntine(Vec2 v) {
+    CorunPlasticRun = true;
+    savedPlasticity_ = Plasticity;
+    Plasticity = v.x;
+    co_await wait(v.y);
+    Plasticity = savedPlasticity_;
+    CorunPlasticRun = false;
 }
 
 }  // namespace nw

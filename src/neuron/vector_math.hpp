@@ -1,0 +1,25 @@
+#pragma once
+// The vector operations of the direction computation, with the exact cut-offs the learning rules
+// are tuned to: a neuron's trend, its novelty memory and the angles between them all go through
+// these, so that a pull too weak to have a direction reads as none rather than as noise.
+
+#include "platform/math_types.hpp"
+
+namespace nw {
+
+// v scaled to unit length; a vector of length 0.00001 or less has no direction and gives zero.
+Vec3 directionOf(Vec3 v);
+
+// The unsigned angle between a and b in degrees, 0..180. Two vectors whose lengths multiply to
+// less than 1e-15 are too short to have an angle and give 0.
+float angleBetween(Vec3 a, Vec3 b);
+
+// True when the squared length is below 1e-10.
+bool isNearZero(Vec3 v);
+
+// Turns a toward b by the fraction t of the angle between them, interpolating the length
+// linearly, so unit vectors stay unit vectors. Opposite vectors are turned about an axis
+// perpendicular to both; when either vector has no direction the two are blended linearly.
+Vec3 turnToward(Vec3 a, Vec3 b, float t);
+
+}  // namespace nw
