@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "anatomy/anatomy_scene.hpp"
+#include "anatomy/anatomy_services.hpp"
+#include "app/face_switch.hpp"
 #include "app/network_scenes.hpp"
 #include "app/network_stats.hpp"
 #include "platform/data_folder.hpp"
@@ -14,6 +17,7 @@
 #include "platform/physics_scene.hpp"
 #include "platform/random.hpp"
 #include "platform/scene_view.hpp"
+#include "platform/settings_store.hpp"
 #include "platform/world.hpp"
 
 #include "platform/gl/gl_renderer.hpp"
@@ -39,13 +43,50 @@ void connectPointerHooks(World& world) {
     });
 }
 
-void setUpFace(World& world, const Options& o) {
-    if (o.seed) seedRandom(*o.seed);
+constexpr int kAnatomyScene = 2;
+
+// The face shown, and the one asked for by a face button, switched between frames.
+struct FaceState {
+    Face shown = Face::Network;
+    Face wanted = Face::Network;
+};
+
+void setUpFace(World& world, const Options& o, Face face, FaceState& state) {
     connectPointerHooks(world);
+    state.shown = state.wanted = face;
+    if (face == Face::Anatomy) {
+        world.registerScene(kAnatomyScene, [&state](World& w) {
+            AnatomySceneOptions options;
+            options.switchToNetwork = [&state] { state.wanted = Face::Network; };
+            buildAnatomyScene(w, options);
+        });
+        world.loadSceneNow(kAnatomyScene);
+        return;
+    }
     NetworkSceneValues values;
     if (o.open) values.demoFileName = *o.open;
     registerNetworkScenes(world, values);
     world.loadSceneNow(kStartScene);
+    // The network face's way to the anatomy face.
+    ObjectRef button = world.create("Face Switch");
+    world.keepOnLoad(button);
+    button.add<FaceSwitchButton>().onPress = [&state] { state.wanted = Face::Anatomy; };
+}
+
+// The settings store lives in the data folder for the whole run.
+std::unique_ptr<SettingsStore> openSettings() {
+    const std::filesystem::path folder = dataFolder();
+    std::string error;
+    if (folder.empty() || !ensureFolder(folder, error)) {
+        std::fprintf(stderr, "neuroweave: no data folder, settings are not kept: %s\n",
+                     error.c_str());
+        return nullptr;
+    }
+    return std::make_unique<SettingsStore>(folder / "settings");
+}
+
+void connectServices(SettingsStore* settings) {
+    anatomyServices().settings = settings;
 }
 
 // Keys given on the command line, fed at their game times.
@@ -60,12 +101,15 @@ void feedScriptedKeys(const Options& o, double time, double dt) {
 }
 
 int runHeadless(const Options& o) {
-    World world;
-    world.makeCurrent();
+    auto settings = openSettings();
+    connectServices(settings.get());
+    auto world = std::make_unique<World>();
+    world->makeCurrent();
     GuiContext gui;
     gui.makeCurrent();
     screenSize() = {1280, 720};
-    setUpFace(world, o);
+    FaceState face;
+    setUpFace(*world, o, o.face, face);
 
     ActivityTrace trace;
     std::string error;
@@ -76,25 +120,27 @@ int runHeadless(const Options& o) {
     const auto frames = static_cast<long>(std::ceil(o.runSeconds / o.frameDt - 1e-9));
     for (long f = 0; f < frames; ++f) {
         input().beginFrame();
-        feedScriptedKeys(o, world.frameTime() + o.frameDt, o.frameDt);
-        world.beginFrame(o.frameDt);
+        feedScriptedKeys(o, world->frameTime() + o.frameDt, o.frameDt);
+        world->beginFrame(o.frameDt);
         gui.beginPass(screenSize().width, screenSize().height, static_cast<float>(o.frameDt));
-        world.guiPass();
+        world->guiPass();
         gui.endPass();
-        world.endFrame();
-        trace.sample(world);
+        world->endFrame();
+        trace.sample(*world);
     }
     if (!trace.close(error)) {
         std::fprintf(stderr, "neuroweave: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", summaryLine(countNetwork(world)).c_str());
+    std::printf("%s\n", summaryLine(countNetwork(*world)).c_str());
     return 0;
 }
 
 int runWindowed(const Options& o) {
-    World world;
-    world.makeCurrent();
+    auto settings = openSettings();
+    connectServices(settings.get());
+    auto world = std::make_unique<World>();
+    world->makeCurrent();
     GuiContext gui;
     gui.makeCurrent();
     Window window;
@@ -112,7 +158,10 @@ int runWindowed(const Options& o) {
     }
     InputFeed feed(input(), window);
     window.setInputSink(&feed);
-    setUpFace(world, o);
+    anatomyServices().setTargetFrameRate = [&window](int fps) { window.setMaxFps(fps); };
+    anatomyServices().quit = [&window] { window.requestClose(); };
+    FaceState face;
+    setUpFace(*world, o, o.face, face);
 
     RenderList list;
     int frame = 0;
@@ -127,17 +176,26 @@ int runWindowed(const Options& o) {
         const auto now = std::chrono::steady_clock::now();
         const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
         last = now;
-        world.beginFrame(o.screenshot ? 1.0 / 60.0 : dt);
+        world->beginFrame(o.screenshot ? 1.0 / 60.0 : dt);
         window.beginGuiFrame();
         gui.beginPass(screenSize().width, screenSize().height, static_cast<float>(dt));
-        collectRenderList(world, list, screenSize().width, screenSize().height);
+        collectRenderList(*world, list, screenSize().width, screenSize().height);
         renderer.render(list, fbw, fbh);
         list.clearChanges();
-        world.guiPass();
+        world->guiPass();
         gui.endPass();
         window.renderGui();
-        world.endFrame();
+        world->endFrame();
         ++frame;
+        if (face.wanted != face.shown) {
+            // A fresh world for the other face: nothing of this one carries over.
+            const Face next = face.wanted;
+            world.reset();
+            world = std::make_unique<World>();
+            world->makeCurrent();
+            list = RenderList{};
+            setUpFace(*world, o, next, face);
+        }
         if (o.screenshot && frame >= o.frames) {
             if (!renderer.writePng(*o.screenshot, error)) {
                 std::fprintf(stderr, "neuroweave: cannot write the screenshot: %s\n",
@@ -157,6 +215,7 @@ int runWindowed(const Options& o) {
 
 int runProgram(const Options& o) {
     if (o.dataDir) setDataFolderOverride(std::filesystem::path(*o.dataDir));
+    if (o.seed) seedRandom(*o.seed);
     return o.headless ? runHeadless(o) : runWindowed(o);
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The demo network a newcomer sees at the first start: entry letters and receptors wired to
+// summators, a module, an area of associative neurons that learn and grow, a white neuron and
+// output elements that light up. Built with the same operations the editor uses.
+
+#include "neuron/neuron_templates.hpp"
+#include "platform/world.hpp"
+
+namespace nw {
+
+// Builds the demo into the network scene of `world` (its templates, "Manager" and blocks
+// must be there). Returns the number of neurons made.
+int buildDemoNetwork(World& world, const NeuronTemplates& templates);
+
+}  // namespace nw
