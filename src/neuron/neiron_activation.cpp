@@ -86,7 +86,7 @@ void NeironScript::TypeIndexNeiron(int value) {
 void NeironScript::ActionN(bool value) {
     _ActionN = value;
     if (!Area) return;
-    if (LineRenderer* trend = get<LineRenderer>()) trend->lineEnabled = value;
+    if (LineRenderer* trend = trendLine()) trend->lineEnabled = value;
     AreaScript* area = areaScript();
     if (!area) return;
     std::vector<ObjectRef>& list = area->NeironActionList;
@@ -98,12 +98,36 @@ void NeironScript::ActionN(bool value) {
     }
 }
 
+void NeironScript::onCreate() {
+    sprite_ = nullptr;
+    trendLine_ = nullptr;
+    areaObject_ = {};
+    area_ = nullptr;
+}
+
+SpriteRenderer* NeironScript::sprite() const {
+    if (!sprite_) sprite_ = get<SpriteRenderer>();
+    return sprite_;
+}
+
+LineRenderer* NeironScript::trendLine() const {
+    if (!trendLine_) trendLine_ = get<LineRenderer>();
+    return trendLine_;
+}
+
 AreaScript* NeironScript::areaScript() const {
-    return Area ? Area.get<AreaScript>() : nullptr;
+    if (!Area) return nullptr;
+    // Components are never taken off a live object, so the pointer holds while the object
+    // named by the same reference lives.
+    if (Area != areaObject_ || !area_) {
+        areaObject_ = Area;
+        area_ = Area.get<AreaScript>();
+    }
+    return area_;
 }
 
 void NeironScript::paint(Rgba8 color) const {
-    if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->color = color;
+    if (SpriteRenderer* s = sprite()) s->color = color;
 }
 
 // --- named messages

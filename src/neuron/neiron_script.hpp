@@ -16,6 +16,8 @@
 namespace nw {
 
 struct AreaScript;
+struct LineRenderer;
+struct SpriteRenderer;
 
 // Sprite colour of each kind at rest (0 summator, 1 module, 2 associative, 3 white).
 Rgba8 neironKindColor(int kind);
@@ -114,6 +116,21 @@ struct NeironScript : Component {
     AreaScript* areaScript() const;
     // Paints the neuron's sprite (nothing happens when it has none).
     void paint(Rgba8 color) const;
+
+    // A copy names the source's components: they are looked up again on first use.
+    void onCreate();
+
+  private:
+    SpriteRenderer* sprite() const;
+    LineRenderer* trendLine() const;
+
+    // Components of this neuron's own object, which live and die with it (pools never move
+    // their elements), and the area component of the object last seen in `Area`. They spare
+    // the many look-ups per response a large network would otherwise make.
+    mutable SpriteRenderer* sprite_ = nullptr;
+    mutable LineRenderer* trendLine_ = nullptr;
+    mutable ObjectRef areaObject_;
+    mutable AreaScript* area_ = nullptr;
 };
 
 }  // namespace nw
