@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "io/line_num_eye.hpp"
 #include "neuron/area_script.hpp"
 #include "neuron/manager_script.hpp"
 #include "neuron/neiron_script.hpp"
@@ -17,7 +18,7 @@ const MessageId kApplyTarget("ApplyTarget");
 
 struct DemoBuilder {
     World& world;
-    const NeuronTemplates& templates;
+    const NetTemplates& templates;
     ManagerScript* manager = nullptr;
 
     ObjectRef neuron(int kind, Vec3 position, ObjectRef area) {
@@ -68,20 +69,21 @@ struct DemoBuilder {
 
 }  // namespace
 
-int buildDemoNetwork(World& world, const NeuronTemplates& templates) {
+int buildDemoNetwork(World& world, const NetTemplates& templates) {
     DemoBuilder b{world, templates};
-    if (ObjectRef m = world.find("Manager")) b.manager = m.get<ManagerScript>();
-    const ObjectRef global = templates.globalArea;
+    const ObjectRef managerObject = world.find("Manager");
+    if (managerObject) b.manager = managerObject.get<ManagerScript>();
+    const ObjectRef global = findGlobalArea(world, managerObject);
 
     // Three summators fed by the entry letters 1..3 and by the receptors.
     std::array<ObjectRef, 3> summators;
     for (int i = 0; i < 3; ++i)
         summators[i] = b.neuron(0, {-150, 100 - 100.0f * i, 0}, global);
 
-    // A module that fires when two summators fire together.
+    // A module that any summator fires.
     ObjectRef module = b.neuron(1, {-60, 0, 0}, global);
     for (ObjectRef s : summators)
-        b.synapse(s, module, 0, 0.6f);
+        b.synapse(s, module, 0, 1.2f);
 
     // An area of associative neurons: the module wakes them, they learn and grow inside it.
     ObjectRef cortex = b.boxArea("Cortex", {90, 0, 0}, {150, 220, 60}, {0.3f, 0.8f, 1.0f, 1});
@@ -108,7 +110,11 @@ int buildDemoNetwork(World& world, const NeuronTemplates& templates) {
     if (ObjectRef eye = world.find("Eye")) {
         std::uint32_t n = 0;
         eye.forEachChild([&](ObjectRef e) {
-            if (n < 3 && e.tag() == Atom("Eye")) b.link(e, summators[n++]);
+            if (n >= 3 || e.tag() != Atom("Eye")) return;
+            b.link(e, summators[n]);
+            // The first receptor fires at once, the next ones after a delay.
+            if (LineNumEye* r = e.get<LineNumEye>()) r->Force(1.0f - 0.25f * static_cast<float>(n));
+            ++n;
         });
     }
     if (ObjectRef exit = world.find("BlokExit")) {

@@ -3,13 +3,13 @@
 // summators, a module, an area of associative neurons that learn and grow, a white neuron and
 // output elements that light up. Built with the same operations the editor uses.
 
-#include "neuron/neuron_templates.hpp"
+#include "netfile/net_scene.hpp"
 #include "platform/world.hpp"
 
 namespace nw {
 
 // Builds the demo into the network scene of `world` (its templates, "Manager" and blocks
 // must be there). Returns the number of neurons made.
-int buildDemoNetwork(World& world, const NeuronTemplates& templates);
+int buildDemoNetwork(World& world, const NetTemplates& templates);
 
 }  // namespace nw

@@ -1,13 +1,17 @@
 #include "app/network_scenes.hpp"
 
 #include "app/key_help_overlay.hpp"
+#include "editor/manager_area.hpp"
 #include "io/io_blocks.hpp"
+#include "netfile/start_scene_script.hpp"
+#include "neuron/manager_script.hpp"
 #include "neuron/neuron_templates.hpp"
 #include "platform/collider.hpp"
 #include "platform/render_components.hpp"
 #include "scene/gradient_background.hpp"
 #include "scene/muve_cam.hpp"
 #include "scene/target_cam_script.hpp"
+#include "scripting/manager_scripting.hpp"
 
 namespace nw {
 
@@ -52,18 +56,25 @@ void buildStartScene(World& w, const NetworkSceneValues& v) {
         "Click a receptor: select it and set its force",
     };
 
-    // Until the start-up component lands, the start scene hands over to the network scene
-    // itself and keeps its objects.
-    for (const char* name : {"Target", "Gradient Cam", "Gradient Plane"})
-        if (ObjectRef o = w.find(name)) w.keepOnLoad(o);
-    w.keepOnLoad(cam);
-    w.loadScene(kNetworkScene);
+    // Last: its creation keeps the camera and its companions and hands over to the network
+    // scene, whose start step then opens the file.
+    cam.add<StartSceneScript>().PathFile = v.demoFileName;
 }
 
 void buildNetworkScene(World& w, const NetworkSceneValues& v) {
-    w.create("Manager");
-    createNeuronTemplates();
+    ObjectRef manager = w.create("Manager");
+    manager.add<ManagerScript>();
+    manager.add<ManagerArea>();
+    manager.add<ManagerScripting>();
+    const NeuronTemplates t = createNeuronTemplates();
     buildIoBlocks(w, v.blocksPosition);
+    // The start-up component clones loaded items from this scene's templates.
+    if (ObjectRef cam = w.find("Main Camera")) {
+        if (StartSceneScript* start = cam.get<StartSceneScript>()) {
+            start->templates = {t.neiron, t.sinaps, t.ballArea, t.boxArea};
+            start->ManagerOject = manager;
+        }
+    }
 }
 
 }  // namespace

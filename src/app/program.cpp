@@ -9,9 +9,12 @@
 
 #include "anatomy/anatomy_scene.hpp"
 #include "anatomy/anatomy_services.hpp"
+#include "app/demo_network.hpp"
 #include "app/face_switch.hpp"
 #include "app/network_scenes.hpp"
 #include "app/network_stats.hpp"
+#include "netfile/start_scene_script.hpp"
+#include "neuron/neuron_templates.hpp"
 #include "platform/data_folder.hpp"
 #include "platform/gui_context.hpp"
 #include "platform/physics_scene.hpp"
@@ -43,36 +46,6 @@ void connectPointerHooks(World& world) {
     });
 }
 
-constexpr int kAnatomyScene = 2;
-
-// The face shown, and the one asked for by a face button, switched between frames.
-struct FaceState {
-    Face shown = Face::Network;
-    Face wanted = Face::Network;
-};
-
-void setUpFace(World& world, const Options& o, Face face, FaceState& state) {
-    connectPointerHooks(world);
-    state.shown = state.wanted = face;
-    if (face == Face::Anatomy) {
-        world.registerScene(kAnatomyScene, [&state](World& w) {
-            AnatomySceneOptions options;
-            options.switchToNetwork = [&state] { state.wanted = Face::Network; };
-            buildAnatomyScene(w, options);
-        });
-        world.loadSceneNow(kAnatomyScene);
-        return;
-    }
-    NetworkSceneValues values;
-    if (o.open) values.demoFileName = *o.open;
-    registerNetworkScenes(world, values);
-    world.loadSceneNow(kStartScene);
-    // The network face's way to the anatomy face.
-    ObjectRef button = world.create("Face Switch");
-    world.keepOnLoad(button);
-    button.add<FaceSwitchButton>().onPress = [&state] { state.wanted = Face::Anatomy; };
-}
-
 // The settings store lives in the data folder for the whole run.
 std::unique_ptr<SettingsStore> openSettings() {
     const std::filesystem::path folder = dataFolder();
@@ -85,8 +58,62 @@ std::unique_ptr<SettingsStore> openSettings() {
     return std::make_unique<SettingsStore>(folder / "settings");
 }
 
-void connectServices(SettingsStore* settings) {
+void connectServices(SettingsStore* settings, const Options& o) {
     anatomyServices().settings = settings;
+    netFileServices().settings = settings;
+    netFileServices().dataFolder = dataFolder();
+    // --open names the file the start step opens, in place of the one used last.
+    if (settings && o.open) settings->setString("Path", *o.open);
+}
+
+// The demo ships as a network document written by the program itself: on a data folder without
+// it, the demo is built in a world of its own and saved there.
+void ensureDemoNetwork(const NetworkSceneValues& values) {
+    World scratch;
+    scratch.makeCurrent();
+    SettingsStore* settings = netFileServices().settings;
+    netFileServices().settings = nullptr;  // writing the demo is not the user's last file
+    registerNetworkScenes(scratch, values);
+    scratch.loadSceneNow(kStartScene);
+    ObjectRef cam = scratch.find("Main Camera");
+    StartSceneScript* start = cam ? cam.get<StartSceneScript>() : nullptr;
+    if (start && !fileExists(start->networkFile())) {
+        buildDemoNetwork(scratch, start->templates);
+        const NetFileResult r = start->SaveNet();
+        if (r.failed()) std::fprintf(stderr, "neuroweave: %s\n", r.message.c_str());
+    }
+    netFileServices().settings = settings;
+}
+
+constexpr int kAnatomyScene = 2;
+
+// The face shown, and the one asked for by a face button, switched between frames.
+struct FaceState {
+    Face shown = Face::Network;
+    Face wanted = Face::Network;
+};
+
+void setUpFace(World& world, Face face, FaceState& state) {
+    connectPointerHooks(world);
+    state.shown = state.wanted = face;
+    if (face == Face::Anatomy) {
+        world.registerScene(kAnatomyScene, [&state](World& w) {
+            AnatomySceneOptions options;
+            options.switchToNetwork = [&state] { state.wanted = Face::Network; };
+            buildAnatomyScene(w, options);
+        });
+        world.loadSceneNow(kAnatomyScene);
+        return;
+    }
+    const NetworkSceneValues values;
+    ensureDemoNetwork(values);
+    world.makeCurrent();
+    registerNetworkScenes(world, values);
+    world.loadSceneNow(kStartScene);
+    // The network face's way to the anatomy face.
+    ObjectRef button = world.create("Face Switch");
+    world.keepOnLoad(button);
+    button.add<FaceSwitchButton>().onPress = [&state] { state.wanted = Face::Anatomy; };
 }
 
 // Keys given on the command line, fed at their game times.
@@ -102,14 +129,14 @@ void feedScriptedKeys(const Options& o, double time, double dt) {
 
 int runHeadless(const Options& o) {
     auto settings = openSettings();
-    connectServices(settings.get());
+    connectServices(settings.get(), o);
     auto world = std::make_unique<World>();
     world->makeCurrent();
     GuiContext gui;
     gui.makeCurrent();
     screenSize() = {1280, 720};
     FaceState face;
-    setUpFace(*world, o, o.face, face);
+    setUpFace(*world, o.face, face);
 
     ActivityTrace trace;
     std::string error;
@@ -132,13 +159,27 @@ int runHeadless(const Options& o) {
         std::fprintf(stderr, "neuroweave: %s\n", error.c_str());
         return 1;
     }
+    if (o.saveAs) {
+        ObjectRef cam = world->find("Main Camera");
+        StartSceneScript* start = cam ? cam.get<StartSceneScript>() : nullptr;
+        if (!start) {
+            std::fprintf(stderr, "neuroweave: --save-as: this face has no network to save\n");
+            return 1;
+        }
+        start->PathFile = *o.saveAs;
+        const NetFileResult r = start->SaveNet();
+        if (r.failed()) {
+            std::fprintf(stderr, "neuroweave: %s\n", r.message.c_str());
+            return 1;
+        }
+    }
     std::printf("%s\n", summaryLine(countNetwork(*world)).c_str());
     return 0;
 }
 
 int runWindowed(const Options& o) {
     auto settings = openSettings();
-    connectServices(settings.get());
+    connectServices(settings.get(), o);
     auto world = std::make_unique<World>();
     world->makeCurrent();
     GuiContext gui;
@@ -161,7 +202,7 @@ int runWindowed(const Options& o) {
     anatomyServices().setTargetFrameRate = [&window](int fps) { window.setMaxFps(fps); };
     anatomyServices().quit = [&window] { window.requestClose(); };
     FaceState face;
-    setUpFace(*world, o, o.face, face);
+    setUpFace(*world, o.face, face);
 
     RenderList list;
     int frame = 0;
@@ -194,7 +235,7 @@ int runWindowed(const Options& o) {
             world = std::make_unique<World>();
             world->makeCurrent();
             list = RenderList{};
-            setUpFace(*world, o, next, face);
+            setUpFace(*world, next, face);
         }
         if (o.screenshot && frame >= o.frames) {
             if (!renderer.writePng(*o.screenshot, error)) {
