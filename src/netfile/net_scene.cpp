@@ -10,7 +10,9 @@
 #include "neuron/neiron_script.hpp"
 #include "neuron/sinaps_script.hpp"
 #include "platform/message.hpp"
+#include "platform/number_text.hpp"
 #include "platform/world.hpp"
+#include "scripting/manager_scripting.hpp"
 
 namespace nw {
 namespace {
@@ -80,6 +82,56 @@ ObjectRef linkElements(World& world, const char* block, const std::vector<NetEle
     return b;
 }
 
+std::string neironRef(ObjectRef neiron) {
+    const NeironScript* n = neiron ? neiron.get<NeironScript>() : nullptr;
+    return n ? formatInt(n->IndexNeiron) : "0";
+}
+
+void collectRules(ObjectRef manager, const AreaRefs& refs, std::vector<NetRule>& out) {
+    const ManagerScripting* m = manager ? manager.get<ManagerScripting>() : nullptr;
+    if (!m) return;
+    for (const ManagerScripting::ScriptNet& r : m->ListScript)
+        out.push_back({r.TypeActivator, r.TypeAct, neironRef(r.ANeiron), refs.of(r.AArea),
+                       r.threshold, r.controller, r.delay, r.delayStep, r.hunger,
+                       neironRef(r.ActNeiron), refs.of(r.ActArea), r.ActMod, r.TimeMod});
+}
+
+// Rule references: "0" is no neuron; any other text is taken as it stands and appended to
+// "Neiron", so only the plain decimal form of an index finds its neuron.
+ObjectRef neironByRef(World& world, const std::string& text) {
+    if (text == "0") return {};
+    return world.find("Neiron" + text);
+}
+
+ObjectRef areaByRef(std::int32_t ref, const std::vector<ObjectRef>& areas, ObjectRef global) {
+    if (ref == kGlobalAreaRef) return global;
+    if (ref >= 0 && static_cast<std::size_t>(ref) < areas.size())
+        return areas[static_cast<std::size_t>(ref)];
+    return {};
+}
+
+void appendRules(World& world, ObjectRef manager, const std::vector<NetRule>& rules,
+                 const std::vector<ObjectRef>& areas, ObjectRef global) {
+    ManagerScripting* m = manager ? manager.get<ManagerScripting>() : nullptr;
+    if (!m) return;
+    for (const NetRule& r : rules) {
+        ManagerScripting::ScriptNet& rule = m->ListScript.emplace_back();
+        rule.TypeActivator = r.TypeActivator;
+        rule.TypeAct = r.TypeAct;
+        rule.ANeiron = neironByRef(world, r.ANeiron);
+        rule.AArea = areaByRef(r.AArea, areas, global);
+        rule.threshold = r.threshold;
+        rule.controller = r.controller;
+        rule.delay = r.delay;
+        rule.delayStep = r.delayStep;
+        rule.hunger = r.hunger;
+        rule.ActNeiron = neironByRef(world, r.ActNeiron);
+        rule.ActArea = areaByRef(r.ActArea, areas, global);
+        rule.ActMod = r.ActMod;
+        rule.TimeMod = r.TimeMod;
+    }
+}
+
 }  // namespace
 
 ObjectRef findGlobalArea(World& world, ObjectRef) {
@@ -139,6 +191,8 @@ NetDocument collectNetwork(World& world, ObjectRef manager) {
         out.sinapsCount = static_cast<std::uint32_t>(doc.sinapses.size()) - out.firstSinaps;
         doc.neirons.push_back(out);
     });
+
+    collectRules(manager, refs, doc.rules);
 
     collectElements<OutScript>(world, "BlokEnter", doc.entry);
     collectElements<LineNumEye>(world, "Eye", doc.entryBlock);
@@ -239,6 +293,8 @@ std::string buildNetwork(World& world, ObjectRef manager, const NetReadResult& r
             neiron->hitSinaps.push_back(clone);
         }
     }
+
+    appendRules(world, manager, doc.rules, state.NewLidtArea, globalArea);
 
     // --- element targets ---
     const ObjectRef enter = linkElements<OutScript>(world, "BlokEnter", doc.entry, first);
