@@ -22,7 +22,7 @@ namespace {
 
 constexpr float kEps = 1e-3f;
 
-void expectNear(Vec3 got, Vec3 want, const char* what) {
+void expectNear(Vec3 got, Vec3 want, std::string_view what) {
     EXPECT_NEAR(got.x, want.x, kEps) << what;
     EXPECT_NEAR(got.y, want.y, kEps) << what;
     EXPECT_NEAR(got.z, want.z, kEps) << what;
@@ -113,8 +113,7 @@ class AreaGizmoTest : public GizmoTest {
             for (bool plus : {false, true}) {
                 Vec3 want(0);
                 want[a] = plus ? halfSizes[a] : -halfSizes[a];
-                expectNear(handle(a, plus).localPosition(), want,
-                           handle(a, plus).name().str().data());
+                expectNear(handle(a, plus).localPosition(), want, handle(a, plus).name().str());
             }
     }
     RgbaF colorOf(ObjectRef h) const { return h.get<MeshRenderer>()->color; }
