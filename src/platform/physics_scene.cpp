@@ -25,12 +25,14 @@ ObjectRef PhysicsScene::unpack(std::uint64_t v) const {
     return r.generation() == static_cast<std::uint32_t>(v) ? r : ObjectRef{};
 }
 
+// A new collider enters the index at the next flush, where its object then stands: a clone is
+// created at its template's place and moved right after, and filing thousands of clones in the
+// template's cell first would make every later move scan that crowded cell.
 void PhysicsScene::registerCollider(Collider& c) {
-    const ObjectRef o = c.gameObject();
-    const World::Record* rec = world_.record(o);
+    c.id = {};
+    const World::Record* rec = world_.record(c.gameObject());
     if (!rec || rec->isTemplate) return;
-    c.id = physics_.create(pack(o), rec->serial, o.layer(), geometryOf(c));
-    physics_.setEnabled(c.id, rec->activeInHierarchy);
+    dirty_.push_back(c.gameObject());
 }
 
 void PhysicsScene::unregisterCollider(Collider& c) {
@@ -43,16 +45,25 @@ void PhysicsScene::objectChanged(ObjectRef object) {
 }
 
 void PhysicsScene::sync(Collider& c) {
-    if (c.id.isNull()) return;
     const ObjectRef o = c.gameObject();
+    const World::Record* rec = world_.record(o);
+    if (!rec || rec->isTemplate) return;
+    const std::uint32_t layer = o.layer();
+    const bool enabled = o.activeInHierarchy();
+    if (c.id.isNull()) {
+        c.id = physics_.create(pack(o), rec->serial, layer, geometryOf(c));
+        if (!enabled) physics_.setEnabled(c.id, false);
+        return;
+    }
     physics_.update(c.id, geometryOf(c));
-    physics_.setLayer(c.id, o.layer());
-    physics_.setEnabled(c.id, o.activeInHierarchy());
+    if (physics_.layer(c.id) != layer) physics_.setLayer(c.id, layer);
+    if (physics_.enabled(c.id) != enabled) physics_.setEnabled(c.id, enabled);
 }
 
 void PhysicsScene::flush() {
-    for (ObjectRef o : dirty_)
-        if (Collider* c = o.get<Collider>()) sync(*c);
+    // Index by position: sync may be asked for the same object many times in one batch.
+    for (std::size_t i = 0; i < dirty_.size(); ++i)
+        if (Collider* c = dirty_[i].get<Collider>()) sync(*c);
     dirty_.clear();
 }
 

@@ -63,8 +63,10 @@ void RoutineScheduler::clear() {
     }
     records_.clear();
     freeRecords_.clear();
-    heap_.clear();
-    deferred_.clear();
+    for (auto& b : buckets_)
+        b.clear();
+    far_.clear();
+    due_.clear();
     heads_.clear();
     live_ = 0;
 }
@@ -189,43 +191,70 @@ bool RoutineScheduler::isRunning(ComponentKey owner, std::uint32_t objectSlot, A
 }
 
 namespace {
-// Min-heap on (due, seq): earlier due first, and routines due together resume in wait order.
-bool later(const auto& a, const auto& b) {
-    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+
+// Waits are filed in a ring of buckets of one millisecond each, so filing and taking a wait
+// costs the same however many routines wait; only the few due in one frame are sorted.
+constexpr GameTicks kBucketTicks = 1000;
+
+bool earlier(const auto& a, const auto& b) {
+    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
 }
+
 }  // namespace
 
 void RoutineScheduler::pushDue(const Due& d) {
-    heap_.push_back(d);
-    std::push_heap(heap_.begin(), heap_.end(),
-                   [](const Due& a, const Due& b) { return later(a, b); });
-}
-
-RoutineScheduler::Due RoutineScheduler::popDue() {
-    std::pop_heap(heap_.begin(), heap_.end(),
-                  [](const Due& a, const Due& b) { return later(a, b); });
-    Due d = heap_.back();
-    heap_.pop_back();
-    return d;
+    const GameTicks tick = std::max(d.due / kBucketTicks, cursor_);
+    if (tick - cursor_ >= static_cast<GameTicks>(kBuckets)) {
+        far_.push_back(d);
+        std::push_heap(far_.begin(), far_.end(),
+                       [](const Due& a, const Due& b) { return earlier(b, a); });
+        return;
+    }
+    buckets_[static_cast<std::size_t>(tick) & (kBuckets - 1)].push_back(d);
 }
 
 void RoutineScheduler::runPass(GameTicks now) {
     now_ = now;
-    deferred_.clear();
-    while (!heap_.empty() && heap_.front().due <= now) {
-        const Due d = popDue();
+    due_.clear();
+    const GameTicks nowTick = std::max(now / kBucketTicks, cursor_);
+    const GameTicks last = std::min(nowTick, cursor_ + static_cast<GameTicks>(kBuckets) - 1);
+    for (GameTicks t = cursor_; t <= last; ++t) {
+        std::vector<Due>& bucket = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
+        std::size_t kept = 0;
+        for (const Due& d : bucket) {
+            if (d.due <= now)
+                due_.push_back(d);
+            else
+                bucket[kept++] = d;  // later within this millisecond, or in the next lap
+        }
+        bucket.resize(kept);
+    }
+    cursor_ = nowTick;
+    // Waits beyond the ring come into it as it turns.
+    while (!far_.empty() &&
+           far_.front().due / kBucketTicks - cursor_ < static_cast<GameTicks>(kBuckets)) {
+        std::pop_heap(far_.begin(), far_.end(),
+                      [](const Due& a, const Due& b) { return earlier(b, a); });
+        const Due d = far_.back();
+        far_.pop_back();
+        if (d.due <= now)
+            due_.push_back(d);
+        else
+            pushDue(d);
+    }
+
+    std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return earlier(a, b); });
+    for (const Due& d : due_) {
         if (d.record >= records_.size()) continue;
         const Record& r = records_[d.record];
         if (r.incarnation != d.incarnation || r.state != State::Waiting) continue;
         // A wait that began in this frame's update phase or later resumes next frame.
         if (r.waitPass >= passes_) {
-            deferred_.push_back(d);
+            pushDue(d);
             continue;
         }
         resume(d.record);
     }
-    for (const Due& d : deferred_)
-        pushDue(d);
 }
 
 }  // namespace nw

@@ -71,13 +71,15 @@ class RoutineScheduler {
     void resume(std::uint32_t id);
     void cancel(std::uint32_t id);
     void pushDue(const Due& d);
-    Due popDue();
     std::uint32_t& objectHead(std::uint32_t objectSlot);
 
     std::vector<Record> records_;
     std::vector<std::uint32_t> freeRecords_;
-    std::vector<Due> heap_;
-    std::vector<Due> deferred_;
+    static constexpr std::size_t kBuckets = 4096;  // a power of two: 4.096 s of waits
+    std::vector<std::vector<Due>> buckets_ = std::vector<std::vector<Due>>(kBuckets);
+    GameTicks cursor_ = 0;              // the bucket tick the ring starts at
+    std::vector<Due> far_;              // waits beyond the ring, as a heap
+    std::vector<Due> due_;              // scratch: the waits due in one pass
     std::vector<std::uint32_t> heads_;  // per object slot, first routine record
     GameTicks now_ = 0;
     std::uint64_t seq_ = 0;

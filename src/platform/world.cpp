@@ -47,16 +47,6 @@ void World::makeCurrent() {
 
 // --- records -------------------------------------------------------------------------------------
 
-World::Record* World::record(ObjectRef r) {
-    if (r.generation_ == 0 || r.index_ >= records_.size()) return nullptr;
-    Record& rec = records_[r.index_];
-    return rec.alive && rec.generation == r.generation_ ? &rec : nullptr;
-}
-
-const World::Record* World::record(ObjectRef r) const {
-    return const_cast<World*>(this)->record(r);
-}
-
 ObjectRef World::refOf(std::uint32_t slot) const {
     return ObjectRef(slot, records_[slot].generation);
 }
@@ -178,7 +168,7 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
     const ObjectRef ref = refOf(slot);
     // Copy the component list first: creating components may not move records, but the source
     // list is read while the new one grows.
-    const std::vector<Record::Entry> sourceComponents = records_[src].components;
+    const std::vector<Record::Entry> sourceComponents = records_[src].components.toVector();
     for (const Record::Entry& e : sourceComponents) {
         PoolBase& p = poolFor(e.type);
         if (!(p.flags(e.slot) & kSlotLive)) continue;
@@ -300,7 +290,6 @@ void World::collect() {
     pendingRelease_.clear();
     for (std::uint32_t s : pendingFreeObjects_) {
         records_[s].components.clear();
-        records_[s].components.shrink_to_fit();
         freeObjects_.push_back(s);
     }
     pendingFreeObjects_.clear();
@@ -493,7 +482,7 @@ void World::runPointerHooks() {
     auto fire = [&](ObjectRef target, int event) {
         const Record* r = record(target);
         if (!r) return;
-        const std::vector<Record::Entry> entries = r->components;
+        const std::vector<Record::Entry> entries = r->components.toVector();
         for (const Record::Entry& e : entries)
             pools_[e.type]->pointerEvent(e.slot, event);
     };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/atom.hpp"
+#include "platform/component_list.hpp"
 #include "platform/component_pool.hpp"
 #include "platform/message.hpp"
 #include "platform/object_ref.hpp"
@@ -172,11 +173,8 @@ class World {
         Vec3 localPosition{0};
         Quat localRotation{1, 0, 0, 0};
         Vec3 localScale{1};
-        struct Entry {
-            ComponentType type;
-            std::uint32_t slot;
-        };
-        std::vector<Entry> components;
+        using Entry = ComponentEntry;
+        ComponentList components;
     };
     static constexpr std::uint32_t kNone = 0xffffffffu;
 
@@ -230,6 +228,16 @@ class World {
 
 inline World& world() {
     return World::current();
+}
+
+inline World::Record* World::record(ObjectRef r) {
+    if (r.generation_ == 0 || r.index_ >= records_.size()) return nullptr;
+    Record& rec = records_[r.index_];
+    return rec.alive && rec.generation == r.generation_ ? &rec : nullptr;
+}
+
+inline const World::Record* World::record(ObjectRef r) const {
+    return const_cast<World*>(this)->record(r);
 }
 
 // --- templates ---------------------------------------------------------------------------------
