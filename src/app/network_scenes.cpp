@@ -8,6 +8,7 @@
 #include "neuron/neuron_templates.hpp"
 #include "platform/collider.hpp"
 #include "platform/render_components.hpp"
+#include "scene/gizmo_objects.hpp"
 #include "scene/gradient_background.hpp"
 #include "scene/muve_cam.hpp"
 #include "scene/target_cam_script.hpp"
@@ -64,9 +65,13 @@ void buildStartScene(World& w, const NetworkSceneValues& v) {
 void buildNetworkScene(World& w, const NetworkSceneValues& v) {
     ObjectRef manager = w.create("Manager");
     manager.add<ManagerScript>();
-    manager.add<ManagerArea>();
+    ManagerArea& areaEditor = manager.add<ManagerArea>();
     manager.add<ManagerScripting>();
     const NeuronTemplates t = createNeuronTemplates();
+    areaEditor.GlobalArea = t.globalArea;
+    areaEditor.templateAreaBox = t.boxArea;
+    areaEditor.templateAreaBall = t.ballArea;
+    areaEditor.Gizma = buildAreaGizmo(w, Vec3(0));
     buildIoBlocks(w, v.blocksPosition);
     // The start-up component clones loaded items from this scene's templates.
     if (ObjectRef cam = w.find("Main Camera")) {

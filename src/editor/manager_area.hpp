@@ -6,6 +6,7 @@
 // the areas they build to hitArea; the script rules read SelectArea.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,33 @@ struct ManagerArea : Component {
     std::int32_t selBlokInt = 0;
     Vec2 _inventoryScrollBlok{0, 0};
     float PlasticForArea = 0;
+
+    void start();
+    void onGui();
+
+    // Creates an area of the chosen shape from the gizmo's place and sizes, appends it to the
+    // list and ends add-area mode.
+    void AddArea();
+    // Chooses the area at list position `index` (from 0) and brings the camera target to it.
+    void SelectListArea(std::size_t index);
+    // Removes the chosen area (never the global one) from the list and the scene.
+    void DeleteSelectArea();
+    // Gives every neuron tagged "Neiron" of the chosen area the value of PlasticForArea, as
+    // its plasticity or (basic true) as its basic plasticity.
+    void SetAreaPlasticity(bool basic);
+
+    // Texts of the panel: the number the next area will have ("1 -"), the gizmo's size for the
+    // chosen shape, and the list button of the area at `index`.
+    std::string NewAreaNumberText() const;
+    std::string GizmaSizeText() const;
+    std::string ListButtonText(std::size_t index) const;
+
+  private:
+    void creationControls();
+    void selectionButtons();
+    void areaList();
+    void areaPanel();
+    void spikeBlokPanel();
 };
 
 }  // namespace nw

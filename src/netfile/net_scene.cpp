@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "editor/manager_area.hpp"
 #include "io/line_num.hpp"
 #include "io/line_num_eye.hpp"
 #include "io/out_script.hpp"
@@ -134,7 +135,10 @@ void appendRules(World& world, ObjectRef manager, const std::vector<NetRule>& ru
 
 }  // namespace
 
-ObjectRef findGlobalArea(World& world, ObjectRef) {
+ObjectRef findGlobalArea(World& world, ObjectRef manager) {
+    // The area editor names the scene's global area; a scene without one is searched.
+    if (const ManagerArea* editor = manager ? manager.get<ManagerArea>() : nullptr)
+        if (editor->GlobalArea) return editor->GlobalArea;
     ObjectRef found;
     world.pool<AreaScript>().forEachActive([&](AreaScript& a) {
         if (!found && a.Global) found = a.gameObject();
@@ -239,6 +243,8 @@ std::string buildNetwork(World& world, ObjectRef manager, const NetReadResult& r
         }
         clone.setName("Area(" + a.Name + ")");
         state.NewLidtArea.push_back(clone);
+        if (ManagerArea* editor = manager ? manager.get<ManagerArea>() : nullptr)
+            editor->hitArea.push_back(clone);
     }
 
     // --- neurons ---
