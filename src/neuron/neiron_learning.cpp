@@ -65,6 +65,7 @@ void NeironScript::Compass() {
         ExcitationTransfer();
         return;
     }
+    World& w = world();
     const ObjectRef self = gameObject();
     const Vec3 P = self.position();
 
@@ -75,7 +76,7 @@ void NeironScript::Compass() {
     for (std::size_t i = 0; i < active.size(); ++i) {
         const ObjectRef entry = active[i];
         if (entry == self) continue;
-        const NeironScript* other = entry.get<NeironScript>();
+        const NeironScript* other = w.get<NeironScript>(entry);
         if (!other) continue;
         VectorPattern += other->Charge * directionOf(entry.position() - P);
     }
@@ -120,7 +121,6 @@ void NeironScript::Compass() {
     // neuron grown here is linked at once. Area volumes sit on a layer the queries do not see:
     // otherwise no neuron could ever grow inside a box or ball area.
     if (NewNeironDinamic) {
-        World& w = world();
         PhysicsScene& physics = w.physics();
         const Vec3 G = P + kGrowthReach * VectorTrend;
         if (!physics.checkSphere(G, kGrowthRoom, layers::kQueryMask)) {
