@@ -103,11 +103,17 @@ struct ManagerScript : Component {
     // --- engine hooks ---
     void start();
     void update();
+    void onGui();
+    // Content of the synapse window.
+    void DoMyWindow(int windowID);
 
   private:
     void pickHandling();
     void highlightSinapses();
     void loadTexts(const NeironScript& n);
+    void drawAddNeironControls();
+    void drawParameterPanel(NeironScript& n);
+    void drawParameterList(NeironScript& n);
 };
 
 }  // namespace nw
