@@ -64,7 +64,7 @@ void buildStartScene(World& w, const NetworkSceneValues& v) {
 
 void buildNetworkScene(World& w, const NetworkSceneValues& v) {
     ObjectRef manager = w.create("Manager");
-    manager.add<ManagerScript>();
+    ManagerScript& editor = manager.add<ManagerScript>();
     ManagerArea& areaEditor = manager.add<ManagerArea>();
     manager.add<ManagerScripting>();
     const NeuronTemplates t = createNeuronTemplates();
@@ -73,6 +73,18 @@ void buildNetworkScene(World& w, const NetworkSceneValues& v) {
     areaEditor.templateAreaBall = t.ballArea;
     areaEditor.Gizma = buildAreaGizmo(w, Vec3(0));
     buildIoBlocks(w, v.blocksPosition);
+    editor.templateNeiron = t.neiron;
+    editor.templateSinaps = t.sinaps;
+    editor.GlobalArea = t.globalArea;
+    editor.GizmaNeiron = buildPlacementGizmo(w, Vec3(0));
+    editor.EyeObject = w.find("Eye");
+    // The selection marker: a pale halo around the selected neuron, out of the pointer's way.
+    editor.SelP = w.create("SelP");
+    editor.SelP.setLayer(layers::kIgnoreRaycast);
+    SpriteRenderer& halo = editor.SelP.add<SpriteRenderer>();
+    halo.color = Rgba8{255, 255, 255, 70};
+    halo.size = 1.2f;
+    editor.SelP.setActive(false);
     // The start-up component clones loaded items from this scene's templates.
     if (ObjectRef cam = w.find("Main Camera")) {
         if (StartSceneScript* start = cam.get<StartSceneScript>()) {

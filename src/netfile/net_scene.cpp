@@ -147,6 +147,10 @@ ObjectRef findGlobalArea(World& world, ObjectRef manager) {
 }
 
 NetDocument collectNetwork(World& world, ObjectRef manager) {
+    // The selected neuron's synapse targets carry "SelectSinaps" and would be missed by the
+    // walk over "Neiron" below: deselecting gives them their tag back first.
+    if (ManagerScript* editor = manager ? manager.get<ManagerScript>() : nullptr)
+        editor->Selektor(ObjectRef{});
     NetDocument doc;
 
     std::vector<ObjectRef> areas;
