@@ -6,6 +6,7 @@
 // Run on one core: taskset -c 0 ./bench_neuron_step_bench
 
 #include <benchmark/benchmark.h>
+#include <map>
 
 #include <algorithm>
 #include <atomic>
@@ -86,7 +87,7 @@ struct Network {
     double bytesPerSynapse = 0;
     double buildSeconds = 0;
 
-    Network() {
+    explicit Network(float associativeShare) {
         world.makeCurrent();
         world.timing().fixedDeltaTime = kDt;
         RandomSource rng(12345);
@@ -119,7 +120,12 @@ struct Network {
                     ObjectRef o = world.clone(t.neiron, Vec3(x, y, z), Quat(1, 0, 0, 0));
                     NeironScript& n = *o.get<NeironScript>();
                     const float r = rng.range(0, 1);
-                    n.TypeIndexNeiron(r < 0.7f ? 2 : r < 0.8f ? 0 : r < 0.9f ? 1 : 3);
+                    // The rest is split evenly between summators, modules and white neurons.
+                    const float rest = (1.0f - associativeShare) / 3.0f;
+                    n.TypeIndexNeiron(r < associativeShare              ? 2
+                                      : r < associativeShare + rest     ? 0
+                                      : r < associativeShare + 2 * rest ? 1
+                                                                        : 3);
                     // A fixed network: associative neurons compute their direction and learn,
                     // but do not grow (in a grid this dense every growth point is taken, and
                     // linking would multiply the synapses).
@@ -187,18 +193,20 @@ struct Network {
     }
 };
 
-Network& network() {
-    static Network* n = [] {
-        auto* net = new Network();
+// One network per share of associative neurons, built once: building takes seconds.
+Network& network(int associativePercent) {
+    static std::map<int, Network*> built;
+    Network*& n = built[associativePercent];
+    if (!n) {
+        n = new Network(float(associativePercent) / 100.0f);
         for (int i = 0; i < 600; ++i)  // past every routine's first run and every list's growth
-            net->frame();
-        return net;
-    }();
+            n->frame();
+    }
     return *n;
 }
 
 void BM_NeuronNetworkStep(benchmark::State& state) {
-    Network& net = network();
+    Network& net = network(int(state.range(0)));
     net.world.makeCurrent();
     double share = 0;
     int samples = 0;
@@ -229,7 +237,9 @@ void BM_NeuronNetworkStep(benchmark::State& state) {
     state.counters["routines"] = double(net.world.routines().runningCount());
     state.counters["build_s"] = net.buildSeconds;
 }
-BENCHMARK(BM_NeuronNetworkStep)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+// 10 % associative neurons: mostly the activation cycle; 70 %: an area-heavy network in which
+// every firing runs the direction computation over its area's active neurons.
+BENCHMARK(BM_NeuronNetworkStep)->Arg(10)->Arg(70)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 }  // namespace
 }  // namespace nw

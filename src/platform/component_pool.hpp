@@ -30,7 +30,12 @@ class PoolBase {
     std::uint8_t& flags(std::uint32_t slot) { return flags_[slot]; }
     std::uint32_t generation(std::uint32_t slot) const { return generations_[slot]; }
 
-    virtual Component* at(std::uint32_t slot) = 0;
+    // The component in a slot, found by address arithmetic over the pool's blocks (no virtual
+    // call: message delivery and look-ups run this for every synapse a neuron transmits along).
+    Component* at(std::uint32_t slot) const {
+        return reinterpret_cast<Component*>(blocks_[slot >> kPoolBlockBits] +
+                                            (slot & (kPoolBlockSize - 1)) * stride_ + baseOffset_);
+    }
     virtual std::uint32_t create(ObjectRef owner, const Component* copyFrom) = 0;
     virtual void release(std::uint32_t slot) = 0;
     // Runs when the object is destroyed, before the component reads as gone.
@@ -63,7 +68,13 @@ class PoolBase {
         free_.push_back(slot);
     }
 
+    static constexpr std::uint32_t kPoolBlockBits = 12;
+    static constexpr std::uint32_t kPoolBlockSize = 1u << kPoolBlockBits;
+
     ComponentType type_;
+    std::vector<unsigned char*> blocks_;
+    std::size_t stride_ = 0;
+    std::ptrdiff_t baseOffset_ = 0;  // where the Component base sits inside the element
     std::vector<std::uint8_t> flags_;
     std::vector<std::uint32_t> generations_;
     std::vector<std::uint32_t> free_;
@@ -77,6 +88,8 @@ class ComponentPool final : public PoolBase {
 
   public:
     ComponentPool() : PoolBase(componentType<T>()) {
+        static_assert(decltype(storage_)::kBlockSize == kPoolBlockSize);
+        stride_ = sizeof(Storage);
         hasPhysicsStep = requires(T & t) {
             t.physicsStep();
         };
@@ -100,16 +113,21 @@ class ComponentPool final : public PoolBase {
     }
 
     T* item(std::uint32_t slot) { return std::launder(reinterpret_cast<T*>(storage_[slot].bytes)); }
-    Component* at(std::uint32_t slot) override { return item(slot); }
 
     std::uint32_t create(ObjectRef owner, const Component* copyFrom) override {
         std::uint32_t slot = takeSlot();
-        while (storage_.size() <= slot)
+        while (storage_.size() <= slot) {
             storage_.emplaceBack();
+            if (storage_.blockCount() > blocks_.size())
+                blocks_.push_back(reinterpret_cast<unsigned char*>(
+                    storage_.blockData(storage_.blockCount() - 1)));
+        }
         if (constructed_.size() <= slot) constructed_.resize(slot + 1u, 0);
         T* c = copyFrom ? ::new (storage_[slot].bytes) T(*static_cast<const T*>(copyFrom))
                         : ::new (storage_[slot].bytes) T();
         constructed_[slot] = 1;
+        baseOffset_ = reinterpret_cast<unsigned char*>(static_cast<Component*>(c)) -
+                      reinterpret_cast<unsigned char*>(c);
         c->object_ = owner;
         c->slot_ = slot;
         c->type_ = type_;

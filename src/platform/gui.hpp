@@ -113,6 +113,9 @@ class TextList {
 };
 
 // Screen size in pixels of the current pass (of the last one outside a pass).
+// Whether a GUI pass is open now (GUI calls are allowed only then).
+bool passOpen();
+
 float screenWidth();
 float screenHeight();
 

@@ -50,6 +50,10 @@ PassState* currentState() {
     return gCurrent ? &gCurrent->passState() : nullptr;
 }
 
+bool passOpen() {
+    return gCurrent && gCurrent->inPass();
+}
+
 PassState& activePass() {
     if (!gCurrent || !gCurrent->inPass()) {
         std::fprintf(stderr, "gui: a GUI call was made outside GuiContext::beginPass/endPass\n");

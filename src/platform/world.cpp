@@ -1,5 +1,6 @@
 #include "platform/world.hpp"
 
+#include "platform/gui.hpp"
 #include "platform/physics_scene.hpp"
 
 #include <algorithm>
@@ -535,6 +536,12 @@ void World::beginFrame(double dt) {
         if (pools_[i] && pools_[i]->hasLateUpdate) pools_[i]->runLateUpdate();
     --walking_;
     collect();
+}
+
+void World::frame(double dt) {
+    beginFrame(dt);
+    if (gui::passOpen()) guiPass();
+    endFrame();
 }
 
 void World::guiPass() {

@@ -122,12 +122,9 @@ class World {
     void beginFrame(double dt);
     void guiPass();
     void endFrame();
-    // All three, for headless runs and tests.
-    void frame(double dt) {
-        beginFrame(dt);
-        guiPass();
-        endFrame();
-    }
+    // All three, for headless runs and tests. The GUI pass runs only inside an open GUI
+    // frame: a pure simulation run has none, and its panels simply are not drawn.
+    void frame(double dt);
 
     // The pointer hooks need the object under the pointer (a ray from the main camera) and
     // whether the primary button went down this frame; the physics bridge provides both.

@@ -86,7 +86,9 @@ TEST(World, StartIsDeferredAndHooksRunInFrameOrder) {
     Counter& c = o.add<Counter>();
     c.value = 5;  // the creator sets fields before start-up
     EXPECT_EQ(c.starts, 0);
-    w.frame(0.02);
+    w.beginFrame(0.02);
+    w.guiPass();
+    w.endFrame();
     EXPECT_EQ(c.starts, 1);
     EXPECT_EQ(c.steps, 1);
     EXPECT_EQ(c.updates, 1);
