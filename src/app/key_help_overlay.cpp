@@ -11,11 +11,10 @@ void KeyHelpOverlay::update() {
 
 void KeyHelpOverlay::onGui() {
     constexpr float kLineHeight = 18, kWidth = 360;
-    if (!visible) {
-        gui::label({gui::screenWidth() - 160, gui::screenHeight() - 24, 160, 20},
-                   "H: keys and mouse");
-        return;
-    }
+    // A button, not a bare label: it reads on any background and opens the list by pointer too.
+    const ScreenRect toggle{gui::screenWidth() - 95, gui::screenHeight() - 25, 90, 20};
+    if (gui::button(toggle, visible ? "Close keys" : "Keys (H)")) visible = !visible;
+    if (!visible) return;
     const float height = kLineHeight * static_cast<float>(lines.size() + 1) + 12;
     const ScreenRect panel{gui::screenWidth() / 2 - kWidth / 2,
                            gui::screenHeight() / 2 - height / 2, kWidth, height};

@@ -11,8 +11,8 @@ namespace nw {
 // Every value of these scenes that the components leave to the scene, in one place.
 struct NetworkSceneValues {
     // Start scene.
-    Vec3 cameraStart{0, 0, -500};
-    float cameraDistance = 500;
+    Vec3 cameraStart{0, 0, -620};
+    float cameraDistance = 620;  // the three blocks and the demo fit the view
     Vec3 targetStart{0, 0, 0};
     Vec3 targetScale{40, 30, 10};
     RgbaF targetColor{1.0f, 0.85f, 0.3f, 0.12f};

@@ -70,13 +70,15 @@ NeuronTemplates createNeuronTemplates() {
     t.neiron.setTag("Neiron");
     t.neiron.setLayer(layers::kDefault);
     SpriteRenderer& sprite = t.neiron.add<SpriteRenderer>();
-    sprite.size = 0.6f;
+    // Grown neurons stand 6 units apart: a disc of 5 keeps them apart on screen and visible
+    // from the default camera distance.
+    sprite.size = 5.0f;
     LineRenderer& trend = t.neiron.add<LineRenderer>();
     trend.lineEnabled = false;
     trend.startColor = Rgba8{255, 0, 0, 255};
     trend.endColor = Rgba8{255, 0, 0, 0};
-    trend.startWidth = 0.1f;
-    trend.endWidth = 0.02f;
+    trend.startWidth = 0.6f;
+    trend.endWidth = 0.1f;
     Collider& collider = t.neiron.add<Collider>();
     collider.shape = Collider::Shape::Sphere;
     collider.radius = 0.5f;
