@@ -5,8 +5,8 @@
 namespace nw {
 
 void FaceSwitchButton::onGui() {
-    const ScreenRect r{rect.x, gui::screenHeight() - rect.height - 5 - rect.y, rect.width,
-                       rect.height};
+    const ScreenRect r{gui::screenWidth() - rect.x, gui::screenHeight() - rect.height - 5 - rect.y,
+                       rect.width, rect.height};
     if (gui::button(r, text) && onPress) onPress();
 }
 

@@ -12,7 +12,8 @@ namespace nw {
 
 struct FaceSwitchButton : Component {
     std::string text = "Anatomy";
-    ScreenRect rect{5, 0, 80, 20};  // y is counted from the bottom edge
+    // Counted from the bottom right corner: the bottom left belongs to the neuron panel.
+    ScreenRect rect{190, 0, 90, 20};
     std::function<void()> onPress;
 
     void onGui();
