@@ -127,13 +127,25 @@ void feedScriptedKeys(const Options& o, double time, double dt) {
     }
 }
 
-int runHeadless(const Options& o) {
-    auto settings = openSettings();
-    connectServices(settings.get(), o);
-    auto world = std::make_unique<World>();
-    world->makeCurrent();
+// What every run holds for its whole length: the settings, the world of the face shown, and
+// the GUI context.
+struct ProgramSession {
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<World> world;
     GuiContext gui;
-    gui.makeCurrent();
+
+    explicit ProgramSession(const Options& o) : settings(openSettings()) {
+        connectServices(settings.get(), o);
+        world = std::make_unique<World>();
+        world->makeCurrent();
+        gui.makeCurrent();
+    }
+};
+
+int runHeadless(const Options& o) {
+    ProgramSession session(o);
+    auto& world = session.world;
+    GuiContext& gui = session.gui;
     screenSize() = {1280, 720};
     FaceState face;
     setUpFace(*world, o.face, face);
@@ -178,12 +190,9 @@ int runHeadless(const Options& o) {
 }
 
 int runWindowed(const Options& o) {
-    auto settings = openSettings();
-    connectServices(settings.get(), o);
-    auto world = std::make_unique<World>();
-    world->makeCurrent();
-    GuiContext gui;
-    gui.makeCurrent();
+    ProgramSession session(o);
+    auto& world = session.world;
+    GuiContext& gui = session.gui;
     Window window;
     WindowOptions wo;
     wo.maxFps = 120;
