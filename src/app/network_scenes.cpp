@@ -27,7 +27,14 @@ void buildStartScene(World& w, const NetworkSceneValues& v) {
     box.shape = MeshRenderer::Shape::Box;
     box.color = v.targetColor;
     box.wireframe = true;
-    const TargetCamScript& keys = target.add<TargetCamScript>();
+    TargetCamScript& keys = target.add<TargetCamScript>();
+    // The generator's templates live as long as the target, which outlasts every network scene.
+    const NeuronTemplates generator = createNeuronTemplates();
+    for (ObjectRef kept : {generator.neiron, generator.sinaps, generator.boxArea})
+        w.keepOnLoad(kept);
+    keys.templateNeiron = generator.neiron;
+    keys.templateSinaps = generator.sinaps;
+    keys.templateAreaBox = generator.boxArea;
 
     ObjectRef cam = w.create("Main Camera");
     cam.setPosition(v.cameraStart);
@@ -50,6 +57,7 @@ void buildStartScene(World& w, const NetworkSceneValues& v) {
             ": widen / narrow the target box",
         name(keys.CodeVerticalPlus) + " / " + name(keys.CodeVerticalMinus) +
             ": heighten / lower the target box",
+        name(keys.CodeRun) + ": build a layered area at the target box",
         name(io.triggerKey) + ": fire the receptors",
         name(io.repeatKey) + ": receptors fire every frame (repeat mode)",
         name(io.editKey) + ": receptor edit mode",

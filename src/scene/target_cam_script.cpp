@@ -1,14 +1,63 @@
 #include "scene/target_cam_script.hpp"
 
+#include <charconv>
+#include <optional>
+
+#include "editor/manager_area.hpp"
+#include "neuron/area_script.hpp"
+#include "neuron/manager_script.hpp"
+#include "neuron/neiron_script.hpp"
+#include "neuron/sinaps_script.hpp"
 #include "platform/gui.hpp"
+#include "platform/physics_scene.hpp"
+#include "platform/random.hpp"
 #include "platform/render_components.hpp"
+#include "platform/world.hpp"
 
 namespace nw {
 
+namespace {
+
+constexpr int kSummatorKind = 0;
+constexpr int kAssociativeKind = 2;
+constexpr int kSinapsKindD = 3;  // adds its force to the target's sum; learning leaves it alone
+
+// The layer: a grid of 4 with a margin of 1 on each side, each place jittered and kept only where
+// nothing stands within kLayerRoom.
+constexpr int kLayerStep = 4;
+constexpr float kLayerMargin = 2;
+constexpr float kJitterXY = 1;
+constexpr float kJitterZ = 1.5f;
+constexpr float kLayerRoom = 3;
+
+// The summators: a grid of 10 with a margin of 3, kSummatorDistance in front of the layer, each
+// fed with force 1 by every neuron within kSummatorReach of the point of the layer it faces.
+constexpr int kSummatorStep = 10;
+constexpr float kSummatorMargin = 6;
+constexpr float kSummatorDistance = 20;
+constexpr float kSummatorReach = 15;
+constexpr float kSummatorThreshold = 3;
+constexpr float kSummatorForce = 1;
+
+const Atom& neironTag() {
+    static const Atom tag("Neiron");
+    return tag;
+}
+
+// Half the grid's extent: the size less the margins, truncated toward zero, then halved with
+// integer division (also toward zero). A small size gives a negative half and so no grid.
+int halfExtent(float size, float margins) {
+    const int n = static_cast<int>(size - margins);
+    return n / 2;
+}
+
+}  // namespace
+
 void TargetCamScript::update() {
-    // Typing into a panel's text field must not resize the box.
+    // Typing into a panel's text field must neither resize the box nor build an area.
     if (gui::textFieldHasFocus()) return;
     targetKeys();
+    if (input().keyPressed(CodeRun)) RunNewArea();
 }
 
 void TargetCamScript::targetKeys() {
@@ -23,6 +72,139 @@ void TargetCamScript::targetKeys() {
     if (in.keyPressed(CodeVerticalPlus)) s.y += 10;
     if (in.keyPressed(CodeVerticalMinus) && s.y > 20) s.y -= 10;
     if (s != o.localScale()) o.setLocalScale(s);
+}
+
+void TargetCamScript::RunNewArea() {
+    if (!templateAreaBox) return;
+    World& w = world();
+    PhysicsScene& physics = w.physics();
+    const ObjectRef self = gameObject();
+    const Vec3 scale = self.localScale();
+
+    // 1. The area: the target box's place, turn and size.
+    cloneArea = w.clone(templateAreaBox, self.position(), self.rotation());
+    cloneArea.setLocalScale(scale);
+    cloneArea.setName("Area(layer)");
+    AreaScript* area = cloneArea.get<AreaScript>();
+    if (area) {
+        area->S = scale.x;
+        area->H = scale.y;
+        area->L = scale.z;
+        area->Name = "layer";
+    }
+
+    // 2. The area panel lists it.
+    ManagerGame = w.find("Manager");
+    if (ManagerArea* areas = ManagerGame.get<ManagerArea>()) areas->hitArea.push_back(cloneArea);
+
+    // 3. Neurons already inside the new bounds join it. One taken from another area leaves that
+    // area's count and, if it is active, that area's active list, which would otherwise keep it
+    // for good: its later deactivation only looks at the area it then belongs to.
+    if (const std::optional<Aabb> box = physics.bounds(cloneArea)) {
+        w.forEachWithTag(neironTag(), [&](ObjectRef o) {
+            NeironScript* n = o.get<NeironScript>();
+            if (!n || n->Area == cloneArea || !box->contains(o.position())) return;
+            const bool active = n->ActionN();
+            if (active) n->ActionN(false);
+            if (AreaScript* old = n->areaScript()) old->amount -= 1;
+            n->Area = cloneArea;
+            if (area) area->amount += 1;
+            if (active) n->ActionN(true);
+        });
+    }
+
+    // 4. The layer, in world axes whatever the target's turn. Each new neuron is seen by the
+    // occupancy test of the next candidates; the area's own volume and the target box sit on a
+    // layer the test does not see.
+    const Vec3 A = cloneArea.position();
+    const int hx = halfExtent(scale.x, kLayerMargin);
+    const int hy = halfExtent(scale.y, kLayerMargin);
+    for (int x = -hx; x <= hx; x += kLayerStep) {
+        for (int y = -hy; y <= hy; y += kLayerStep) {
+            // Separate statements: the draws must come in this order for a seeded run.
+            const float rx = randomRange(-kJitterXY, kJitterXY);
+            const float ry = randomRange(-kJitterXY, kJitterXY);
+            const float rz = randomRange(-kJitterZ, kJitterZ);
+            const Vec3 P = A + Vec3(static_cast<float>(x) + rx, static_cast<float>(y) + ry, rz);
+            if (!physics.checkSphere(P, kLayerRoom, layers::kQueryMask))
+                NewNeironVoid(P, cloneArea);
+        }
+    }
+
+    // 5. The summators, on an exact grid and without an occupancy test.
+    const int sx = halfExtent(scale.x, kSummatorMargin);
+    const int sy = halfExtent(scale.y, kSummatorMargin);
+    for (int x = -sx; x <= sx; x += kSummatorStep) {
+        for (int y = -sy; y <= sy; y += kSummatorStep)
+            NewSummator(A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance));
+    }
+}
+
+void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
+    if (!templateNeiron) return;
+    World& w = world();
+    const ObjectRef neuron = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
+    NeironScript* n = neuron.get<NeironScript>();
+    if (!n) {
+        w.destroy(neuron);
+        return;
+    }
+    n->Area = AreaClon;
+    if (AreaScript* a = AreaClon.get<AreaScript>()) a->amount += 1;
+    n->TypeIndexNeiron(kAssociativeKind);
+    giveIndex(neuron, *n);
+}
+
+void TargetCamScript::NewSummator(Vec3 positionNew) {
+    if (!templateNeiron) return;
+    World& w = world();
+    const ObjectRef summator = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
+    NeironScript* n = summator.get<NeironScript>();
+    if (!n) {
+        w.destroy(summator);
+        return;
+    }
+    n->TypeIndexNeiron(kSummatorKind);
+    n->thresholdTop = kSummatorThreshold;
+    giveIndex(summator, *n);
+
+    if (!templateSinaps) return;
+    const Quat turn = gameObject().rotation();
+    const Vec3 facing = positionNew - Vec3(0, 0, kSummatorDistance);
+    w.physics().overlapSphere(facing, kSummatorReach, layers::kQueryMask, found_);
+    for (const ObjectRef source : found_) {
+        // Targets of the selected neuron's synapses carry another tag for the time being and
+        // are left out, as are objects that are no neurons.
+        if (source.tag() != neironTag()) continue;
+        NeironScript* from = source.get<NeironScript>();
+        if (!from) continue;
+        const ObjectRef made = w.clone(templateSinaps, source.position(), turn, source);
+        SinapsScript* sinaps = made.get<SinapsScript>();
+        if (!sinaps) {
+            w.destroy(made);
+            continue;
+        }
+        sinaps->NeironTarget = summator;
+        sinaps->TypeSinaps = kSinapsKindD;
+        sinaps->Force = kSummatorForce;
+        from->hitSinaps.push_back(made);
+    }
+    found_.clear();
+}
+
+ManagerScript* TargetCamScript::manager() {
+    if (!ManagerGame) ManagerGame = world().find("Manager");
+    return ManagerGame.get<ManagerScript>();
+}
+
+void TargetCamScript::giveIndex(ObjectRef neuron, NeironScript& n) {
+    ManagerScript* m = manager();
+    if (!m) return;
+    m->EndIndexNeiron += 1;
+    n.IndexNeiron = m->EndIndexNeiron;
+    char name[24] = "Neiron";
+    const auto end = std::to_chars(name + 6, name + sizeof name, m->EndIndexNeiron).ptr;
+    neuron.setName(std::string_view(name, static_cast<std::size_t>(end - name)));
 }
 
 }  // namespace nw

@@ -1,11 +1,20 @@
 #pragma once
 // The camera target: a box whose position is where the camera looks and new things are placed,
-// and whose scale is the size of a generated area. Keys resize and hide it.
+// and whose scale is the size of a generated area. Keys resize and hide it, and one more key
+// builds a layered area where it stands: a box area filled with a jittered grid of associative
+// neurons, and in front of it a coarser grid of summators fed by the neurons they face.
+
+#include <vector>
 
 #include "platform/component.hpp"
 #include "platform/input.hpp"
+#include "platform/math_types.hpp"
+#include "platform/object_ref.hpp"
 
 namespace nw {
+
+struct ManagerScript;
+struct NeironScript;
 
 struct TargetCamScript : Component {
     Key Code1 = Key::B;  // show or hide the box
@@ -13,11 +22,33 @@ struct TargetCamScript : Component {
     Key CodeHorizonMinus = Key::LeftBracket;
     Key CodeVerticalPlus = Key::Equal;
     Key CodeVerticalMinus = Key::Minus;
+    Key CodeRun = Key::G;  // build a layered area at the target
+
+    // Set by the scene: what a layered area is cloned from.
+    ObjectRef templateAreaBox;
+    ObjectRef templateNeiron;
+    ObjectRef templateSinaps;
+    // The area made by the last run, and the editor object "Manager" it was registered with.
+    ObjectRef cloneArea;
+    ObjectRef ManagerGame;
 
     void update();
 
     // The target keys of one frame; the generator key follows them.
     void targetKeys();
+
+    // Builds one layered area at the target, inside the calling frame.
+    void RunNewArea();
+    // One associative neuron of the layer at `positionNew`, in the area `AreaClon`.
+    void NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon);
+    // One summator at `positionNew`, fed by every neuron within reach of the point it faces.
+    void NewSummator(Vec3 positionNew);
+
+  private:
+    ManagerScript* manager();
+    void giveIndex(ObjectRef neuron, NeironScript& n);
+    // Reused by every summator's wiring query, so a run allocates it once.
+    std::vector<ObjectRef> found_;
 };
 
 }  // namespace nw
