@@ -4,11 +4,14 @@
 
 #include <optional>
 
+#include <cmath>
+
 #include "editor/manager_area.hpp"
 #include "io/eye_f1.hpp"
 #include "neuron/manager_script.hpp"
 #include "neuron/neiron_script.hpp"
 #include "neuron/sinaps_script.hpp"
+#include "platform/collider.hpp"
 #include "platform/input.hpp"
 #include "platform/message.hpp"
 #include "platform/physics_scene.hpp"
@@ -140,6 +143,37 @@ void ManagerScript::SelektNeironOff(ObjectRef neuron) {
 
 // ---- the pointer in the 3D view ---------------------------------------------------------------
 
+namespace {
+
+// A neuron is a small sphere that spans a pixel or two from the default camera distance, so a
+// press that misses it by a few pixels still picks it: when the ray through the pointer hits
+// nothing, the pickable object drawn nearest to the pointer within a few pixels counts as hit.
+std::optional<SceneRayHit> pickWithTolerance(World& w, const CameraView& view, Vec2 pointer) {
+    constexpr float kTolerancePixels = 6;
+    if (auto hit =
+            w.physics().raycast(screenPointToRay(view, pointer), kPickDistance, layers::kQueryMask))
+        return hit;
+    std::optional<SceneRayHit> best;
+    float bestPixels = kTolerancePixels;
+    static const Atom kPickable[] = {Atom("Neiron"), Atom("SelectSinaps"), Atom("LetterOut"),
+                                     Atom("EyeEdit")};
+    for (Atom tag : kPickable) {
+        w.forEachWithTag(tag, [&](ObjectRef o) {
+            if (!o.get<Collider>()) return;
+            const Vec3 s = worldToScreenPoint(view, o.position());
+            if (s.z <= view.nearClip || s.z > kPickDistance) return;
+            const float pixels = glm::length(Vec2(s) - pointer);
+            if (pixels < bestPixels || (pixels == bestPixels && best && s.z < best->distance)) {
+                bestPixels = pixels;
+                best = SceneRayHit{o, s.z, o.position()};
+            }
+        });
+    }
+    return best;
+}
+
+}  // namespace
+
 void ManagerScript::pickHandling() {
     const ManagerArea* area = get<ManagerArea>();
     const float bottomMargin = area && area->BlokVisible ? kBottomMarginBlok : kBottomMargin;
@@ -152,8 +186,7 @@ void ManagerScript::pickHandling() {
     const ScreenSize screen = screenSize();
     const std::optional<CameraView> view = mainCameraView(w, screen.width, screen.height);
     std::optional<SceneRayHit> hit;
-    if (view)
-        hit = w.physics().raycast(screenPointToRay(*view, p), kPickDistance, layers::kQueryMask);
+    if (view) hit = pickWithTolerance(w, *view, p);
     if (!hit) {
         Selektor(ObjectRef{});
         SelektorLetterOut(ObjectRef{});

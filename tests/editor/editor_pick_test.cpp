@@ -229,3 +229,32 @@ TEST_F(EditorTest, TheSelectedNeuronsSynapsesLightInTheirKindsColours) {
 
 }  // namespace
 }  // namespace nw::test
+
+namespace nw {
+namespace {
+
+using test::EditorTest;
+
+// A neuron is a pixel or two across from afar: a press a few pixels beside it still picks it,
+// one farther away is empty space.
+TEST_F(EditorTest, APressWithinAFewPixelsOfANeuronPicksIt) {
+    camera.setPosition({0, 0, -600});  // the program's default distance: the neuron is tiny
+    ObjectRef a = neuron({0, 0, 0});
+    frame();
+    const Vec2 at = screenOf(a.position());
+    const struct {
+        Vec2 offset;
+        bool picks;
+    } cases[] = {{{0, 0}, true}, {{3, 0}, true}, {{0, -5}, true}, {{4, 4}, true},
+                 {{12, 0}, false}, {{0, 15}, false}};
+    for (const auto& c : cases) {
+        pressAt(emptyPixel());
+        ASSERT_FALSE(editor->Selektor());
+        pressAt(at + c.offset);
+        EXPECT_EQ(static_cast<bool>(editor->Selektor()), c.picks)
+            << c.offset.x << ", " << c.offset.y;
+    }
+}
+
+}  // namespace
+}  // namespace nw
