@@ -1,0 +1,87 @@
+// One run of the layered area generator, as the run key starts it, on a target box of 40 x 30
+// (about 60 layer neurons, 12 summators), 120 x 120 and 400 x 400 (10,000 candidate places,
+// about 7,200 layer neurons, 1,600 summators and 52,000 synapses).
+//
+// Each iteration builds a fresh network scene (the editor object, the templates, the target) and
+// times RunNewArea alone. Counters: neurons made (layer and summators), synapses made, and the
+// time per neuron made, which should stay nearly flat from the small box to the large one.
+// Run on one core: taskset -c 0 bench_generator_bench
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "editor/manager_area.hpp"
+#include "neuron/manager_script.hpp"
+#include "neuron/neiron_script.hpp"
+#include "neuron/neuron_templates.hpp"
+#include "platform/random.hpp"
+#include "platform/world.hpp"
+#include "scene/target_cam_script.hpp"
+
+namespace {
+
+using namespace nw;
+
+struct GeneratorScene {
+    World w;
+    NeuronTemplates templates;
+    ManagerScript* manager = nullptr;
+    TargetCamScript* gen = nullptr;
+
+    explicit GeneratorScene(Vec3 scale) {
+        w.makeCurrent();
+        templates = createNeuronTemplates();
+        ObjectRef m = w.create("Manager");
+        manager = &m.add<ManagerScript>();
+        m.add<ManagerArea>();
+        ObjectRef target = w.create("Target");
+        target.setLayer(layers::kVolumes);
+        target.setLocalScale(scale);
+        gen = &target.add<TargetCamScript>();
+        gen->templateNeiron = templates.neiron;
+        gen->templateSinaps = templates.sinaps;
+        gen->templateAreaBox = templates.boxArea;
+    }
+};
+
+std::int64_t synapseCount(const GeneratorScene& s) {
+    std::int64_t n = 0;
+    for (ObjectRef o : s.w.findAllWithTag(Atom("Neiron")))
+        n += static_cast<std::int64_t>(o.get<NeironScript>()->hitSinaps.size());
+    return n;
+}
+
+void BM_RunNewArea(benchmark::State& state) {
+    const Vec3 scale(static_cast<float>(state.range(0)), static_cast<float>(state.range(1)), 10);
+    std::int64_t neurons = 0, synapses = 0;
+    for (auto _ : state) {
+        GeneratorScene s(scale);
+        seedRandom(1);
+        const auto begin = std::chrono::steady_clock::now();
+        s.gen->RunNewArea();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        neurons = s.manager->EndIndexNeiron;
+        synapses = synapseCount(s);
+    }
+    state.counters["neurons"] = static_cast<double>(neurons);
+    state.counters["synapses"] = static_cast<double>(synapses);
+    // Time per neuron made, and per object made (neurons and synapses): the larger box gives
+    // each layer neuron more summators within reach, so it makes more synapses per neuron.
+    const auto kPer = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+    state.counters["per_neuron"] = benchmark::Counter(static_cast<double>(neurons), kPer);
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(neurons + synapses), kPer);
+}
+BENCHMARK(BM_RunNewArea)
+    ->Args({40, 30})
+    ->Args({120, 120})
+    ->Args({400, 400})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
