@@ -164,6 +164,7 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
         w.destroy(summator);
         return;
     }
+    n->Area = ObjectRef{};  // a summator belongs to no area
     n->TypeIndexNeiron(kSummatorKind);
     n->thresholdTop = kSummatorThreshold;
     giveIndex(summator, *n);

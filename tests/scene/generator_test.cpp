@@ -9,6 +9,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/network_scenes.hpp"
 #include "editor/manager_area.hpp"
 #include "neuron/area_script.hpp"
 #include "neuron/manager_script.hpp"
@@ -398,6 +399,37 @@ TEST(LayeredArea, RunKeyBuildsAfterTheTargetKeysOfTheSameFrame) {
     input().beginFrame();
     s.w.frame(0.02);
     EXPECT_EQ(s.areas->hitArea.size(), 1u);
+}
+
+// The program's own scenes: the target outlives every network scene, and so must what the
+// generator clones; a fresh network scene (as "New" makes) gets its areas from the next run.
+TEST(LayeredArea, RunKeyWorksInTheProgramScenesAlsoAfterTheNetworkSceneIsReplaced) {
+    World w;
+    w.makeCurrent();
+    input() = Input{};
+    registerNetworkScenes(w);
+    w.loadSceneNow(kStartScene);
+    auto pressRun = [&] {
+        input().beginFrame();
+        input().setKey(Key::G, true);
+        w.frame(0.02);
+        input().beginFrame();
+        input().setKey(Key::G, false);
+        w.frame(0.02);
+    };
+    for (int scene = 0; scene < 2; ++scene) {
+        SCOPED_TRACE(scene);
+        if (scene == 1) w.loadSceneNow(kNetworkScene);
+        const ObjectRef target = w.find("Target");
+        ASSERT_TRUE(target);
+        const TargetCamScript& gen = *target.get<TargetCamScript>();
+        const ManagerScript& editor = *w.find("Manager").get<ManagerScript>();
+        const std::int32_t before = editor.EndIndexNeiron;
+        pressRun();
+        ASSERT_TRUE(gen.cloneArea);
+        EXPECT_EQ(w.find("Manager").get<ManagerArea>()->hitArea.back(), gen.cloneArea);
+        EXPECT_GT(editor.EndIndexNeiron, before + 12);
+    }
 }
 
 }  // namespace
