@@ -12,8 +12,9 @@ namespace nw {
 
 struct FaceSwitchButton : Component {
     std::string text = "Anatomy";
-    // Counted from the bottom right corner: the bottom left belongs to the neuron panel.
-    ScreenRect rect{190, 0, 90, 20};
+    // In the top row, between the rule panel's buttons and the file panel: the screen's edges
+    // belong to the editor's panels.
+    ScreenRect rect{745, 0, 75, 20};
     std::function<void()> onPress;
 
     void onGui();

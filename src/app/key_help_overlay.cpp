@@ -12,7 +12,7 @@ void KeyHelpOverlay::update() {
 void KeyHelpOverlay::onGui() {
     constexpr float kLineHeight = 18, kWidth = 360;
     // A button, not a bare label: it reads on any background and opens the list by pointer too.
-    const ScreenRect toggle{gui::screenWidth() - 95, gui::screenHeight() - 25, 90, 20};
+    const ScreenRect toggle{670, 0, 70, 20};  // top row, beside the face button
     if (gui::button(toggle, visible ? "Close keys" : "Keys (H)")) visible = !visible;
     if (!visible) return;
     const float height = kLineHeight * static_cast<float>(lines.size() + 1) + 12;
