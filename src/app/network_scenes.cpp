@@ -57,12 +57,15 @@ void buildStartScene(World& w, const NetworkSceneValues& v) {
             ": widen / narrow the target box",
         name(keys.CodeVerticalPlus) + " / " + name(keys.CodeVerticalMinus) +
             ": heighten / lower the target box",
+        name(keys.CodeRun) + ": build a layered area in the target box",
         name(keys.CodeRun) + ": build a layered area at the target box",
         name(io.triggerKey) + ": fire the receptors",
         name(io.repeatKey) + ": receptors fire every frame (repeat mode)",
         name(io.editKey) + ": receptor edit mode",
         "1 .. 9, 0: hold to stimulate an entry letter's neuron",
         "Click a receptor: select it and set its force",
+        "Edit: place a neuron at the gizmo; click a neuron to select it",
+        "Edit Area: make a box or ball area; Edit Script: rules",
     };
 
     // Last: its creation keeps the camera and its companions and hands over to the network

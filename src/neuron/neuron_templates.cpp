@@ -70,9 +70,9 @@ NeuronTemplates createNeuronTemplates() {
     t.neiron.setTag("Neiron");
     t.neiron.setLayer(layers::kDefault);
     SpriteRenderer& sprite = t.neiron.add<SpriteRenderer>();
-    // Grown neurons stand 6 units apart: a disc of 5 keeps them apart on screen and visible
-    // from the default camera distance.
-    sprite.size = 5.0f;
+    // Layered areas place neurons 2 units apart: a disc of 1.8 keeps them apart when the camera
+    // is close; from afar the renderer keeps every disc a few pixels wide.
+    sprite.size = 1.8f;
     LineRenderer& trend = t.neiron.add<LineRenderer>();
     trend.lineEnabled = false;
     trend.startColor = Rgba8{255, 0, 0, 255};

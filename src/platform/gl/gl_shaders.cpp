@@ -30,8 +30,8 @@ void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
     vec4 centre = u_view * vec4(a_position, 1.0);
     float depth = u_ortho > 0.5 ? 1.0 : max(-centre.z, 0.0);
-    // Never thinner than a pixel and a half, so distant sprites do not vanish.
-    float radius = max(0.5 * a_size, 0.75 * u_pixelWorld * depth);
+    // Never smaller than four pixels across, so distant neurons stay visible and pickable.
+    float radius = max(0.5 * a_size, 2.0 * u_pixelWorld * depth);
     v_uv = corner;
     gl_Position = u_projection * vec4(centre.xy + corner * radius, centre.z, 1.0);
 }
