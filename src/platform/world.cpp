@@ -167,10 +167,10 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
     records_[slot].activeInHierarchy = parentActive && records_[slot].activeSelf;
 
     const ObjectRef ref = refOf(slot);
-    // Copy the component list first: creating components may not move records, but the source
-    // list is read while the new one grows.
-    const std::vector<Record::Entry> sourceComponents = records_[src].components.toVector();
-    for (const Record::Entry& e : sourceComponents) {
+    // By index, re-reading the source list each time: records never move, and a component
+    // created here may in principle add to a list while it is read.
+    for (std::uint32_t i = 0; i < records_[src].components.size(); ++i) {
+        const Record::Entry e = records_[src].components[i];
         PoolBase& p = poolFor(e.type);
         if (!(p.flags(e.slot) & kSlotLive)) continue;
         const std::uint32_t c = p.create(ref, p.at(e.slot));
@@ -188,8 +188,7 @@ ObjectRef World::clone(ObjectRef source, Vec3 position, Quat rotation, ObjectRef
     if (!s) return {};
     const std::uint32_t parentSlot = record(parent) ? parent.index() : kNone;
     ObjectRef c = cloneTree(source.index(), parentSlot);
-    c.setPosition(position);
-    c.setRotation(rotation);
+    setWorldPose(c, position, rotation);
     return c;
 }
 
@@ -197,9 +196,24 @@ ObjectRef World::clone(ObjectRef source) {
     const Record* s = record(source);
     if (!s) return {};
     ObjectRef c = cloneTree(source.index(), kNone);
-    c.setPosition(source.position());
-    c.setRotation(source.rotation());
+    setWorldPose(c, source.position(), source.rotation());
     return c;
+}
+
+// Position and rotation together: one look at the parent's transform and one notice to the
+// colliders, which matters when thousands of synapses are cloned under their neurons.
+void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
+    Record* r = record(ref);
+    if (!r) return;
+    if (r->parent == kNone) {
+        r->localPosition = position;
+        r->localRotation = rotation;
+    } else {
+        const ObjectRef parent = refOf(r->parent);
+        r->localPosition = Vec3(glm::inverse(localToWorld(parent)) * Vec4(position, 1.0f));
+        r->localRotation = glm::normalize(glm::inverse(parent.rotation()) * rotation);
+    }
+    transformChanged(ref);
 }
 
 void World::attachChild(std::uint32_t parent, std::uint32_t child) {

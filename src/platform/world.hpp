@@ -146,6 +146,7 @@ class World {
     void setActive(ObjectRef r, bool active);
     void setParent(ObjectRef child, ObjectRef parent, bool keepWorld);
     Mat4 localToWorld(ObjectRef r) const;
+    void setWorldPose(ObjectRef r, Vec3 position, Quat rotation);
     void transformChanged(ObjectRef r);
     void startComponent(ComponentType type, std::uint32_t slot);
     PoolBase* poolOf(ComponentType type) const {
