@@ -9,6 +9,7 @@
 #include "neuron/neiron_script.hpp"
 #include "neuron/sinaps_script.hpp"
 #include "platform/message.hpp"
+#include "scripting/manager_scripting.hpp"
 
 namespace nw {
 
@@ -122,6 +123,18 @@ int buildDemoNetwork(World& world, const NetTemplates& templates) {
                                                 module,       assoc[4],     white};
         for (std::uint32_t i = 0; i < shown.size(); ++i)
             b.link(exit.child(i), shown[i]);
+    }
+    // A script rule closes the loop: whenever the white neuron is active, the first summator is
+    // stimulated again, so one key press sets the network pulsing until the module tires.
+    if (ManagerScripting* rules = managerObject ? managerObject.get<ManagerScripting>() : nullptr) {
+        ManagerScripting::ScriptNet rule;
+        rule.TypeActivator = 1;
+        rule.ANeiron = white;
+        rule.IndexANeiron = std::to_string(white.get<NeironScript>()->IndexNeiron);
+        rule.TypeAct = 1;
+        rule.ActNeiron = summators[0];
+        rule.IndexActNeiron = std::to_string(summators[0].get<NeironScript>()->IndexNeiron);
+        rules->ListScript.push_back(rule);
     }
     return b.manager ? b.manager->EndIndexNeiron : 0;
 }

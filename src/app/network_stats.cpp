@@ -2,6 +2,7 @@
 
 #include "neuron/neiron_script.hpp"
 #include "neuron/sinaps_script.hpp"
+#include "scripting/manager_scripting.hpp"
 
 namespace nw {
 
@@ -13,6 +14,9 @@ NetworkCounts countNetwork(World& world) {
     });
     world.pool<SinapsScript>().forEachActive([&](SinapsScript&) { ++c.synapses; });
     world.forEachWithTag(Atom("Area"), [&](ObjectRef) { ++c.areas; });
+    if (ObjectRef manager = world.find("Manager"))
+        if (const ManagerScripting* rules = manager.get<ManagerScripting>())
+            c.rules = rules->ListScript.size();
     return c;
 }
 

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <stb/stb_image.h>
 
@@ -59,24 +61,60 @@ TEST(ProgramCommandLine, BadOptionsExitWithCodeTwoAndSayWhy) {
     }
 }
 
-TEST(ProgramHeadless, RunsTheNetworkFaceAndPrintsASummary) {
-    const auto dir = scratch("headless");
-    const ProgramRun r = run("--headless --run 0.5 --frame-dt 0.02 --seed 7 --data-dir " + dir.string() +
-                      " --press F1@0.1 --hold 1@0.1-0.3 --trace " + (dir / "t.csv").string());
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("neurons "), std::string::npos) << r.output;
-    std::ifstream trace(dir / "t.csv");
-    std::string header;
-    std::getline(trace, header);
-    EXPECT_EQ(header, "time,neuron,active");
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(ProgramWindow, ScreenshotShowsTheGradientBehindTheScene) {
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(ProgramHeadless, KeysStimulateTheDemoAndTheRunSavesAndTracesIt) {
+    const auto dir = scratch("headless");
+    const ProgramRun r =
+        run("--headless --run 1.5 --frame-dt 0.02 --seed 7 --data-dir " + dir.string() +
+            " --hold 1@0.1-0.3 --save-as out --trace " + (dir / "t.csv").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(", areas 1, rules 1, "), std::string::npos) << r.output;
+
+    // The first start wrote the demo; the run saved what it became.
+    EXPECT_TRUE(std::filesystem::exists(dir / "Data" / "demo"));
+    const std::string saved = readFile(dir / "Data" / "out");
+    EXPECT_EQ(saved.rfind("<NetSave>", 0), 0u) << saved.substr(0, 80);
+    EXPECT_GE(count(saved, "<N "), 14u);
+    EXPECT_EQ(count(saved, "<Script "), 1u);
+
+    // Entry letter 1 is held: its summator (neuron 1) turns on and then off again.
+    std::ifstream trace(dir / "t.csv");
+    std::string line;
+    std::getline(trace, line);
+    EXPECT_EQ(line, "time,neuron,active");
+    std::vector<std::string> neuronOne;
+    while (std::getline(trace, line))
+        if (line.find(",1,") != std::string::npos) neuronOne.push_back(line);
+    ASSERT_GE(neuronOne.size(), 2u);
+    EXPECT_EQ(neuronOne[0].substr(neuronOne[0].size() - 2), ",1");
+    EXPECT_EQ(neuronOne[1].substr(neuronOne[1].size() - 2), ",0");
+}
+
+TEST(ProgramHeadless, ASaveNameThatIsAPathIsRefused) {
+    const auto dir = scratch("badname");
+    const ProgramRun r = run("--headless --run 0.1 --data-dir " + dir.string() + " --save-as ../x");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("may not contain"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
+TEST(ProgramWindow, ScreenshotShowsTheGradientTheDemoAndThePanel) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const auto dir = scratch("window");
     const auto png = dir / "shot.png";
     const ProgramRun r =
-        run("--data-dir " + dir.string() + " --screenshot " + png.string() + " --frames 5");
+        run("--data-dir " + dir.string() + " --screenshot " + png.string() + " --frames 20");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(png.string().c_str(), &w, &h, &n, 3);
@@ -89,6 +127,17 @@ TEST(ProgramWindow, ScreenshotShowsTheGradientBehindTheScene) {
     EXPECT_LT(top[0], 60);
     EXPECT_GT(bottom[0], 200);
     EXPECT_GT(bottom[1], 200);
+    // The demo's first summator, yellow, where the default camera shows (-150, 100, 0) in the
+    // program's 1280 x 720 window.
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    const unsigned char* summator = at(489, 259);
+    EXPECT_GT(summator[0], 180);
+    EXPECT_GT(summator[1], 180);
+    EXPECT_LT(summator[2], 140);
+    // The file panel's name field at the top right is drawn over the gradient's pure blue.
+    const unsigned char* field = at(w - 100, 10);
+    EXPECT_GT(field[0] + field[1], 40);
     stbi_image_free(px);
 }
 
