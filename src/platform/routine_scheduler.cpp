@@ -63,8 +63,9 @@ void RoutineScheduler::clear() {
     }
     records_.clear();
     freeRecords_.clear();
-    for (auto& b : buckets_)
-        b.clear();
+    nodes_.clear();
+    freeNode_ = kNone;
+    std::fill(buckets_.begin(), buckets_.end(), kNone);
     far_.clear();
     due_.clear();
     heads_.clear();
@@ -210,7 +211,16 @@ void RoutineScheduler::pushDue(const Due& d) {
                        [](const Due& a, const Due& b) { return earlier(b, a); });
         return;
     }
-    buckets_[static_cast<std::size_t>(tick) & (kBuckets - 1)].push_back(d);
+    std::uint32_t node = freeNode_;
+    if (node != kNone) {
+        freeNode_ = nodes_[node].next;
+    } else {
+        node = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.emplace_back();
+    }
+    std::uint32_t& head = buckets_[static_cast<std::size_t>(tick) & (kBuckets - 1)];
+    nodes_[node] = {d, head};
+    head = node;
 }
 
 void RoutineScheduler::runPass(GameTicks now) {
@@ -219,15 +229,21 @@ void RoutineScheduler::runPass(GameTicks now) {
     const GameTicks nowTick = std::max(now / kBucketTicks, cursor_);
     const GameTicks last = std::min(nowTick, cursor_ + static_cast<GameTicks>(kBuckets) - 1);
     for (GameTicks t = cursor_; t <= last; ++t) {
-        std::vector<Due>& bucket = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
-        std::size_t kept = 0;
-        for (const Due& d : bucket) {
-            if (d.due <= now)
-                due_.push_back(d);
-            else
-                bucket[kept++] = d;  // later within this millisecond, or in the next lap
+        std::uint32_t& head = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
+        std::uint32_t kept = kNone;
+        for (std::uint32_t n = head; n != kNone;) {
+            const std::uint32_t next = nodes_[n].next;
+            if (nodes_[n].due.due <= now) {
+                due_.push_back(nodes_[n].due);
+                nodes_[n].next = freeNode_;
+                freeNode_ = n;
+            } else {
+                nodes_[n].next = kept;  // later within this millisecond, or in the next lap
+                kept = n;
+            }
+            n = next;
         }
-        bucket.resize(kept);
+        head = kept;
     }
     cursor_ = nowTick;
     // Waits beyond the ring come into it as it turns.

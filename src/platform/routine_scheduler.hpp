@@ -76,7 +76,15 @@ class RoutineScheduler {
     std::vector<Record> records_;
     std::vector<std::uint32_t> freeRecords_;
     static constexpr std::size_t kBuckets = 4096;  // a power of two: 4.096 s of waits
-    std::vector<std::vector<Due>> buckets_ = std::vector<std::vector<Due>>(kBuckets);
+    // Each bucket is a list threaded through one shared node array, so the storage grows only
+    // when more routines wait at once than ever before, not whenever one bucket is fuller.
+    struct DueNode {
+        Due due;
+        std::uint32_t next;
+    };
+    std::vector<DueNode> nodes_;
+    std::uint32_t freeNode_ = kNone;
+    std::vector<std::uint32_t> buckets_ = std::vector<std::uint32_t>(kBuckets, kNone);
     GameTicks cursor_ = 0;              // the bucket tick the ring starts at
     std::vector<Due> far_;              // waits beyond the ring, as a heap
     std::vector<Due> due_;              // scratch: the waits due in one pass
