@@ -171,6 +171,15 @@ class ComponentPool final : public PoolBase {
             if ((flags_[s] & need) == need) fn(*item(s));
     }
 
+    // Every enabled component on an active object, started or not: what is on screen.
+    template <class Fn>
+    void forEachEnabled(Fn&& fn) {
+        const std::uint32_t n = capacity();
+        constexpr std::uint8_t need = kSlotLive | kSlotActive | kSlotEnabled;
+        for (std::uint32_t s = 0; s < n; ++s)
+            if ((flags_[s] & need) == need) fn(*item(s));
+    }
+
     void runPhysicsStep() override {
         if constexpr (requires(T & t) { t.physicsStep(); })
             forEachRunnable([](T& c) { c.physicsStep(); });

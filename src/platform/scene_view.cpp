@@ -74,21 +74,25 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
 
     // Sprites and lines change nearly every physics step in a running network (colours of
     // responding neurons, synapse pulses), so they are gathered whole each frame.
+    // Read straight from the object records: this runs for every neuron and synapse each frame.
     auto& sprites = list.sprites.items;
     sprites.clear();
-    world.pool<SpriteRenderer>().forEachActive([&](SpriteRenderer& s) {
-        if (!s.visible || !s.enabled()) return;
+    world.pool<SpriteRenderer>().forEachEnabled([&](SpriteRenderer& s) {
+        if (!s.visible) return;
         const ObjectRef o = s.gameObject();
-        const Vec3 scale = glm::abs(o.lossyScale());
+        const World::Record* r = world.record(o);
+        const bool root = r->parent == World::kNone;
+        const Vec3 scale = glm::abs(root ? r->localScale : o.lossyScale());
         const float across = s.size * std::max({scale.x, scale.y, scale.z});
-        sprites.push_back({o.position(), across, s.color, o.layer(), SpriteShape::Round});
+        sprites.push_back({root ? r->localPosition : o.position(), across, s.color, r->layer,
+                           SpriteShape::Round});
     });
     list.sprites.markAllChanged();
 
     auto& lines = list.lines.items;
     lines.clear();
-    world.pool<LineRenderer>().forEachActive([&](LineRenderer& l) {
-        if (!l.lineEnabled || !l.enabled()) return;
+    world.pool<LineRenderer>().forEachEnabled([&](LineRenderer& l) {
+        if (!l.lineEnabled) return;
         const ObjectRef o = l.gameObject();
         Vec3 a = l.points[0], b = l.points[1];
         if (!l.useWorldSpace) {
@@ -96,13 +100,14 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
             a = Vec3(m * Vec4(a, 1));
             b = Vec3(m * Vec4(b, 1));
         }
-        lines.push_back({a, b, l.startColor, l.endColor, l.startWidth, l.endWidth, o.layer()});
+        lines.push_back(
+            {a, b, l.startColor, l.endColor, l.startWidth, l.endWidth, world.record(o)->layer});
     });
     list.lines.markAllChanged();
 
     list.volumes.clear();
-    world.pool<MeshRenderer>().forEachActive([&](MeshRenderer& m) {
-        if (!m.shown || !m.enabled()) return;
+    world.pool<MeshRenderer>().forEachEnabled([&](MeshRenderer& m) {
+        if (!m.shown) return;
         const ObjectRef o = m.gameObject();
         VolumeItem v;
         v.model = o.localToWorld();
@@ -115,8 +120,8 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
     });
 
     list.labels.clear();
-    world.pool<TextLabel>().forEachActive([&](TextLabel& t) {
-        if (!t.visible || !t.enabled() || t.text.empty()) return;
+    world.pool<TextLabel>().forEachEnabled([&](TextLabel& t) {
+        if (!t.visible || t.text.empty()) return;
         const ObjectRef o = t.gameObject();
         LabelItem item;
         item.position = o.position() + t.offset;
