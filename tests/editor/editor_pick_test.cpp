@@ -245,8 +245,8 @@ TEST_F(EditorTest, APressWithinAFewPixelsOfANeuronPicksIt) {
     const struct {
         Vec2 offset;
         bool picks;
-    } cases[] = {{{0, 0}, true}, {{3, 0}, true}, {{0, -5}, true}, {{4, 4}, true},
-                 {{12, 0}, false}, {{0, 15}, false}};
+    } cases[] = {{{0, 0}, true}, {{3, 0}, true},   {{0, -5}, true},
+                 {{4, 4}, true}, {{12, 0}, false}, {{0, 15}, false}};
     for (const auto& c : cases) {
         pressAt(emptyPixel());
         ASSERT_FALSE(editor->Selektor());
