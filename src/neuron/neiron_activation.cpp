@@ -103,6 +103,7 @@ void NeironScript::onCreate() {
     trendLine_ = nullptr;
     areaObject_ = {};
     area_ = nullptr;
+    links_.clear();
 }
 
 SpriteRenderer* NeironScript::sprite() const {
@@ -229,25 +230,84 @@ void NeironScript::physicsStep() {
 // --- transmission
 // ---------------------------------------------------------------------------------
 
+SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
+    if (links_.size() <= i) links_.resize(hitSinaps.size());
+    TransferLink& link = links_[i];
+    const ObjectRef ref = hitSinaps[i];
+    ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
+    if (link.sinaps && link.sinapsRef == ref) {
+        // Destroying an object takes the live mark off its components at once, and a slot
+        // taken again has a new generation: either way the pointer would be stale. Components
+        // are never taken off a live object, so a live slot is still the object's component.
+        const std::uint32_t slot = link.sinaps->key().slot;
+        if ((pool.flags(slot) & kSlotLive) && pool.generation(slot) == link.sinapsGeneration)
+            return link.sinaps;
+    }
+    SinapsScript* s = w.get<SinapsScript>(ref);
+    link = TransferLink{};
+    link.sinapsRef = ref;
+    link.sinaps = s;
+    if (s) link.sinapsGeneration = pool.generation(s->key().slot);
+    return s;
+}
+
+NeironScript* NeironScript::directTarget(World& w, std::size_t i, ObjectRef target) {
+    const World::Record* r = w.record(target);
+    if (!r || !r->activeInHierarchy) return nullptr;
+    TransferLink& link = links_[i];
+    // Components are only ever added to a live object: the same count is the same components.
+    if (link.targetRef == target && link.targetComponents == r->components.size())
+        return link.target;
+    link.targetRef = target;
+    link.targetComponents = r->components.size();
+    link.target = nullptr;
+    const ComponentType neuronType = componentType<NeironScript>();
+    NeironScript* handler = nullptr;
+    for (const World::Record::Entry& e : r->components) {
+        PoolBase* p = w.poolOf(e.type);
+        if (!p || !p->messages || !(p->flags(e.slot) & kSlotLive)) continue;
+        const bool handles = p->messages->find(kAddSummator) || p->messages->find(kAddTActual) ||
+                             p->messages->find(kActiveNeiron);
+        if (!handles) continue;
+        // Another handler of these names (a second neuron component, a script's listener)
+        // must hear every delivery too: leave those targets to the world.
+        if (e.type != neuronType || handler) return nullptr;
+        handler = static_cast<NeironScript*>(p->at(e.slot));
+    }
+    link.target = handler;
+    return handler;
+}
+
 void NeironScript::ExcitationTransfer() {
     World& w = world();
+    if (links_.size() != hitSinaps.size()) links_.resize(hitSinaps.size());
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling.
     for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
-        SinapsScript* s = w.get<SinapsScript>(hitSinaps[i]);
+        SinapsScript* s = transferSinaps(w, i);
         if (!s) continue;
         // A target that no longer exists receives nothing (a send to it is dropped), but the
         // pulse still shows that the source transmitted.
+        const ObjectRef target = s->NeironTarget;
         switch (s->TypeSinaps) {
             case 0:
             case 3:
-                w.send(s->NeironTarget, kAddSummator, MessageArg::of(s->Force));
+                if (NeironScript* n = directTarget(w, i, target))
+                    n->AddSummator(s->Force);
+                else
+                    w.send(target, kAddSummator, MessageArg::of(s->Force));
                 break;
             case 1:
-                w.send(s->NeironTarget, kAddTActual, MessageArg::of(s->Force));
+                if (NeironScript* n = directTarget(w, i, target))
+                    n->AddTActual(s->Force);
+                else
+                    w.send(target, kAddTActual, MessageArg::of(s->Force));
                 break;
             case 2:
-                w.send(s->NeironTarget, kActiveNeiron, MessageArg::none());
+                if (NeironScript* n = directTarget(w, i, target))
+                    n->ActiveNeiron();
+                else
+                    w.send(target, kActiveNeiron, MessageArg::none());
                 break;
             default:
                 break;

@@ -15,8 +15,10 @@
 
 namespace nw {
 
+class World;
 struct AreaScript;
 struct LineRenderer;
+struct SinapsScript;
 struct SpriteRenderer;
 
 // Sprite colour of each kind at rest (0 summator, 1 module, 2 associative, 3 white).
@@ -124,6 +126,24 @@ struct NeironScript : Component {
     SpriteRenderer* sprite() const;
     LineRenderer* trendLine() const;
 
+    // What a transmission resolved for one `hitSinaps` entry, kept at the same index. The list
+    // is public (the editor, the loader and growth edit it), so an entry is only trusted while
+    // it still names the same synapse object and that component's pool slot is still the one
+    // it was taken from; the target only while the synapse still names it and the target
+    // object still has the components it had.
+    struct TransferLink {
+        ObjectRef sinapsRef;
+        SinapsScript* sinaps = nullptr;
+        std::uint32_t sinapsGeneration = 0;
+        std::uint32_t targetComponents = 0;
+        ObjectRef targetRef;
+        // The target's neuron component when it is the only handler of the transmitted
+        // messages on its object, so a call of it is exactly the delivery; null otherwise.
+        NeironScript* target = nullptr;
+    };
+    SinapsScript* transferSinaps(World& w, std::size_t i);
+    NeironScript* directTarget(World& w, std::size_t i, ObjectRef target);
+
     // Components of this neuron's own object, which live and die with it (pools never move
     // their elements), and the area component of the object last seen in `Area`. They spare
     // the many look-ups per response a large network would otherwise make.
@@ -131,6 +151,7 @@ struct NeironScript : Component {
     mutable LineRenderer* trendLine_ = nullptr;
     mutable ObjectRef areaObject_;
     mutable AreaScript* area_ = nullptr;
+    std::vector<TransferLink> links_;
 };
 
 }  // namespace nw
