@@ -1,6 +1,10 @@
 #include "neuron/area_script.hpp"
 
+#include <algorithm>
+
+#include "neuron/neiron_script.hpp"
 #include "platform/render_components.hpp"
+#include "platform/world.hpp"
 
 namespace nw {
 
@@ -41,6 +45,34 @@ void AreaScript::physicsStep() {
     // Every message lives equally long, so the expired ones are exactly those whose life ran
     // out in this step, and removing by that test removes the entries collected above.
     std::erase_if(MessageList, [](const MessageTime& m) { return m.TimeOrigin < 0; });
+}
+
+const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
+    const ObjectRef ref = NeironActionList[i];
+    if (active_.size() != NeironActionList.size()) active_.resize(NeironActionList.size());
+    ActiveEntry& entry = active_[i];
+    if (entry.script && entry.neuron == ref && world().record(ref)) return entry.script;
+    entry.neuron = ref;
+    entry.script = world().get<NeironScript>(ref);
+    return entry.script;
+}
+
+void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {
+    if (std::find(NeironActionList.begin(), NeironActionList.end(), neuron) !=
+        NeironActionList.end())
+        return;
+    NeironActionList.push_back(neuron);
+    // Kept at the list's indexes when nothing else edited the list; otherwise the entries are
+    // checked one by one on use.
+    if (active_.size() + 1 == NeironActionList.size()) active_.push_back({neuron, script});
+}
+
+void AreaScript::removeActive(ObjectRef neuron) {
+    auto it = std::find(NeironActionList.begin(), NeironActionList.end(), neuron);
+    if (it == NeironActionList.end()) return;
+    const auto at = it - NeironActionList.begin();
+    if (active_.size() == NeironActionList.size()) active_.erase(active_.begin() + at);
+    NeironActionList.erase(it);
 }
 
 }  // namespace nw

@@ -12,6 +12,8 @@
 
 namespace nw {
 
+struct NeironScript;
+
 // One novelty message with its remaining life.
 struct MessageTime {
     float Originality = 0;
@@ -45,6 +47,26 @@ struct AreaScript : Component {
     void MessageOriginality(float originality);
     // Ages the novelty messages and recomputes the level.
     void physicsStep();
+
+    // Entry i of NeironActionList as its neuron component, or null when that object is gone or
+    // has none. The direction computation reads every active neuron's charge at each firing.
+    const NeironScript* activeNeiron(std::size_t i) const;
+    // Adds a neuron to the active list unless it is listed, and takes it off again.
+    void addActive(ObjectRef neuron, NeironScript* script);
+    void removeActive(ObjectRef neuron);
+
+    // A copy names the source's neurons: they are looked up again on first use.
+    void onCreate() { active_.clear(); }
+
+  private:
+    // The components of the active list's entries, at the same indexes. The list is public,
+    // so an entry is only trusted while it names the same object and that object lives
+    // (components are never taken off a live object).
+    struct ActiveEntry {
+        ObjectRef neuron;
+        const NeironScript* script = nullptr;
+    };
+    mutable std::vector<ActiveEntry> active_;
 };
 
 }  // namespace nw

@@ -89,13 +89,10 @@ void NeironScript::ActionN(bool value) {
     if (LineRenderer* trend = trendLine()) trend->lineEnabled = value;
     AreaScript* area = areaScript();
     if (!area) return;
-    std::vector<ObjectRef>& list = area->NeironActionList;
-    const ObjectRef self = gameObject();
-    if (value) {
-        if (std::find(list.begin(), list.end(), self) == list.end()) list.push_back(self);
-    } else if (auto it = std::find(list.begin(), list.end(), self); it != list.end()) {
-        list.erase(it);
-    }
+    if (value)
+        area->addActive(gameObject(), this);
+    else
+        area->removeActive(gameObject());
 }
 
 void NeironScript::onCreate() {

@@ -76,7 +76,7 @@ void NeironScript::Compass() {
     for (std::size_t i = 0; i < active.size(); ++i) {
         const ObjectRef entry = active[i];
         if (entry == self) continue;
-        const NeironScript* other = w.get<NeironScript>(entry);
+        const NeironScript* other = area->activeNeiron(i);
         if (!other) continue;
         VectorPattern += other->Charge * directionOf(entry.position() - P);
     }

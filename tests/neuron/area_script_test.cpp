@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "neuron_fixture.hpp"
 
 namespace nw::test {
@@ -46,6 +48,54 @@ TEST_F(Area, StartUpColoursTheVolumeExceptForTheGlobalArea) {
     box.ColorG = 1;
     send(box, "ApplyAreaColor");
     EXPECT_EQ(box.get<MeshRenderer>()->color, (RgbaF{1, 1, 0, 0.25f}));
+}
+
+// The active list is public: responses keep it through ActionN, while loaders, generators and
+// script rules may rewrite it. After every kind of edit each entry must resolve to what a fresh
+// look-up of its object finds.
+TEST_F(Area, ActiveEntriesResolveAsAFreshLookUpAfterEveryEdit) {
+    AreaScript& a = area();
+    std::vector<NeironScript*> n;
+    for (int i = 0; i < 4; ++i)
+        n.push_back(&neuron(2, a.gameObject()));
+    const ObjectRef plain = w.create("NotANeuron");
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"responses start",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 n[std::size_t(i)]->ActionN(true);
+         }},
+        {"a response in the middle ends", [&] { n[1]->ActionN(false); }},
+        {"listed twice is listed once", [&] { n[0]->ActionN(true); }},
+        {"an entry rewritten", [&] { a.NeironActionList[0] = n[3]->gameObject(); }},
+        {"the list reassigned in another order",
+         [&] {
+             a.NeironActionList = {n[2]->gameObject(), plain, n[0]->gameObject()};
+         }},
+        {"a response after the rewrite", [&] { n[1]->ActionN(true); }},
+        {"a listed neuron destroyed and its slots taken again",
+         [&] {
+             w.destroy(n[2]->gameObject());
+             step();
+             n[2] = &neuron(2, a.gameObject());
+         }},
+        {"the list emptied", [&] { a.NeironActionList.clear(); }},
+        {"a response into the emptied list", [&] { n[3]->ActionN(true); }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        e.apply();
+        for (std::size_t i = 0; i < a.NeironActionList.size(); ++i) {
+            const NeironScript* fresh = w.get<NeironScript>(a.NeironActionList[i]);
+            EXPECT_EQ(a.activeNeiron(i), fresh) << "entry " << i;
+            EXPECT_EQ(a.activeNeiron(i), fresh) << "entry " << i << ", asked again";
+        }
+    }
+    EXPECT_EQ(a.NeironActionList, (std::vector<ObjectRef>{n[3]->gameObject()}));
 }
 
 }  // namespace
