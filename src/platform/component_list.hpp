@@ -18,7 +18,7 @@ struct ComponentEntry {
 
 class ComponentList {
   public:
-    static constexpr std::uint32_t kInline = 3;
+    static constexpr std::uint32_t kInline = 4;  // a neuron has four
 
     const ComponentEntry* begin() const { return heap_ ? heap_->data() : inline_.data(); }
     const ComponentEntry* end() const { return begin() + size_; }
