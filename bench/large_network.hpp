@@ -150,7 +150,7 @@ struct Network {
     // Neurons that transmitted in the last frame: their synapses wait with GoAction set.
     double transmittingShare() {
         std::size_t go = 0;
-        world.pool<SinapsScript>().forEachRunnable([&](SinapsScript& s) { go += s.GoAction; });
+        world.pool<SinapsScript>().forEachRunnable([&](SinapsScript& s) { go += s.GoAction(); });
         return double(go) / kSynapsesPerNeuron / kNeurons;
     }
 };

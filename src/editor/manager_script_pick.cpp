@@ -125,7 +125,7 @@ void ManagerScript::SelektNeironOff(ObjectRef neuron) {
     NeironScript* n = neuron.get<NeironScript>();
     if (n) {
         for (ObjectRef s : n->hitSinaps) {
-            const SinapsScript* sinaps = s.get<SinapsScript>();
+            SinapsScript* sinaps = s.get<SinapsScript>();
             if (!sinaps) continue;
             if (LineRenderer* line = s.get<LineRenderer>()) {
                 line->startColor = kLineDeselected;
@@ -133,6 +133,7 @@ void ManagerScript::SelektNeironOff(ObjectRef neuron) {
                 line->startWidth = 0.2f;
                 line->endWidth = 0.2f;
             }
+            sinaps->showPulse();
             if (sinaps->NeironTarget) sinaps->NeironTarget.setTag(tagNeiron());
         }
         if (LineRenderer* trend = neuron.get<LineRenderer>()) trend->lineEnabled = false;
@@ -233,13 +234,16 @@ void ManagerScript::highlightSinapses() {
         const SinapsScript* sinaps = s.get<SinapsScript>();
         LineRenderer* line = s.get<LineRenderer>();
         if (!sinaps || !line) continue;
+        // The pulse keeps the parts of the look that are not painted over.
         if (sinaps->TypeSinaps >= 0 && sinaps->TypeSinaps < 3) {
             const Rgba8 c = kKindColor[static_cast<std::size_t>(sinaps->TypeSinaps)];
             line->startColor = c;
             line->endColor = c;
+            line->sourced &= static_cast<std::uint8_t>(~LineRenderer::kSourcedColors);
         }
         line->startWidth = 0.3f;
         line->endWidth = 0.4f;
+        line->sourced &= static_cast<std::uint8_t>(~LineRenderer::kSourcedWidths);
     }
 }
 

@@ -309,7 +309,7 @@ void NeironScript::ExcitationTransfer() {
             default:
                 break;
         }
-        s->GoAction = true;
+        s->GoAction(true);
     }
 }
 

@@ -63,8 +63,8 @@ NeuronTemplates createNeuronTemplates() {
     sinaps.TypeSinaps = 0;
     sinaps.Force = 0;
     LineRenderer& sinapsLine = t.sinaps.add<LineRenderer>();
-    sinapsLine.startWidth = sinaps.BH;
-    sinapsLine.endWidth = sinaps.BH;
+    sinapsLine.startWidth = sinaps.BH();
+    sinapsLine.endWidth = sinaps.BH();
 
     t.neiron = w.createTemplate("Neiron");
     t.neiron.setTag("Neiron");

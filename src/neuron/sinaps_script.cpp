@@ -1,12 +1,142 @@
 #include "neuron/sinaps_script.hpp"
 
+#include <cmath>
+#include <cstring>
+
+#include "platform/world.hpp"
+
 namespace nw {
+
+namespace {
+
+constexpr std::uint8_t kWidthAtRest = 60, kWidthPulse = 40, kWidthFaded = 20;
+
+// The line's look, read from the pulse arrays when the line is drawn.
+class PulseLineStyle final : public LineStyleSource {
+  public:
+    void lineStyle(std::uint32_t slot, LineStyle& style) const override {
+        const SinapsScript::HotBlock& h = world().pool<SinapsScript>().hotBlock(slot);
+        const std::uint32_t i = slot & (kComponentBlockSize - 1);
+        style.startColor = Rgba8{221, 221, h.BStart[i], h.BA[i]};
+        style.endColor = Rgba8{221, 221, h.BEnd[i], h.BA[i]};
+        style.startWidth = style.endWidth = static_cast<float>(h.width[i]) / 100.0f;
+    }
+};
+
+const PulseLineStyle kPulseLineStyle;
+
+// Sixteen synapses at a time. Every test and update of the pulse is done as a lane mask, so the
+// step is the same for all of them; lanes whose synapse is not running keep what they had.
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+
+inline Lanes load(const std::uint8_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(std::uint8_t* p, Lanes v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Comparisons give all-ones lanes where they hold.
+template <class M>
+inline Lanes lanes(M m) {
+    return reinterpret_cast<Lanes>(m);
+}
+
+inline Lanes pick(Lanes m, Lanes a, Lanes b) {
+    return (a & m) | (b & ~m);
+}
+
+inline void pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at, const std::uint8_t* flags) {
+    constexpr std::uint8_t kRunnable = kSlotRunnable;
+    const Lanes run = lanes((load(flags) & kRunnable) == kRunnable);
+    const Lanes bs0 = load(h.BStart + at), be0 = load(h.BEnd + at), ba0 = load(h.BA + at);
+    const Lanes bits0 = load(h.bits + at), bh0 = load(h.width + at);
+    const Lanes zero = {};
+
+    // A transmission restarts the ramp at the source end and the fade.
+    const Lanes go = lanes((bits0 & SinapsScript::kGoAction) != 0);
+    Lanes up = lanes((bits0 & SinapsScript::kUp) != 0);
+    const Lanes bs = bs0 & ~go;
+    const Lanes ba = ba0 | go;
+    const Lanes bh = pick(go, zero + kWidthPulse, bh0);
+    // Halfway along, the ramp at the target end starts down from the middle.
+    const Lanes middle = ~go & lanes(bs == 111);
+    const Lanes be = pick(middle, zero + 111, be0);
+    up = (up | middle) & ~lanes(be == 0);
+
+    const Lanes nbs = bs - lanes(bs <= 221);
+    const Lanes nbe = pick(up, be - 1, be - lanes(be <= 221));
+    const Lanes fade = lanes(ba >= 110);
+    const Lanes nba = ba + fade;
+    const Lanes nbh = pick(fade, bh, zero + kWidthFaded);
+    const Lanes nbits =
+        (bits0 & static_cast<std::uint8_t>(~(SinapsScript::kUp | SinapsScript::kGoAction))) |
+        (up & SinapsScript::kUp);
+
+    store(h.BStart + at, pick(run, nbs, bs0));
+    store(h.BEnd + at, pick(run, nbe, be0));
+    store(h.BA + at, pick(run, nba, ba0));
+    store(h.width + at, pick(run, nbh, bh0));
+    store(h.bits + at, pick(run, nbits, bits0));
+}
+
+}  // namespace
+
+void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript* copyFrom) {
+    hot_ = &block;
+    if (copyFrom) {
+        const HotBlock& from = copyFrom->hot();
+        const std::uint32_t j = copyFrom->index();
+        block.BStart[i] = from.BStart[j];
+        block.BEnd[i] = from.BEnd[j];
+        block.BA[i] = from.BA[j];
+        block.bits[i] = from.bits[j];
+        block.width[i] = from.width[j];
+        return;
+    }
+    block.BStart[i] = 0;
+    block.BEnd[i] = 0;
+    block.BA[i] = 255;
+    block.bits[i] = kUp;
+    block.width[i] = kWidthAtRest;
+}
+
+void SinapsScript::BH(float value) {
+    const float hundredths = std::round(value * 100.0f);
+    hot().width[index()] = static_cast<std::uint8_t>(hundredths < 0     ? 0
+                                                     : hundredths > 255 ? 255
+                                                                        : hundredths);
+}
+
+void SinapsScript::physicsStepBlock(HotBlock& block, const std::uint8_t* flags,
+                                    std::uint32_t count) {
+    std::uint32_t at = 0;
+    for (; at + 16 <= count; at += 16)
+        pulseLanes(block, at, flags + at);
+    if (at < count) {
+        // The last lanes of a pool that does not fill its block: lanes past the end are idle.
+        std::uint8_t tail[16] = {};
+        std::memcpy(tail, flags + at, count - at);
+        pulseLanes(block, at, tail);
+    }
+}
 
 void SinapsScript::start() {
     line_ = get<LineRenderer>();
     if (!line_) return;
     line_->points[0] = gameObject().position();
     if (NeironTarget) line_->points[1] = NeironTarget.position();
+    showPulse();
+}
+
+void SinapsScript::showPulse() {
+    if (!line_) return;
+    line_->styleSource = &kPulseLineStyle;
+    line_->styleKey = key().slot;
+    line_->sourced = LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths;
 }
 
 }  // namespace nw

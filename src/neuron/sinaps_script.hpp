@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/component.hpp"
+#include "platform/component_pool.hpp"
 #include "platform/render_components.hpp"
 
 namespace nw {
@@ -14,69 +15,56 @@ struct SinapsScript : Component {
     ObjectRef NeironTarget;
     float Force = 0;
     std::int32_t TypeSinaps = 0;
-    bool GoAction = false;
-    std::uint8_t BStart = 0;
-    std::uint8_t BEnd = 0;
-    bool Up = true;
-    std::uint8_t BA = 255;
-    float BH = 0.6f;
+
+    // The pulse. It runs for every synapse in every physics step, so its state lives in dense
+    // arrays beside the pool (one block per storage block) and the step walks only those:
+    // the line's colours and width are read from here when it is drawn.
+    struct HotBlock {
+        static constexpr std::uint32_t N = kComponentBlockSize;
+        std::uint8_t BStart[N];
+        std::uint8_t BEnd[N];
+        std::uint8_t BA[N];
+        std::uint8_t bits[N];   // kUp | kGoAction
+        std::uint8_t width[N];  // BH in hundredths
+    };
+    static constexpr std::uint8_t kUp = 1, kGoAction = 2;
+
+    bool GoAction() const { return hot().bits[index()] & kGoAction; }
+    void GoAction(bool value) { setBit(kGoAction, value); }
+    std::uint8_t BStart() const { return hot().BStart[index()]; }
+    void BStart(std::uint8_t value) { hot().BStart[index()] = value; }
+    std::uint8_t BEnd() const { return hot().BEnd[index()]; }
+    void BEnd(std::uint8_t value) { hot().BEnd[index()] = value; }
+    bool Up() const { return hot().bits[index()] & kUp; }
+    void Up(bool value) { setBit(kUp, value); }
+    std::uint8_t BA() const { return hot().BA[index()]; }
+    void BA(std::uint8_t value) { hot().BA[index()] = value; }
+    // The line width: the pulse only ever sets 0.6, 0.4 and 0.2, kept to the hundredth.
+    float BH() const { return static_cast<float>(hot().width[index()]) / 100.0f; }
+    void BH(float value);
 
     // A copied pointer names the source's line: it is resolved again at start-up.
     void onCreate() { line_ = nullptr; }
-    // Draws the line from the source's position to the target's.
+    // Draws the line from the source's position to the target's, in the pulse's colours.
     void start();
-    // The pulse: runs for every synapse in every physics step, so it stays small and inline.
-    void physicsStep();
+    // Shows the pulse on the line again after a script painted over it.
+    void showPulse();
+
+    void bindHot(HotBlock& block, std::uint32_t index, const SinapsScript* copyFrom);
+    static void physicsStepBlock(HotBlock& block, const std::uint8_t* flags, std::uint32_t count);
 
   private:
+    std::uint32_t index() const { return key().slot & (kComponentBlockSize - 1); }
+    HotBlock& hot() const { return *hot_; }
+    void setBit(std::uint8_t bit, bool value) {
+        std::uint8_t& b = hot().bits[index()];
+        b = value ? static_cast<std::uint8_t>(b | bit) : static_cast<std::uint8_t>(b & ~bit);
+    }
+
+    HotBlock* hot_ = nullptr;
     // The line renderer on this synapse's own object: it lives and dies with the component, and
     // pools never move their elements.
     LineRenderer* line_ = nullptr;
 };
-
-inline void SinapsScript::physicsStep() {
-    std::uint8_t blueStart, blueEnd, alpha;
-    bool up;
-    if (GoAction) {
-        BStart = 0;
-        BA = 255;
-        BH = 0.4f;
-        GoAction = false;
-        blueStart = 0;
-        alpha = 255;
-        blueEnd = BEnd;
-        if (blueEnd == 0) Up = false;
-        up = Up;
-    } else {
-        blueStart = BStart;
-        alpha = BA;
-        if (blueStart == 111) {
-            BEnd = 111;
-            Up = true;
-            blueEnd = 111;
-            up = true;
-        } else {
-            blueEnd = BEnd;
-            if (blueEnd == 0) Up = false;
-            up = Up;
-        }
-    }
-    if (blueStart <= 221) BStart = static_cast<std::uint8_t>(blueStart + 1);
-    if (up) {
-        if (blueEnd != 0) BEnd = static_cast<std::uint8_t>(blueEnd - 1);
-    } else if (blueEnd <= 221) {
-        BEnd = static_cast<std::uint8_t>(blueEnd + 1);
-    }
-    if (alpha >= 110)
-        BA = static_cast<std::uint8_t>(alpha - 1);
-    else
-        BH = 0.2f;
-    if (LineRenderer* line = line_) {
-        line->startColor = Rgba8{221, 221, BStart, BA};
-        line->endColor = Rgba8{221, 221, BEnd, BA};
-        line->startWidth = BH;
-        line->endWidth = BH;
-    }
-}
 
 }  // namespace nw

@@ -1,6 +1,7 @@
 #pragma once
 // Storage of all components of one type, and the walks that run their hooks.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -11,6 +12,10 @@
 #include "platform/stable_vector.hpp"
 
 namespace nw {
+
+// Slots per storage block of a pool.
+inline constexpr std::uint32_t kComponentBlockBits = 12;
+inline constexpr std::uint32_t kComponentBlockSize = 1u << kComponentBlockBits;
 
 enum SlotFlag : std::uint8_t {
     kSlotLive = 1,     // constructed and not destroyed
@@ -68,8 +73,8 @@ class PoolBase {
         free_.push_back(slot);
     }
 
-    static constexpr std::uint32_t kPoolBlockBits = 12;
-    static constexpr std::uint32_t kPoolBlockSize = 1u << kPoolBlockBits;
+    static constexpr std::uint32_t kPoolBlockBits = kComponentBlockBits;
+    static constexpr std::uint32_t kPoolBlockSize = kComponentBlockSize;
 
     ComponentType type_;
     std::vector<unsigned char*> blocks_;
@@ -79,6 +84,31 @@ class PoolBase {
     std::vector<std::uint32_t> generations_;
     std::vector<std::uint32_t> free_;
 };
+
+// A type may keep the fields its per-step work reads outside its elements, in blocks of arrays
+// beside the pool (`T::HotBlock`, one per storage block of kComponentBlockSize slots), so that a
+// walk over every component streams a few dense arrays instead of whole elements:
+//
+//   struct HotBlock { std::uint8_t a[kComponentBlockSize]; ... };    default-constructible
+//   void bindHot(HotBlock&, std::uint32_t index, const T* copyFrom);  after construction,
+//                                                  before onCreate: set up (or copy) its entry
+//   static void physicsStepBlock(HotBlock&, const std::uint8_t* flags, std::uint32_t count);
+//                        optional: replaces the per-component physicsStep walk, one call per block
+template <class T>
+concept HasHotBlock = requires {
+    typename T::HotBlock;
+};
+
+namespace detail {
+template <class T>
+struct HotBlocks {
+    struct type {};
+};
+template <HasHotBlock T>
+struct HotBlocks<T> {
+    using type = std::vector<std::unique_ptr<typename T::HotBlock>>;
+};
+}  // namespace detail
 
 template <class T>
 class ComponentPool final : public PoolBase {
@@ -92,6 +122,9 @@ class ComponentPool final : public PoolBase {
         stride_ = sizeof(Storage);
         hasPhysicsStep = requires(T & t) {
             t.physicsStep();
+        }
+        || requires {
+            &T::physicsStepBlock;
         };
         hasUpdate = requires(T & t) {
             t.update();
@@ -114,6 +147,12 @@ class ComponentPool final : public PoolBase {
 
     T* item(std::uint32_t slot) { return std::launder(reinterpret_cast<T*>(storage_[slot].bytes)); }
 
+    // The block of dense arrays that holds the slot's entry (see HasHotBlock). Valid for every
+    // slot the pool ever had, live or not.
+    template <class U = T>
+    requires HasHotBlock<U>
+    typename U::HotBlock& hotBlock(std::uint32_t slot) { return *hot_[slot >> kPoolBlockBits]; }
+
     std::uint32_t create(ObjectRef owner, const Component* copyFrom) override {
         std::uint32_t slot = takeSlot();
         while (storage_.size() <= slot) {
@@ -126,6 +165,12 @@ class ComponentPool final : public PoolBase {
         T* c = copyFrom ? ::new (storage_[slot].bytes) T(*static_cast<const T*>(copyFrom))
                         : ::new (storage_[slot].bytes) T();
         constructed_[slot] = 1;
+        if constexpr (HasHotBlock<T>) {
+            while (hot_.size() <= (slot >> kPoolBlockBits))
+                hot_.push_back(std::make_unique<typename T::HotBlock>());
+            c->bindHot(*hot_[slot >> kPoolBlockBits], slot & (kPoolBlockSize - 1),
+                       static_cast<const T*>(copyFrom));
+        }
         baseOffset_ = reinterpret_cast<unsigned char*>(static_cast<Component*>(c)) -
                       reinterpret_cast<unsigned char*>(c);
         c->object_ = owner;
@@ -181,8 +226,15 @@ class ComponentPool final : public PoolBase {
     }
 
     void runPhysicsStep() override {
-        if constexpr (requires(T & t) { t.physicsStep(); })
+        if constexpr (requires { &T::physicsStepBlock; }) {
+            // Taken at the start, as the other walks do: slots added meanwhile have not started.
+            const std::uint32_t n = capacity();
+            for (std::uint32_t b = 0; b * kPoolBlockSize < n; ++b)
+                T::physicsStepBlock(*hot_[b], flags_.data() + b * kPoolBlockSize,
+                                    std::min(kPoolBlockSize, n - b * kPoolBlockSize));
+        } else if constexpr (requires(T & t) { t.physicsStep(); }) {
             forEachRunnable([](T& c) { c.physicsStep(); });
+        }
     }
     void runUpdate() override {
         if constexpr (requires(T & t) { t.update(); }) forEachRunnable([](T& c) { c.update(); });
@@ -207,6 +259,7 @@ class ComponentPool final : public PoolBase {
 
   private:
     StableVector<Storage> storage_;
+    [[no_unique_address]] typename detail::HotBlocks<T>::type hot_;
     std::vector<std::uint8_t> constructed_;
     MessageTable<T> table_;
 };

@@ -19,8 +19,31 @@ struct SpriteRenderer : Component {
     bool visible = true;
 };
 
+// How a line looks: a colour and a width at each end.
+struct LineStyle {
+    Rgba8 startColor{255, 255, 255, 255};
+    Rgba8 endColor{255, 255, 255, 255};
+    float startWidth = 0.1f;
+    float endWidth = 0.1f;
+    friend bool operator==(const LineStyle&, const LineStyle&) = default;
+};
+
+// Something that keeps the look of many lines in its own compact state, because it changes that
+// look every physics step (a synapse's pulse): writing it into every line instead would double
+// the memory such a step walks through.
+class LineStyleSource {
+  public:
+    // Overwrites the colours and/or widths of `style` for the line registered under `key`.
+    virtual void lineStyle(std::uint32_t key, LineStyle& style) const = 0;
+
+  protected:
+    ~LineStyleSource() = default;
+};
+
 // A segment between two points with a colour and a width at each end.
 struct LineRenderer : Component {
+    enum Sourced : std::uint8_t { kSourcedColors = 1, kSourcedWidths = 2 };
+
     std::array<Vec3, 2> points{Vec3(0), Vec3(0)};
     Rgba8 startColor{255, 255, 255, 255};
     Rgba8 endColor{255, 255, 255, 255};
@@ -28,6 +51,29 @@ struct LineRenderer : Component {
     float endWidth = 0.1f;
     bool lineEnabled = true;
     bool useWorldSpace = true;  // false: points are in the object's local space
+    // What `styleSource` provides in place of the fields above (kSourced* bits); a script that
+    // paints the line over takes the bits off and gives them back when it is done.
+    std::uint8_t sourced = 0;
+    std::uint32_t styleKey = 0;
+    const LineStyleSource* styleSource = nullptr;
+
+    // The look the renderer draws.
+    LineStyle style() const {
+        LineStyle s{startColor, endColor, startWidth, endWidth};
+        if (styleSource && sourced) {
+            LineStyle from = s;
+            styleSource->lineStyle(styleKey, from);
+            if (sourced & kSourcedColors) {
+                s.startColor = from.startColor;
+                s.endColor = from.endColor;
+            }
+            if (sourced & kSourcedWidths) {
+                s.startWidth = from.startWidth;
+                s.endWidth = from.endWidth;
+            }
+        }
+        return s;
+    }
 };
 
 // A text anchored at the object's position, drawn facing the screen.

@@ -100,8 +100,9 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
             a = Vec3(m * Vec4(a, 1));
             b = Vec3(m * Vec4(b, 1));
         }
+        const LineStyle st = l.style();
         lines.push_back(
-            {a, b, l.startColor, l.endColor, l.startWidth, l.endWidth, world.record(o)->layer});
+            {a, b, st.startColor, st.endColor, st.startWidth, st.endWidth, world.record(o)->layer});
     });
     list.lines.markAllChanged();
 

@@ -204,18 +204,18 @@ TEST_F(EditorTest, TheSelectedNeuronsSynapsesLightInTheirKindsColours) {
     for (int k = 0; k < 4; ++k)
         s[k] = link(a, neuron({6.0f * static_cast<float>(k + 1), 0, 0}), 0, k);
     pressOn(a);
-    frame();  // physics steps repaint the lines; the frame update paints over them
+    frame();  // physics steps move the pulses; the frame update paints over them
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        const LineRenderer& line = *s[k].get<LineRenderer>();
+        const LineStyle drawn = s[k].get<LineRenderer>()->style();
         if (k < 3) {
-            EXPECT_EQ(line.startColor, kindColors[k]);
-            EXPECT_EQ(line.endColor, kindColors[k]);
+            EXPECT_EQ(drawn.startColor, kindColors[k]);
+            EXPECT_EQ(drawn.endColor, kindColors[k]);
         } else {
-            EXPECT_NE(line.startColor, kindColors[2]) << "kind D keeps the colour it has";
+            EXPECT_EQ(drawn.startColor.r, 221) << "kind D keeps the pulse's colours";
         }
-        EXPECT_FLOAT_EQ(line.startWidth, 0.3f);
-        EXPECT_FLOAT_EQ(line.endWidth, 0.4f);
+        EXPECT_FLOAT_EQ(drawn.startWidth, 0.3f);
+        EXPECT_FLOAT_EQ(drawn.endWidth, 0.4f);
     }
     editor->Selektor(ObjectRef{});
     for (int k = 0; k < 4; ++k) {
@@ -224,6 +224,7 @@ TEST_F(EditorTest, TheSelectedNeuronsSynapsesLightInTheirKindsColours) {
         EXPECT_EQ(line.endColor, kGrey);
         EXPECT_FLOAT_EQ(line.startWidth, 0.2f);
         EXPECT_FLOAT_EQ(line.endWidth, 0.2f);
+        EXPECT_EQ(line.style().startColor.r, 221) << "the pulse shows again";
     }
 }
 

@@ -119,13 +119,13 @@ TEST_F(Transfer, EditsBetweenTransmissionsAreSeenByTheNext) {
         }
         EXPECT_FLOAT_EQ(n.b->Adder, c.bAdder);
         if (n.s) {
-            EXPECT_EQ(n.s->GoAction, c.pulses);
+            EXPECT_EQ(n.s->GoAction(), c.pulses);
         }
         if (by.neuron) {
             EXPECT_EQ(by.neuron->Adder, 0);
         }
         if (by.sinaps) {
-            EXPECT_FALSE(by.sinaps->GoAction);
+            EXPECT_FALSE(by.sinaps->GoAction());
         }
         step(30);  // let every response end before the next case
     }

@@ -28,13 +28,14 @@ struct Pulse {
 };
 
 void expectPulse(const SinapsScript& s, const Pulse& p) {
-    EXPECT_EQ(s.BStart, p.bStart) << "step " << p.step;
-    EXPECT_EQ(s.BEnd, p.bEnd) << "step " << p.step;
-    EXPECT_EQ(s.BA, p.alpha) << "step " << p.step;
-    EXPECT_FLOAT_EQ(s.BH, p.width) << "step " << p.step;
-    const LineRenderer& line = *s.get<LineRenderer>();
-    EXPECT_EQ(line.startColor, (Rgba8{221, 221, s.BStart, s.BA})) << "step " << p.step;
-    EXPECT_EQ(line.endColor, (Rgba8{221, 221, s.BEnd, s.BA})) << "step " << p.step;
+    EXPECT_EQ(s.BStart(), p.bStart) << "step " << p.step;
+    EXPECT_EQ(s.BEnd(), p.bEnd) << "step " << p.step;
+    EXPECT_EQ(s.BA(), p.alpha) << "step " << p.step;
+    EXPECT_FLOAT_EQ(s.BH(), p.width) << "step " << p.step;
+    // What the renderer draws.
+    const LineStyle line = s.get<LineRenderer>()->style();
+    EXPECT_EQ(line.startColor, (Rgba8{221, 221, s.BStart(), s.BA()})) << "step " << p.step;
+    EXPECT_EQ(line.endColor, (Rgba8{221, 221, s.BEnd(), s.BA()})) << "step " << p.step;
     EXPECT_FLOAT_EQ(line.startWidth, p.width);
     EXPECT_FLOAT_EQ(line.endWidth, p.width);
 }
@@ -64,14 +65,14 @@ TEST_F(Synapse, TransmissionSendsByKindInListOrderAndStartsEveryPulse) {
     EXPECT_EQ(log, (std::vector<std::string>{"a AddSummator 2", "b AddTActual 3", "c ActiveNeiron",
                                              "d AddSummator 5"}));
     for (SinapsScript* s : synapses)
-        EXPECT_TRUE(s->GoAction);
+        EXPECT_TRUE(s->GoAction());
     // The kind C target responded inside the loop.
     EXPECT_TRUE(synapses[2]->NeironTarget.get<NeironScript>()->ActionN());
     step();
     for (SinapsScript* s : synapses) {
-        EXPECT_FALSE(s->GoAction);
-        EXPECT_EQ(s->BStart, 1);
-        EXPECT_EQ(s->BA, 254);
+        EXPECT_FALSE(s->GoAction());
+        EXPECT_EQ(s->BStart(), 1);
+        EXPECT_EQ(s->BA(), 254);
     }
 }
 
@@ -80,10 +81,11 @@ TEST_F(Synapse, PulseFollowsItsCourseFromRest) {
     NeironScript& target = neuron(0, {}, Vec3(3, 0, 0));
     SinapsScript& s = link(source, target.gameObject(), 0, 0);
     step();
-    s.BStart = s.BEnd = 222;
-    s.Up = false;
-    s.BA = 109;
-    s.BH = 0.2f;
+    s.BStart(222);
+    s.BEnd(222);
+    s.Up(false);
+    s.BA(109);
+    s.BH(0.2f);
     source.ExcitationTransfer();
     const Pulse course[] = {
         {1, 1, 222, 254, 0.4f},    {111, 111, 222, 144, 0.4f}, {112, 112, 110, 143, 0.4f},
@@ -113,13 +115,13 @@ TEST_F(Synapse, NewSynapseRisesAtBothEndsAndARepeatedTransmissionKeepsTheTargetR
 
     source.ExcitationTransfer();
     step(50);
-    const int endBefore = s.BEnd;
+    const int endBefore = s.BEnd();
     source.ExcitationTransfer();
     step();
-    EXPECT_EQ(s.BStart, 1);
-    EXPECT_EQ(s.BA, 254);
-    EXPECT_FLOAT_EQ(s.BH, 0.4f);
-    EXPECT_EQ(s.BEnd, endBefore - 1) << "the target-end ramp goes on";
+    EXPECT_EQ(s.BStart(), 1);
+    EXPECT_EQ(s.BA(), 254);
+    EXPECT_FLOAT_EQ(s.BH(), 0.4f);
+    EXPECT_EQ(s.BEnd(), endBefore - 1) << "the target-end ramp goes on";
 }
 
 TEST_F(Synapse, StartUpDrawsFromSourceToTargetOnce) {
@@ -146,9 +148,9 @@ TEST_F(Synapse, ClonedSynapseAnimatesItsOwnLine) {
     ObjectRef copy = w.clone(original.gameObject());
     SinapsScript& twin = *copy.get<SinapsScript>();
     step();
-    EXPECT_EQ(twin.BStart, 11);
-    EXPECT_EQ(copy.get<LineRenderer>()->startColor.b, 11);
-    EXPECT_EQ(original.get<LineRenderer>()->startColor.b, 11);
+    EXPECT_EQ(twin.BStart(), 11);
+    EXPECT_EQ(copy.get<LineRenderer>()->style().startColor.b, 11);
+    EXPECT_EQ(original.get<LineRenderer>()->style().startColor.b, 11);
     EXPECT_NE(copy.get<LineRenderer>(), original.get<LineRenderer>());
 }
 
