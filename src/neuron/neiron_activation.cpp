@@ -232,32 +232,35 @@ SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
     TransferLink& link = links_[i];
     const ObjectRef ref = hitSinaps[i];
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
-    if (link.sinaps && link.sinapsRef == ref) {
+    if (SinapsScript* s = link.sinaps) {
         // Destroying an object takes the live mark off its components at once, and a slot
-        // taken again has a new generation: either way the pointer would be stale. Components
-        // are never taken off a live object, so a live slot is still the object's component.
-        const std::uint32_t slot = link.sinaps->key().slot;
-        if ((pool.flags(slot) & kSlotLive) && pool.generation(slot) == link.sinapsGeneration)
-            return link.sinaps;
+        // taken again has a new generation: either way the pointer would be stale.
+        const std::uint32_t slot = s->key().slot;
+        if ((pool.flags(slot) & kSlotLive) && pool.generation(slot) == link.sinapsGeneration &&
+            s->gameObject() == ref)
+            return s;
     }
     SinapsScript* s = w.get<SinapsScript>(ref);
     link = TransferLink{};
-    link.sinapsRef = ref;
     link.sinaps = s;
     if (s) link.sinapsGeneration = pool.generation(s->key().slot);
     return s;
 }
 
 NeironScript* NeironScript::directTarget(World& w, std::size_t i, ObjectRef target) {
+    TransferLink& link = links_[i];
+    ComponentPool<NeironScript>& pool = w.pool<NeironScript>();
+    if (NeironScript* n = link.target) {
+        // The active mark follows the object's activity in the hierarchy.
+        constexpr std::uint8_t kLiveActive = kSlotLive | kSlotActive;
+        const std::uint32_t slot = n->key().slot;
+        if ((pool.flags(slot) & kLiveActive) == kLiveActive &&
+            pool.generation(slot) == link.targetGeneration && n->gameObject() == target)
+            return n;
+    }
+    link.target = nullptr;
     const World::Record* r = w.record(target);
     if (!r || !r->activeInHierarchy) return nullptr;
-    TransferLink& link = links_[i];
-    // Components are only ever added to a live object: the same count is the same components.
-    if (link.targetRef == target && link.targetComponents == r->components.size())
-        return link.target;
-    link.targetRef = target;
-    link.targetComponents = r->components.size();
-    link.target = nullptr;
     const ComponentType neuronType = componentType<NeironScript>();
     NeironScript* handler = nullptr;
     for (const World::Record::Entry& e : r->components) {
@@ -271,13 +274,22 @@ NeironScript* NeironScript::directTarget(World& w, std::size_t i, ObjectRef targ
         if (e.type != neuronType || handler) return nullptr;
         handler = static_cast<NeironScript*>(p->at(e.slot));
     }
-    link.target = handler;
+    if (handler) {
+        link.target = handler;
+        link.targetGeneration = pool.generation(handler->key().slot);
+    }
     return handler;
 }
 
 void NeironScript::ExcitationTransfer() {
     World& w = world();
     if (links_.size() != hitSinaps.size()) links_.resize(hitSinaps.size());
+    // A component added to an existing object may be a new handler on a cached target.
+    if (linksAdded_ != w.componentsAddedCount()) {
+        linksAdded_ = w.componentsAddedCount();
+        for (TransferLink& link : links_)
+            link.target = nullptr;
+    }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling.
     for (std::size_t i = 0; i < hitSinaps.size(); ++i) {

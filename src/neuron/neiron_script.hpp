@@ -128,18 +128,17 @@ struct NeironScript : Component {
 
     // What a transmission resolved for one `hitSinaps` entry, kept at the same index. The list
     // is public (the editor, the loader and growth edit it), so an entry is only trusted while
-    // it still names the same synapse object and that component's pool slot is still the one
-    // it was taken from; the target only while the synapse still names it and the target
-    // object still has the components it had.
+    // its synapse component is still live in the same pool slot and still belongs to the object
+    // the list names; the target only while its neuron component is live in the same slot, on
+    // the object the synapse names, and no component has been added to any existing object
+    // since (`linksAdded_`). Checking this reads the pools' dense arrays, not the object records.
     struct TransferLink {
-        ObjectRef sinapsRef;
         SinapsScript* sinaps = nullptr;
-        std::uint32_t sinapsGeneration = 0;
-        std::uint32_t targetComponents = 0;
-        ObjectRef targetRef;
         // The target's neuron component when it is the only handler of the transmitted
         // messages on its object, so a call of it is exactly the delivery; null otherwise.
         NeironScript* target = nullptr;
+        std::uint32_t sinapsGeneration = 0;
+        std::uint32_t targetGeneration = 0;
     };
     SinapsScript* transferSinaps(World& w, std::size_t i);
     NeironScript* directTarget(World& w, std::size_t i, ObjectRef target);
@@ -152,6 +151,7 @@ struct NeironScript : Component {
     mutable ObjectRef areaObject_;
     mutable AreaScript* area_ = nullptr;
     std::vector<TransferLink> links_;
+    std::uint32_t linksAdded_ = 0;
 };
 
 }  // namespace nw

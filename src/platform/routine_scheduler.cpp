@@ -12,17 +12,36 @@ namespace nw {
 namespace {
 
 // Size classes of 64 bytes up to 2 KiB; a free list each. Frames of one routine always have the
-// same size, so after warm-up no start allocates.
+// same size, so after warm-up no start allocates. An empty list is refilled with a whole slab,
+// as large as all the frames of that class handed out so far: a network whose number of running
+// routines creeps up to new peaks then allocates a few times in all, not at every new peak.
 constexpr std::size_t kClassBytes = 64;
 constexpr std::size_t kClasses = 32;
+constexpr std::size_t kFirstSlabFrames = 64;
 
 struct FreeNode {
     FreeNode* next;
 };
 
-std::array<FreeNode*, kClasses>& freeLists() {
-    static std::array<FreeNode*, kClasses> lists{};
-    return lists;
+struct SizeClass {
+    FreeNode* free = nullptr;
+    std::size_t frames = 0;  // handed out by slabs so far
+};
+
+std::array<SizeClass, kClasses>& sizeClasses() {
+    static std::array<SizeClass, kClasses> classes{};
+    return classes;
+}
+
+void refill(SizeClass& c, std::size_t frameBytes) {
+    const std::size_t count = std::max(kFirstSlabFrames, c.frames);
+    auto* slab = static_cast<unsigned char*>(::operator new(count * frameBytes));
+    for (std::size_t i = count; i-- > 0;) {
+        auto* n = reinterpret_cast<FreeNode*>(slab + i * frameBytes);
+        n->next = c.free;
+        c.free = n;
+    }
+    c.frames += count;
 }
 
 }  // namespace
@@ -30,13 +49,11 @@ std::array<FreeNode*, kClasses>& freeLists() {
 void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
     if (cls >= kClasses) return ::operator new(size);
-    FreeNode*& head = freeLists()[cls];
-    if (head) {
-        FreeNode* n = head;
-        head = n->next;
-        return n;
-    }
-    return ::operator new(cls* kClassBytes);
+    SizeClass& c = sizeClasses()[cls];
+    if (!c.free) refill(c, cls * kClassBytes);
+    FreeNode* n = c.free;
+    c.free = n->next;
+    return n;
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -46,8 +63,9 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
         return;
     }
     auto* n = static_cast<FreeNode*>(p);
-    n->next = freeLists()[cls];
-    freeLists()[cls] = n;
+    SizeClass& c = sizeClasses()[cls];
+    n->next = c.free;
+    c.free = n;
 }
 
 // --- scheduler ----------------------------------------------------------------------------------
@@ -231,6 +249,7 @@ void RoutineScheduler::runPass(GameTicks now) {
     for (GameTicks t = cursor_; t <= last; ++t) {
         std::uint32_t& head = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
         std::uint32_t kept = kNone;
+        const std::size_t bucketBegin = due_.size();
         for (std::uint32_t n = head; n != kNone;) {
             const std::uint32_t next = nodes_[n].next;
             if (nodes_[n].due.due <= now) {
@@ -244,6 +263,9 @@ void RoutineScheduler::runPass(GameTicks now) {
             n = next;
         }
         head = kept;
+        // A bucket lists its waits newest first; in filing order they are nearly always in
+        // order of time already, which spares the sort below.
+        std::reverse(due_.begin() + static_cast<std::ptrdiff_t>(bucketBegin), due_.end());
     }
     cursor_ = nowTick;
     // Waits beyond the ring come into it as it turns.
@@ -259,7 +281,9 @@ void RoutineScheduler::runPass(GameTicks now) {
             pushDue(d);
     }
 
-    std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return earlier(a, b); });
+    const auto byTime = [](const Due& a, const Due& b) { return earlier(a, b); };
+    if (!std::is_sorted(due_.begin(), due_.end(), byTime))
+        std::sort(due_.begin(), due_.end(), byTime);
     for (const Due& d : due_) {
         if (d.record >= records_.size()) continue;
         const Record& r = records_[d.record];

@@ -94,6 +94,10 @@ class World {
 
     void send(ObjectRef target, MessageId message, const MessageArg& arg);
 
+    // Counts components added to objects that already existed (a clone's components do not
+    // count: its object is new). A cache of what an object can receive holds while this holds.
+    std::uint32_t componentsAddedCount() const { return componentsAdded_; }
+
     RoutineScheduler& routines() { return routines_; }
     // Colliders and the queries over them.
     PhysicsScene& physics() { return *physics_; }
@@ -206,6 +210,7 @@ class World {
     std::vector<std::unique_ptr<PoolBase>> pools_;
     std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
     std::uint64_t nextSerial_ = 1;
+    std::uint32_t componentsAdded_ = 0;
     std::size_t liveObjects_ = 0;
 
     RoutineScheduler routines_;
@@ -255,6 +260,7 @@ T& World::add(ObjectRef object) {
     const std::uint32_t slot = p.create(object, nullptr);
     Record* r = record(object);
     r->components.push_back({p.type(), slot});
+    ++componentsAdded_;
     if (r->activeInHierarchy && !r->isTemplate) p.flags(slot) |= kSlotActive;
     if (!r->isTemplate) pendingStarts_.push_back({{p.type(), slot}, p.generation(slot)});
     return *p.item(slot);
