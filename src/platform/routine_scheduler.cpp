@@ -81,9 +81,9 @@ void RoutineScheduler::clear() {
     }
     records_.clear();
     freeRecords_.clear();
-    nodes_.clear();
-    freeNode_ = kNone;
-    std::fill(buckets_.begin(), buckets_.end(), kNone);
+    chunks_.clear();
+    freeChunk_ = kNone;
+    std::fill(buckets_.begin(), buckets_.end(), Bucket{});
     far_.clear();
     due_.clear();
     heads_.clear();
@@ -229,16 +229,33 @@ void RoutineScheduler::pushDue(const Due& d) {
                        [](const Due& a, const Due& b) { return earlier(b, a); });
         return;
     }
-    std::uint32_t node = freeNode_;
-    if (node != kNone) {
-        freeNode_ = nodes_[node].next;
+    appendToBucket(buckets_[static_cast<std::size_t>(tick) & (kBuckets - 1)], d);
+}
+
+std::uint32_t RoutineScheduler::allocChunk() {
+    std::uint32_t c = freeChunk_;
+    if (c != kNone) {
+        freeChunk_ = chunks_[c].next;
     } else {
-        node = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.emplace_back();
+        c = static_cast<std::uint32_t>(chunks_.size());
+        chunks_.emplace_back();
     }
-    std::uint32_t& head = buckets_[static_cast<std::size_t>(tick) & (kBuckets - 1)];
-    nodes_[node] = {d, head};
-    head = node;
+    chunks_[c].count = 0;
+    chunks_[c].next = kNone;
+    return c;
+}
+
+void RoutineScheduler::appendToBucket(Bucket& b, const Due& d) {
+    if (b.tail == kNone || chunks_[b.tail].count == kChunkWaits) {
+        const std::uint32_t c = allocChunk();
+        if (b.tail == kNone)
+            b.head = c;
+        else
+            chunks_[b.tail].next = c;
+        b.tail = c;
+    }
+    DueChunk& chunk = chunks_[b.tail];
+    chunk.due[chunk.count++] = d;
 }
 
 void RoutineScheduler::runPass(GameTicks now) {
@@ -247,25 +264,25 @@ void RoutineScheduler::runPass(GameTicks now) {
     const GameTicks nowTick = std::max(now / kBucketTicks, cursor_);
     const GameTicks last = std::min(nowTick, cursor_ + static_cast<GameTicks>(kBuckets) - 1);
     for (GameTicks t = cursor_; t <= last; ++t) {
-        std::uint32_t& head = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
-        std::uint32_t kept = kNone;
-        const std::size_t bucketBegin = due_.size();
-        for (std::uint32_t n = head; n != kNone;) {
-            const std::uint32_t next = nodes_[n].next;
-            if (nodes_[n].due.due <= now) {
-                due_.push_back(nodes_[n].due);
-                nodes_[n].next = freeNode_;
-                freeNode_ = n;
-            } else {
-                nodes_[n].next = kept;  // later within this millisecond, or in the next lap
-                kept = n;
+        Bucket& bucket = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
+        if (bucket.head == kNone) continue;
+        kept_.clear();
+        for (std::uint32_t c = bucket.head; c != kNone;) {
+            const DueChunk& chunk = chunks_[c];
+            for (std::uint32_t k = 0; k < chunk.count; ++k) {
+                if (chunk.due[k].due <= now)
+                    due_.push_back(chunk.due[k]);
+                else
+                    kept_.push_back(chunk.due[k]);  // later within this millisecond
             }
-            n = next;
+            const std::uint32_t next = chunk.next;
+            chunks_[c].next = freeChunk_;
+            freeChunk_ = c;
+            c = next;
         }
-        head = kept;
-        // A bucket lists its waits newest first; in filing order they are nearly always in
-        // order of time already, which spares the sort below.
-        std::reverse(due_.begin() + static_cast<std::ptrdiff_t>(bucketBegin), due_.end());
+        bucket = Bucket{};
+        for (const Due& d : kept_)
+            appendToBucket(bucket, d);
     }
     cursor_ = nowTick;
     // Waits beyond the ring come into it as it turns.

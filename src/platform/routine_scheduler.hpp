@@ -76,15 +76,24 @@ class RoutineScheduler {
     std::vector<Record> records_;
     std::vector<std::uint32_t> freeRecords_;
     static constexpr std::size_t kBuckets = 4096;  // a power of two: 4.096 s of waits
-    // Each bucket is a list threaded through one shared node array, so the storage grows only
-    // when more routines wait at once than ever before, not whenever one bucket is fuller.
-    struct DueNode {
-        Due due;
-        std::uint32_t next;
+    // Each bucket is a list of chunks of waits, in filing order, and the chunks come from one
+    // shared array, so the storage grows only when more routines wait at once than ever before,
+    // not whenever one bucket is fuller; a pass reads a bucket's waits a chunk at a time.
+    static constexpr std::uint32_t kChunkWaits = 7;
+    struct DueChunk {
+        Due due[kChunkWaits];
+        std::uint32_t count = 0;
+        std::uint32_t next = kNone;
     };
-    std::vector<DueNode> nodes_;
-    std::uint32_t freeNode_ = kNone;
-    std::vector<std::uint32_t> buckets_ = std::vector<std::uint32_t>(kBuckets, kNone);
+    struct Bucket {
+        std::uint32_t head = kNone, tail = kNone;
+    };
+    std::uint32_t allocChunk();
+    void appendToBucket(Bucket& b, const Due& d);
+    std::vector<DueChunk> chunks_;
+    std::uint32_t freeChunk_ = kNone;
+    std::vector<Bucket> buckets_ = std::vector<Bucket>(kBuckets);
+    std::vector<Due> kept_;  // scratch: a bucket's waits that are not due yet
     GameTicks cursor_ = 0;              // the bucket tick the ring starts at
     std::vector<Due> far_;              // waits beyond the ring, as a heap
     std::vector<Due> due_;              // scratch: the waits due in one pass
