@@ -35,7 +35,7 @@ std::array<SizeClass, kClasses>& sizeClasses() {
 
 void refill(SizeClass& c, std::size_t frameBytes) {
     const std::size_t count = std::max(kFirstSlabFrames, c.frames);
-    auto* slab = static_cast<unsigned char*>(::operator new(count * frameBytes));
+    auto* slab = static_cast<unsigned char*>(::operator new(count* frameBytes));
     for (std::size_t i = count; i-- > 0;) {
         auto* n = reinterpret_cast<FreeNode*>(slab + i * frameBytes);
         n->next = c.free;

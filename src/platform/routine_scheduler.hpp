@@ -93,7 +93,7 @@ class RoutineScheduler {
     std::vector<DueChunk> chunks_;
     std::uint32_t freeChunk_ = kNone;
     std::vector<Bucket> buckets_ = std::vector<Bucket>(kBuckets);
-    std::vector<Due> kept_;  // scratch: a bucket's waits that are not due yet
+    std::vector<Due> kept_;             // scratch: a bucket's waits that are not due yet
     GameTicks cursor_ = 0;              // the bucket tick the ring starts at
     std::vector<Due> far_;              // waits beyond the ring, as a heap
     std::vector<Due> due_;              // scratch: the waits due in one pass

@@ -154,5 +154,31 @@ TEST_F(Synapse, ClonedSynapseAnimatesItsOwnLine) {
     EXPECT_NE(copy.get<LineRenderer>(), original.get<LineRenderer>());
 }
 
+// The pulse runs sixteen synapses at a time: a synapse that is not running (disabled, or on an
+// inactive object) keeps its pulse, whatever its neighbours in the same lanes do, and the last
+// lanes of a pool that does not fill them pulse like the others.
+TEST_F(Synapse, OnlyRunningSynapsesPulseWhereverTheyStandInThePool) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(2, 0, 0));
+    std::vector<SinapsScript*> all;
+    for (int i = 0; i < 37; ++i)
+        all.push_back(&link(source, target.gameObject(), 0, 0));
+    step();
+    all[3]->setEnabled(false);
+    all[20]->gameObject().setActive(false);
+    all[36]->setEnabled(false);
+    step(4);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool stopped = i == 3 || i == 20 || i == 36;
+        EXPECT_EQ(all[i]->BStart(), stopped ? 1 : 5);
+        EXPECT_EQ(all[i]->BA(), stopped ? 254 : 250);
+    }
+    all[36]->setEnabled(true);
+    step();
+    EXPECT_EQ(all[36]->BStart(), 2) << "it goes on from where it stopped";
+    EXPECT_EQ(all[35]->BStart(), 6);
+}
+
 }  // namespace
 }  // namespace nw::test
