@@ -134,7 +134,8 @@ void SinapsScript::start() {
 
 void SinapsScript::showPulse() {
     if (!line_) return;
-    line_->styleSource = &kPulseLineStyle;
+    static const std::uint8_t source = lineStyleSourceId(kPulseLineStyle);
+    line_->styleSource = source;
     line_->styleKey = key().slot;
     line_->sourced = LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths;
 }

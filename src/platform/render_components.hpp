@@ -40,6 +40,12 @@ class LineStyleSource {
     ~LineStyleSource() = default;
 };
 
+// Sources live as long as the program and are named by a small number, which keeps every line
+// as small as it would be without one. The first registration of a source gives its number;
+// 0 names none.
+std::uint8_t lineStyleSourceId(const LineStyleSource& source);
+const LineStyleSource* lineStyleSource(std::uint8_t id);
+
 // A segment between two points with a colour and a width at each end.
 struct LineRenderer : Component {
     enum Sourced : std::uint8_t { kSourcedColors = 1, kSourcedWidths = 2 };
@@ -51,18 +57,20 @@ struct LineRenderer : Component {
     float endWidth = 0.1f;
     bool lineEnabled = true;
     bool useWorldSpace = true;  // false: points are in the object's local space
-    // What `styleSource` provides in place of the fields above (kSourced* bits); a script that
-    // paints the line over takes the bits off and gives them back when it is done.
+    // What the source named by `styleSource` provides in place of the fields above (kSourced*
+    // bits); a script that paints the line over takes the bits off and gives them back when it
+    // is done.
     std::uint8_t sourced = 0;
+    std::uint8_t styleSource = 0;
     std::uint32_t styleKey = 0;
-    const LineStyleSource* styleSource = nullptr;
 
     // The look the renderer draws.
     LineStyle style() const {
         LineStyle s{startColor, endColor, startWidth, endWidth};
-        if (styleSource && sourced) {
+        const LineStyleSource* source = sourced ? lineStyleSource(styleSource) : nullptr;
+        if (source) {
             LineStyle from = s;
-            styleSource->lineStyle(styleKey, from);
+            source->lineStyle(styleKey, from);
             if (sourced & kSourcedColors) {
                 s.startColor = from.startColor;
                 s.endColor = from.endColor;
