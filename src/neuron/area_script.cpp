@@ -47,14 +47,41 @@ void AreaScript::physicsStep() {
     std::erase_if(MessageList, [](const MessageTime& m) { return m.TimeOrigin < 0; });
 }
 
-const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
+AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
     const ObjectRef ref = NeironActionList[i];
-    if (active_.size() != NeironActionList.size()) active_.resize(NeironActionList.size());
-    ActiveEntry& entry = active_[i];
-    if (entry.script && entry.neuron == ref && world().record(ref)) return entry.script;
+    ActiveNeiron& entry = active_[i];
+    if (entry.script && entry.neuron == ref && world().record(ref)) return entry;
     entry.neuron = ref;
     entry.script = world().get<NeironScript>(ref);
-    return entry.script;
+    return entry;
+}
+
+const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
+    if (active_.size() != NeironActionList.size()) active_.resize(NeironActionList.size());
+    return resolve(i).script;
+}
+
+const std::vector<AreaScript::ActiveNeiron>& AreaScript::activeNeirons() const {
+    if (active_.size() != NeironActionList.size()) active_.resize(NeironActionList.size());
+    World& w = world();
+    const std::size_t n = active_.size();
+    backward_ = !backward_;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = backward_ ? n - 1 - k : k;
+        const ObjectRef ref = NeironActionList[i];
+        ActiveNeiron& entry = active_[i];
+        const World::Record* record = w.record(ref);
+        if (!entry.script || entry.neuron != ref || !record) {
+            entry.neuron = ref;
+            entry.script = w.get<NeironScript>(ref);
+        }
+        if (!entry.script) continue;
+        // A root object's world position is its local one; the record is at hand, so the
+        // common case costs no second look-up of it.
+        entry.position = record->parent == World::kNone ? record->localPosition : ref.position();
+        entry.charge = entry.script->Charge;
+    }
+    return active_;
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/math_types.hpp"
 #include "platform/message.hpp"
 
 namespace nw {
@@ -48,9 +49,25 @@ struct AreaScript : Component {
     // Ages the novelty messages and recomputes the level.
     void physicsStep();
 
+    // One entry of NeironActionList as the direction computation reads it: the neuron
+    // component (null when the object is gone or is no neuron, and then the rest means
+    // nothing), its world position and its charge.
+    struct ActiveNeiron {
+        ObjectRef neuron;
+        const NeironScript* script = nullptr;
+        Vec3 position{0};
+        float charge = 0;
+    };
+
     // Entry i of NeironActionList as its neuron component, or null when that object is gone or
-    // has none. The direction computation reads every active neuron's charge at each firing.
+    // has none.
     const NeironScript* activeNeiron(std::size_t i) const;
+    // Every entry of NeironActionList, at the list's indexes, with position and charge read
+    // now. Each firing of an associative neuron reads all of them: gathered here into one dense
+    // array first, the scattered records and components are read in a tight loop whose misses
+    // overlap, and the sum then walks memory in order. The array stays valid until the list or
+    // an entry's object changes.
+    const std::vector<ActiveNeiron>& activeNeirons() const;
     // Adds a neuron to the active list unless it is listed, and takes it off again.
     void addActive(ObjectRef neuron, NeironScript* script);
     void removeActive(ObjectRef neuron);
@@ -59,14 +76,18 @@ struct AreaScript : Component {
     void onCreate() { active_.clear(); }
 
   private:
-    // The components of the active list's entries, at the same indexes. The list is public,
-    // so an entry is only trusted while it names the same object and that object lives
-    // (components are never taken off a live object).
-    struct ActiveEntry {
-        ObjectRef neuron;
-        const NeironScript* script = nullptr;
-    };
-    mutable std::vector<ActiveEntry> active_;
+    // Entry i with its component looked up again unless the cached one still holds.
+    ActiveNeiron& resolve(std::size_t i) const;
+
+    // The active list's entries at the same indexes. The list is public, so a cached component
+    // is only trusted while the entry names the same object and that object lives (components
+    // are never taken off a live object).
+    mutable std::vector<ActiveNeiron> active_;
+    // The gathering walk runs the other way each time: it starts with the records and
+    // components the previous walk touched last, which are the ones the caches and the address
+    // translations still hold. Walked the same way each time, a list larger than those would
+    // have every entry pushed out just before it is needed again.
+    mutable bool backward_ = false;
 };
 
 }  // namespace nw

@@ -69,16 +69,12 @@ void NeironScript::Compass() {
     const ObjectRef self = gameObject();
     const Vec3 P = self.position();
 
-    // 1. The pull of the other active neurons of the area, weighted by their charge. Read by
-    // index with the count taken again each time, so the list may change under the loop.
+    // 1. The pull of the other active neurons of the area, weighted by their charge, in list
+    // order. Nothing in the sum can change the list, so it is read once before the walk.
     VectorPattern = Vec3(0);
-    const std::vector<ObjectRef>& active = area->NeironActionList;
-    for (std::size_t i = 0; i < active.size(); ++i) {
-        const ObjectRef entry = active[i];
-        if (entry == self) continue;
-        const NeironScript* other = area->activeNeiron(i);
-        if (!other) continue;
-        VectorPattern += other->Charge * directionOf(entry.position() - P);
+    for (const AreaScript::ActiveNeiron& entry : area->activeNeirons()) {
+        if (entry.neuron == self || !entry.script) continue;
+        VectorPattern += entry.charge * directionOf(entry.position - P);
     }
     // 2.-4. A weak pull keeps the previous trend; with no trend either, a random direction.
     if (glm::dot(VectorPattern, VectorPattern) < kWeakPullSquared) VectorPattern = VectorTrend;

@@ -21,12 +21,6 @@ DVec3 perpendicularTo(const DVec3& u) {
 
 }  // namespace
 
-Vec3 directionOf(Vec3 v) {
-    const float length = glm::length(v);
-    if (length > 1e-05f) return v / length;
-    return Vec3(0);
-}
-
 float angleBetween(Vec3 a, Vec3 b) {
     // In double: near 0 and 180 degrees acos is steep, and a float cosine one unit off in its
     // last place would read a reversed trend as 179.98 degrees.

@@ -8,7 +8,12 @@
 namespace nw {
 
 // v scaled to unit length; a vector of length 0.00001 or less has no direction and gives zero.
-Vec3 directionOf(Vec3 v);
+// Inline: the direction computation takes one per active neuron of the area at every firing.
+inline Vec3 directionOf(Vec3 v) {
+    const float length = glm::length(v);
+    if (length > 1e-05f) return v / length;
+    return Vec3(0);
+}
 
 // The unsigned angle between a and b in degrees, 0..180. Two vectors whose lengths multiply to
 // less than 1e-15 are too short to have an angle and give 0.

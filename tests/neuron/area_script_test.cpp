@@ -98,5 +98,70 @@ TEST_F(Area, ActiveEntriesResolveAsAFreshLookUpAfterEveryEdit) {
     EXPECT_EQ(a.NeironActionList, (std::vector<ObjectRef>{n[3]->gameObject()}));
 }
 
+// The direction computation reads every active neuron's position and charge through the area.
+// Whatever moved, recharged, reparented or destroyed a listed neuron since the last read, the
+// next read must give what the neuron says now, walked either way.
+TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
+    AreaScript& a = area();
+    std::vector<NeironScript*> n;
+    for (int i = 0; i < 4; ++i) {
+        n.push_back(&neuron(2, a.gameObject(), Vec3(static_cast<float>(i), 0, 0)));
+        n.back()->Charge = static_cast<float>(i + 1);
+        n.back()->ActionN(true);
+    }
+    const ObjectRef holder = w.create("Holder");
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"nothing changed", [] {}},
+        {"a neuron moved", [&] { n[1]->gameObject().setPosition(Vec3(5, 6, 7)); }},
+        {"charges played",
+         [&] {
+             n[0]->Charge = -0.5f;
+             n[3]->Charge = 0;
+         }},
+        {"a neuron put under a moved object",
+         [&] {
+             holder.setPosition(Vec3(1, 1, 1));
+             n[2]->gameObject().setParent(holder);
+             holder.setPosition(Vec3(-3, 2, 8));
+         }},
+        {"the holder turned", [&] { holder.setRotation(glm::angleAxis(1.0f, Vec3(0, 1, 0))); }},
+        {"the neuron back at the root and moved",
+         [&] {
+             n[2]->gameObject().setParent({});
+             n[2]->gameObject().setPosition(Vec3(9, 9, 9));
+         }},
+        {"a listed neuron destroyed", [&] { w.destroy(n[3]->gameObject()); }},
+        {"its slots taken again",
+         [&] {
+             step();
+             n[3] = &neuron(2, a.gameObject(), Vec3(4, 4, 4));
+             n[3]->Charge = 2.5f;
+         }},
+        {"an entry rewritten", [&] { a.NeironActionList[1] = n[3]->gameObject(); }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        e.apply();
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto& gathered = a.activeNeirons();
+            ASSERT_EQ(gathered.size(), a.NeironActionList.size());
+            for (std::size_t i = 0; i < gathered.size(); ++i) {
+                const ObjectRef ref = a.NeironActionList[i];
+                const NeironScript* fresh = w.get<NeironScript>(ref);
+                EXPECT_EQ(gathered[i].neuron, ref) << "entry " << i << ", pass " << pass;
+                EXPECT_EQ(gathered[i].script, fresh) << "entry " << i << ", pass " << pass;
+                if (!fresh) continue;
+                EXPECT_EQ(gathered[i].position, ref.position())
+                    << "entry " << i << ", pass " << pass;
+                EXPECT_EQ(gathered[i].charge, fresh->Charge) << "entry " << i << ", pass " << pass;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace nw::test

@@ -221,6 +221,34 @@ TEST_F(Learning, TheTrendFollowsTheChargeWeightedPullOfTheOtherActiveNeurons) {
     expectNear(line.points[1], 6.0f * glm::normalize(Vec3(3, 3, 0)));
 }
 
+// The pull is read anew at every computation: a neighbour that moved, that now stands under a
+// moving object or whose charge turned pulls from where it is now, with what it has now.
+TEST_F(Learning, ThePullFollowsANeighbourThatMovedOrRecharged) {
+    AreaScript& area = this->area();
+    NeironScript& n = learner(area.gameObject(), Vec3(0));
+    NeironScript& other = bystander(Vec3(10, 0, 0));
+    other.Area = area.gameObject();
+    other.Charge = 3;
+    other.ActionN(true);
+    learnOnce(n);
+    expectNear(n.VectorTrend, Vec3(1, 0, 0));
+
+    other.gameObject().setPosition(Vec3(0, 0, -10));
+    learnOnce(n);
+    expectNear(n.VectorTrend, Vec3(0, 0, -1));
+
+    const ObjectRef holder = w.create("Holder");
+    holder.setPosition(Vec3(0, 0, -10));
+    other.gameObject().setParent(holder);
+    holder.setPosition(Vec3(0, 20, -10));
+    learnOnce(n);
+    expectNear(n.VectorTrend, glm::normalize(Vec3(0, 20, -10)));
+
+    other.Charge = -3;
+    learnOnce(n);
+    expectNear(n.VectorTrend, -glm::normalize(Vec3(0, 20, -10)));
+}
+
 TEST_F(Learning, GrowthStaysInsideABoxAreaAndIsUnboundedInTheGlobalArea) {
     struct Case {
         bool global;
