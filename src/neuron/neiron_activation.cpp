@@ -290,6 +290,14 @@ void NeironScript::ExcitationTransfer() {
         for (TransferLink& link : links_)
             link.target = nullptr;
     }
+    // The synapses and targets of one neuron lie scattered over the pools: ask for all of
+    // their first lines at once, so that the memory fetches overlap instead of coming one after
+    // the other as the loop reaches each. A stale pointer is harmless here, since a prefetch
+    // never faults and pools never give their storage back.
+    for (const TransferLink& link : links_) {
+        __builtin_prefetch(link.sinaps);
+        __builtin_prefetch(link.target);
+    }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling.
     for (std::size_t i = 0; i < hitSinaps.size(); ++i) {

@@ -41,6 +41,11 @@ class PoolBase {
         return reinterpret_cast<Component*>(blocks_[slot >> kPoolBlockBits] +
                                             (slot & (kPoolBlockSize - 1)) * stride_ + baseOffset_);
     }
+    // The whole element that holds the slot's component, and its size in bytes.
+    const void* element(std::uint32_t slot) const {
+        return blocks_[slot >> kPoolBlockBits] + (slot & (kPoolBlockSize - 1)) * stride_;
+    }
+    std::size_t elementSize() const { return stride_; }
     virtual std::uint32_t create(ObjectRef owner, const Component* copyFrom) = 0;
     virtual void release(std::uint32_t slot) = 0;
     // Runs when the object is destroyed, before the component reads as gone.
@@ -203,8 +208,18 @@ class ComponentPool final : public PoolBase {
     template <class Fn>
     void forEachRunnable(Fn&& fn) {
         const std::uint32_t n = capacity();
-        for (std::uint32_t s = 0; s < n; ++s)
+        for (std::uint32_t s = 0; s < n; ++s) {
+            // Large elements are further apart than the hardware's stride detection follows
+            // across pages: their first lines are asked for a few slots ahead.
+            if constexpr (sizeof(T) > 2 * kCacheLine) {
+                if (s + kWalkAhead < n) {
+                    const unsigned char* ahead = storage_[s + kWalkAhead].bytes;
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + kCacheLine);
+                }
+            }
             if ((flags_[s] & kSlotRunnable) == kSlotRunnable) fn(*item(s));
+        }
     }
 
     // Every live component on an active object, started or not.
@@ -258,6 +273,9 @@ class ComponentPool final : public PoolBase {
     }
 
   private:
+    static constexpr std::size_t kCacheLine = 64;
+    static constexpr std::uint32_t kWalkAhead = 4;
+
     StableVector<Storage> storage_;
     [[no_unique_address]] typename detail::HotBlocks<T>::type hot_;
     std::vector<std::uint8_t> constructed_;

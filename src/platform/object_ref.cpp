@@ -225,7 +225,11 @@ void Component::setEnabled(bool enabled) {
 void Component::startRoutine(Atom name, Routine routine) {
     // A routine of a destroyed or inactive object does not start, as in a game engine.
     if (!object_.activeInHierarchy()) return;
-    World::current().routines().start(key(), object_.index(), name, std::move(routine));
+    World& w = World::current();
+    const PoolBase* pool = w.poolOf(type_);
+    w.routines().start(key(), object_.index(), name, std::move(routine),
+                       pool ? pool->element(slot_) : nullptr,
+                       pool ? static_cast<std::uint32_t>(pool->elementSize()) : 0);
 }
 void Component::stopRoutines(Atom name) {
     World::current().routines().stop(key(), object_.index(), name);

@@ -122,13 +122,15 @@ void RoutineScheduler::freeRecord(std::uint32_t id) {
 }
 
 void RoutineScheduler::start(ComponentKey owner, std::uint32_t objectSlot, Atom name,
-                             Routine routine) {
+                             Routine routine, const void* ownerData, std::uint32_t ownerSize) {
     Routine::Handle h = routine.release();
     if (!h) return;
     const std::uint32_t id = allocRecord();
     {
         Record& r = records_[id];
         r.handle = h;
+        r.ownerData = static_cast<const unsigned char*>(ownerData);
+        r.ownerSize = ownerData ? ownerSize : 0;
         r.owner = owner;
         r.objectSlot = objectSlot;
         r.name = name;
@@ -301,7 +303,22 @@ void RoutineScheduler::runPass(GameTicks now) {
     const auto byTime = [](const Due& a, const Due& b) { return earlier(a, b); };
     if (!std::is_sorted(due_.begin(), due_.end(), byTime))
         std::sort(due_.begin(), due_.end(), byTime);
-    for (const Due& d : due_) {
+    // Every resumption touches its record, its routine's frame and its owner's fields,
+    // scattered over memory: they are asked for a few entries ahead, so that the fetches
+    // overlap with the work instead of coming one after another.
+    constexpr std::size_t kRecordAhead = 8, kDataAhead = 4;
+    constexpr std::uint32_t kLine = 64, kOwnerLines = 5;
+    for (std::size_t k = 0; k < due_.size(); ++k) {
+        if (k + kRecordAhead < due_.size() && due_[k + kRecordAhead].record < records_.size())
+            __builtin_prefetch(&records_[due_[k + kRecordAhead].record]);
+        if (k + kDataAhead < due_.size() && due_[k + kDataAhead].record < records_.size()) {
+            const Record& ahead = records_[due_[k + kDataAhead].record];
+            if (void* frame = ahead.handle.address()) __builtin_prefetch(frame);
+            const std::uint32_t size = std::min(ahead.ownerSize, kOwnerLines * kLine);
+            for (std::uint32_t at = 0; at < size; at += kLine)
+                __builtin_prefetch(ahead.ownerData + at);
+        }
+        const Due& d = due_[k];
         if (d.record >= records_.size()) continue;
         const Record& r = records_[d.record];
         if (r.incarnation != d.incarnation || r.state != State::Waiting) continue;

@@ -25,7 +25,10 @@ class RoutineScheduler {
     ~RoutineScheduler();
 
     // `objectSlot` lets the owner's object end all of them at once when it is destroyed.
-    void start(ComponentKey owner, std::uint32_t objectSlot, Atom name, Routine routine);
+    // `ownerData`, when given, is where the owner's fields lie (`ownerSize` bytes): a pass
+    // asks for them ahead of each resumption, since a routine nearly always works on its owner.
+    void start(ComponentKey owner, std::uint32_t objectSlot, Atom name, Routine routine,
+               const void* ownerData = nullptr, std::uint32_t ownerSize = 0);
     void stop(ComponentKey owner, std::uint32_t objectSlot, Atom name);
     void stopAll(ComponentKey owner, std::uint32_t objectSlot);
     void stopAllOfObject(std::uint32_t objectSlot);
@@ -49,8 +52,10 @@ class RoutineScheduler {
     enum class State : std::uint8_t { Free, Running, Waiting };
     struct Record {
         Routine::Handle handle{};
+        const unsigned char* ownerData = nullptr;
         ComponentKey owner;
         std::uint32_t objectSlot = 0;
+        std::uint32_t ownerSize = 0;
         Atom name;
         State state = State::Free;
         bool cancelled = false;
