@@ -1,6 +1,7 @@
 #include "platform/scene_view.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
@@ -40,6 +41,11 @@ ScreenSize& screenSize() {
 }
 
 namespace {
+
+// The in-place comparison of lines below reads them bytewise.
+static_assert(sizeof(LineItem) ==
+                  2 * sizeof(Vec3) + 2 * sizeof(Rgba8) + 2 * sizeof(float) + sizeof(std::uint32_t),
+              "LineItem must have no padding");
 
 ClearMode clearModeOf(Camera::Clear c) {
     switch (c) {
@@ -89,10 +95,24 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
     });
     list.sprites.markAllChanged();
 
+    // Lines are written over the last frame's in place, and only where they differ: most of a
+    // large network's lines look the same from one frame to the next, so the renderer then
+    // re-uploads the changed span alone, and unchanged items cost a read instead of a write.
     auto& lines = list.lines.items;
-    lines.clear();
-    world.pool<LineRenderer>().forEachEnabled([&](LineRenderer& l) {
-        if (!l.lineEnabled) return;
+    const std::size_t linesBefore = lines.size();
+    std::size_t lineCount = 0, changedFirst = linesBefore, changedEnd = 0;
+    // A line reads its object's record for the layer, and a million synapse records do not fit
+    // any cache: each is asked for a few lines ahead, so that the fetches overlap.
+    ComponentPool<LineRenderer>& linePool = world.pool<LineRenderer>();
+    constexpr std::uint32_t kRecordAhead = 8;
+    const std::uint32_t lineSlots = linePool.capacity();
+    for (std::uint32_t slot = 0; slot < lineSlots; ++slot) {
+        if (slot + kRecordAhead < lineSlots && (linePool.flags(slot + kRecordAhead) & kSlotLive))
+            world.prefetchRecord(linePool.item(slot + kRecordAhead)->gameObject());
+        constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
+        if ((linePool.flags(slot) & kShown) != kShown) continue;
+        const LineRenderer& l = *linePool.item(slot);
+        if (!l.lineEnabled) continue;
         const ObjectRef o = l.gameObject();
         Vec3 a = l.points[0], b = l.points[1];
         if (!l.useWorldSpace) {
@@ -101,10 +121,28 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
             b = Vec3(m * Vec4(b, 1));
         }
         const LineStyle st = l.style();
-        lines.push_back(
-            {a, b, st.startColor, st.endColor, st.startWidth, st.endWidth, world.record(o)->layer});
-    });
-    list.lines.markAllChanged();
+        const LineItem item{
+            a, b, st.startColor, st.endColor, st.startWidth, st.endWidth, world.record(o)->layer};
+        if (lineCount < linesBefore) {
+            // Bytewise: LineItem has no padding, and a float that compares equal but differs in
+            // its bits (-0 and 0) is simply written again.
+            LineItem& old = lines[lineCount];
+            if (std::memcmp(&old, &item, sizeof item) != 0) {
+                old = item;
+                changedFirst = std::min(changedFirst, lineCount);
+                changedEnd = lineCount + 1;
+            }
+        } else {
+            lines.push_back(item);
+        }
+        ++lineCount;
+    }
+    if (lineCount != linesBefore) {
+        lines.resize(lineCount);
+        list.lines.markAllChanged();
+    } else if (changedFirst < changedEnd) {
+        list.lines.markChanged(changedFirst, changedEnd - changedFirst);
+    }
 
     list.volumes.clear();
     world.pool<MeshRenderer>().forEachEnabled([&](MeshRenderer& m) {

@@ -144,6 +144,10 @@ class World {
     struct Record;
     Record* record(ObjectRef r);
     const Record* record(ObjectRef r) const;
+    // Asks for the object's record ahead of a walk that will read it (nothing when it has none).
+    void prefetchRecord(ObjectRef r) const {
+        if (r.index_ < records_.size()) __builtin_prefetch(&records_[r.index_]);
+    }
     ObjectRef refOf(std::uint32_t slot) const;
     void setName(ObjectRef r, Atom name);
     void setTag(ObjectRef r, Atom tag);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/render_components.hpp"
 #include "platform/scene_view.hpp"
 #include "platform/world.hpp"
@@ -44,6 +46,51 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     ASSERT_EQ(list.lines.items.size(), 1u);
     EXPECT_NEAR(list.lines.items[0].a.x, 12, 1e-5);
     EXPECT_NEAR(list.lines.items[0].b.y, 2, 1e-5);  // local points pass through the transform
+}
+
+// Lines are gathered over the last frame's in place: the renderer, holding what it uploaded after
+// each frame, must be told exactly the span that moved, and everything when lines come or go.
+TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
+    World w;
+    w.makeCurrent();
+    std::vector<LineRenderer*> lines;
+    for (int i = 0; i < 6; ++i) {
+        LineRenderer& l = w.create("Line").add<LineRenderer>();
+        l.points = {Vec3(static_cast<float>(i), 0, 0), Vec3(static_cast<float>(i), 1, 0)};
+        lines.push_back(&l);
+    }
+    RenderList list;
+    UploadedState gpu;
+    const auto frame = [&] {
+        collectRenderList(w, list, 1280, 720);
+        const UploadPlan plan = list.lines.planUpload(gpu);
+        gpu = list.lines.uploadedNow();
+        list.clearChanges();
+        return plan;
+    };
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "nothing moved";
+
+    lines[2]->startColor = {1, 2, 3, 4};
+    lines[4]->endWidth = 0.5f;
+    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 2, 3}));
+    EXPECT_EQ(list.lines.items[2].colorA, (Rgba8{1, 2, 3, 4}));
+    EXPECT_FLOAT_EQ(list.lines.items[4].widthB, 0.5f);
+
+    lines[1]->gameObject().setLayer(7);  // the layer lives on the object
+    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 1, 1}));
+    EXPECT_EQ(list.lines.items[1].layer, 7u);
+
+    lines[3]->lineEnabled = false;
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
+    ASSERT_EQ(list.lines.items.size(), 5u);
+    EXPECT_EQ(list.lines.items[3].a.x, 4) << "the lines after it move up";
+
+    lines[3]->lineEnabled = true;
+    w.create("Another").add<LineRenderer>();
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
+    EXPECT_EQ(list.lines.items.size(), 7u);
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::None);
 }
 
 }  // namespace
