@@ -66,7 +66,15 @@ const std::vector<AreaScript::ActiveNeiron>& AreaScript::activeNeirons() const {
     World& w = world();
     const std::size_t n = active_.size();
     backward_ = !backward_;
+    // The records and charges of the listed neurons lie scattered: asked for a few entries
+    // ahead, their fetches overlap.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) {
+            const std::size_t j = backward_ ? n - 1 - (k + kAhead) : k + kAhead;
+            w.prefetchRecord(NeironActionList[j]);
+            if (const NeironScript* s = active_[j].script) __builtin_prefetch(&s->Charge);
+        }
         const std::size_t i = backward_ ? n - 1 - k : k;
         const ObjectRef ref = NeironActionList[i];
         ActiveNeiron& entry = active_[i];
