@@ -10,6 +10,7 @@ SpatialGrid::SpatialGrid(float cellSize)
     : cellSize_(cellSize > 0 && std::isfinite(cellSize) ? cellSize : 4.0f),
       invCellSize_(1.0f / cellSize_) {
     rehash(64);
+    rehashBlocks(64);
 }
 
 int SpatialGrid::floorCoord(float v) const {
@@ -33,41 +34,6 @@ bool SpatialGrid::representable(const Aabb& b) const {
 CellRange SpatialGrid::rangeOf(const Aabb& b) const {
     return {{floorCoord(b.min.x), floorCoord(b.min.y), floorCoord(b.min.z)},
             {floorCoord(b.max.x), floorCoord(b.max.y), floorCoord(b.max.z)}};
-}
-
-namespace {
-constexpr std::int64_t kBias = std::int64_t{1} << 20;
-constexpr std::uint64_t kPartMask = (std::uint64_t{1} << 21) - 1;
-}  // namespace
-
-std::uint64_t SpatialGrid::packKey(glm::ivec3 c) {
-    const auto part = [](int v) { return static_cast<std::uint64_t>(v + kBias); };
-    return (part(c.x) << 42) | (part(c.y) << 21) | part(c.z);
-}
-
-glm::ivec3 SpatialGrid::unpackKey(std::uint64_t key) {
-    const auto part = [](std::uint64_t v) {
-        return static_cast<int>(static_cast<std::int64_t>(v & kPartMask) - kBias);
-    };
-    return {part(key >> 42), part(key >> 21), part(key)};
-}
-
-std::size_t SpatialGrid::home(std::uint64_t key) const {
-    // Fibonacci hashing: the top bits of the product spread neighbouring cells apart.
-    return static_cast<std::size_t>((key * 0x9E37'79B9'7F4A'7C15ull) >> tableShift_);
-}
-
-const SpatialGrid::Slot* SpatialGrid::findSlot(std::uint64_t key) const {
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = home(key);; i = (i + 1) & mask) {
-        const Slot& s = table_[i];
-        if (s.key == key) return &s;
-        if (s.key == kEmptyKey) return nullptr;
-    }
-}
-
-SpatialGrid::Slot* SpatialGrid::findSlot(std::uint64_t key) {
-    return const_cast<Slot*>(std::as_const(*this).findSlot(key));
 }
 
 std::span<const GridEntry> SpatialGrid::cell(glm::ivec3 coord) const {
@@ -115,6 +81,7 @@ std::vector<GridEntry>& SpatialGrid::findOrAddCell(glm::ivec3 coord) {
         occupiedMax_ = glm::max(occupiedMax_, coord);
     }
     ++liveCells_;
+    markCell(coord);
     return s.entries;
 }
 
@@ -125,6 +92,7 @@ void SpatialGrid::eraseCell(std::uint64_t key) {
         assert(table_[i].key != kEmptyKey && "erasing a cell that is not in the table");
         i = (i + 1) & mask;
     }
+    unmarkCell(unpackKey(key));
     spare_.push_back(std::move(table_[i].entries));
     spare_.back().clear();
     table_[i].entries = {};
@@ -139,6 +107,62 @@ void SpatialGrid::eraseCell(std::uint64_t key) {
         table_[i] = std::move(table_[j]);
         table_[j].key = kEmptyKey;
         table_[j].entries = {};
+        i = j;
+    }
+}
+
+void SpatialGrid::rehashBlocks(std::size_t capacity) {
+    std::vector<BlockSlot> old = std::move(blocks_);
+    blocks_ = std::vector<BlockSlot>(capacity);
+    blockShift_ = 64 - std::countr_zero(capacity);
+    const std::size_t mask = capacity - 1;
+    for (const BlockSlot& b : old) {
+        if (b.key == kEmptyKey) continue;
+        std::size_t i = blockHome(b.key);
+        while (blocks_[i].key != kEmptyKey)
+            i = (i + 1) & mask;
+        blocks_[i] = b;
+    }
+}
+
+void SpatialGrid::markCell(glm::ivec3 cell) {
+    const std::uint64_t key = packKey(blockOf(cell));
+    const std::size_t mask = blocks_.size() - 1;
+    std::size_t i = blockHome(key);
+    for (; blocks_[i].key != kEmptyKey; i = (i + 1) & mask) {
+        if (blocks_[i].key == key) {
+            blocks_[i].cells |= cellBit(cell);
+            return;
+        }
+    }
+    if ((liveBlocks_ + 1) * 2 > blocks_.size()) {
+        rehashBlocks(blocks_.size() * 2);
+        markCell(cell);
+        return;
+    }
+    blocks_[i] = {key, cellBit(cell)};
+    ++liveBlocks_;
+}
+
+void SpatialGrid::unmarkCell(glm::ivec3 cell) {
+    const std::uint64_t key = packKey(blockOf(cell));
+    const std::size_t mask = blocks_.size() - 1;
+    std::size_t i = blockHome(key);
+    while (blocks_[i].key != key) {
+        assert(blocks_[i].key != kEmptyKey && "a live cell whose block is not in the table");
+        i = (i + 1) & mask;
+    }
+    blocks_[i].cells &= ~cellBit(cell);
+    if (blocks_[i].cells != 0) return;
+    blocks_[i] = {};
+    --liveBlocks_;
+    // The same backward shift as for cells.
+    for (std::size_t j = (i + 1) & mask; blocks_[j].key != kEmptyKey; j = (j + 1) & mask) {
+        const std::size_t k = blockHome(blocks_[j].key);
+        const bool staysPut = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
+        if (staysPut) continue;
+        blocks_[i] = blocks_[j];
+        blocks_[j] = {};
         i = j;
     }
 }

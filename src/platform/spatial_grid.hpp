@@ -7,10 +7,12 @@
 // number of colliders elsewhere.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/math_types.hpp"
@@ -87,6 +89,17 @@ class SpatialGrid {
         std::uint64_t key = kEmptyKey;
         std::vector<GridEntry> entries;
     };
+    // Cells are grouped in blocks of 4 x 4 x 4, and each block that holds an occupied cell keeps
+    // one bit per cell. A sphere query reads the few blocks around it from a table small enough
+    // to stay in cache and looks up only the cells that are occupied: most of the cells a wide
+    // query covers are empty (a layer of neurons is a few cells thick), and a miss in the large
+    // cell table costs as much as a hit.
+    struct BlockSlot {
+        std::uint64_t key = kEmptyKey;
+        std::uint64_t cells = 0;
+    };
+    static constexpr int kBlockShift = 2;
+    static constexpr int kBlockSide = 1 << kBlockShift;
     static constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
 
     static std::uint64_t packKey(glm::ivec3 c);
@@ -97,6 +110,16 @@ class SpatialGrid {
     std::vector<GridEntry>& findOrAddCell(glm::ivec3 coord);
     void eraseCell(std::uint64_t key);
     void rehash(std::size_t capacity);
+    static glm::ivec3 blockOf(glm::ivec3 cell) { return cell >> kBlockShift; }
+    static std::uint64_t cellBit(glm::ivec3 cell) {
+        const glm::ivec3 l = cell & (kBlockSide - 1);
+        return std::uint64_t{1} << (l.x + kBlockSide * (l.y + kBlockSide * l.z));
+    }
+    std::size_t blockHome(std::uint64_t key) const;
+    const BlockSlot* findBlock(std::uint64_t key) const;
+    void markCell(glm::ivec3 cell);
+    void unmarkCell(glm::ivec3 cell);
+    void rehashBlocks(std::size_t capacity);
     int floorCoord(float v) const;
     float cellDistanceSquared(glm::ivec3 coord, Vec3 p) const;
 
@@ -108,10 +131,64 @@ class SpatialGrid {
     // allocate.
     std::vector<std::vector<GridEntry>> spare_;
     std::size_t liveCells_ = 0;
+    std::vector<BlockSlot> blocks_;
+    int blockShift_ = 64;
+    std::size_t liveBlocks_ = 0;
     // Bounds of every cell occupied since the grid was last empty. They only grow while items
     // remain, which keeps them cheap and still clips long rays to where items can be.
     glm::ivec3 occupiedMin_{0}, occupiedMax_{-1};
 };
+
+namespace detail {
+inline constexpr std::int64_t kGridKeyBias = std::int64_t{1} << 20;
+inline constexpr std::uint64_t kGridKeyPartMask = (std::uint64_t{1} << 21) - 1;
+}  // namespace detail
+
+// The lookups sit in the header: a query makes hundreds of them, and a call per cell costs
+// more than the probe itself.
+inline std::uint64_t SpatialGrid::packKey(glm::ivec3 c) {
+    const auto part = [](int v) { return static_cast<std::uint64_t>(v + detail::kGridKeyBias); };
+    return (part(c.x) << 42) | (part(c.y) << 21) | part(c.z);
+}
+
+inline glm::ivec3 SpatialGrid::unpackKey(std::uint64_t key) {
+    const auto part = [](std::uint64_t v) {
+        return static_cast<int>(static_cast<std::int64_t>(v & detail::kGridKeyPartMask) -
+                                detail::kGridKeyBias);
+    };
+    return {part(key >> 42), part(key >> 21), part(key)};
+}
+
+inline std::size_t SpatialGrid::home(std::uint64_t key) const {
+    // Fibonacci hashing: the top bits of the product spread neighbouring cells apart.
+    return static_cast<std::size_t>((key * 0x9E37'79B9'7F4A'7C15ull) >> tableShift_);
+}
+
+inline const SpatialGrid::Slot* SpatialGrid::findSlot(std::uint64_t key) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = home(key);; i = (i + 1) & mask) {
+        const Slot& s = table_[i];
+        if (s.key == key) return &s;
+        if (s.key == kEmptyKey) return nullptr;
+    }
+}
+
+inline SpatialGrid::Slot* SpatialGrid::findSlot(std::uint64_t key) {
+    return const_cast<Slot*>(std::as_const(*this).findSlot(key));
+}
+
+inline std::size_t SpatialGrid::blockHome(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E37'79B9'7F4A'7C15ull) >> blockShift_);
+}
+
+inline const SpatialGrid::BlockSlot* SpatialGrid::findBlock(std::uint64_t key) const {
+    const std::size_t mask = blocks_.size() - 1;
+    for (std::size_t i = blockHome(key);; i = (i + 1) & mask) {
+        const BlockSlot& b = blocks_[i];
+        if (b.key == key) return &b;
+        if (b.key == kEmptyKey) return nullptr;
+    }
+}
 
 inline float SpatialGrid::cellDistanceSquared(glm::ivec3 coord, Vec3 p) const {
     const Vec3 lo = Vec3(coord) * cellSize_;
@@ -140,9 +217,10 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
         }
         return;
     }
-    // The usual query covers a few dozen cells in a table far larger than the caches. Their
-    // slots are looked up in batches, each slot and then each entry buffer fetched ahead of
-    // use, so the memory waits overlap instead of adding up.
+    // The usual query covers a few hundred cell coordinates in a table far larger than the
+    // caches, most of them empty. The blocks around the sphere tell which cells are occupied;
+    // only those are looked up, in batches, each slot and then each entry buffer fetched ahead
+    // of use, so the memory waits overlap instead of adding up.
     constexpr int kBatch = 32;
     std::uint64_t keys[kBatch];
     const Slot* slots[kBatch];
@@ -160,13 +238,48 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
         n = 0;
         return true;
     };
-    for (int x = r.min.x; x <= r.max.x; ++x) {
-        for (int y = r.min.y; y <= r.max.y; ++y) {
-            for (int z = r.min.z; z <= r.max.z; ++z) {
-                if (cellDistanceSquared({x, y, z}, center) > reach) continue;
-                keys[n] = packKey({x, y, z});
-                __builtin_prefetch(&table_[home(keys[n])]);
-                if (++n == kBatch && !flush()) return;
+    // A block is passed over when the sphere misses its whole box. Its far corner is computed
+    // apart from its cells' corners and may round differently, so it gets more slack than the
+    // cells: the cells inside still meet the exact test.
+    const float blockReach = reach * 1.001f + 1e-4f * cellSize_ * cellSize_;
+    const float blockSize = cellSize_ * static_cast<float>(kBlockSide);
+    const glm::ivec3 bmin = blockOf(r.min);
+    const glm::ivec3 bmax = blockOf(r.max);
+    for (int bx = bmin.x; bx <= bmax.x; ++bx) {
+        for (int by = bmin.y; by <= bmax.y; ++by) {
+            for (int bz = bmin.z; bz <= bmax.z; ++bz) {
+                const glm::ivec3 base = glm::ivec3(bx, by, bz) * kBlockSide;
+                {
+                    const Vec3 lo = Vec3(base) * cellSize_;
+                    const Vec3 d =
+                        glm::max(glm::max(lo - center, center - (lo + Vec3(blockSize))), Vec3(0));
+                    if (glm::dot(d, d) > blockReach) continue;
+                }
+                const BlockSlot* block = findBlock(packKey({bx, by, bz}));
+                if (!block) continue;
+                // The block's cells that lie in the query range, one axis at a time: bit
+                // x + 4 y + 16 z stands for the cell at that offset from the block's base.
+                const glm::ivec3 lo = glm::max(r.min - base, glm::ivec3(0));
+                const glm::ivec3 hi = glm::min(r.max - base, glm::ivec3(kBlockSide - 1));
+                std::uint64_t row = 0;
+                for (int x = lo.x; x <= hi.x; ++x)
+                    row |= std::uint64_t{1} << x;
+                std::uint64_t plane = 0;
+                for (int y = lo.y; y <= hi.y; ++y)
+                    plane |= row << (kBlockSide * y);
+                std::uint64_t inRange = 0;
+                for (int z = lo.z; z <= hi.z; ++z)
+                    inRange |= plane << (kBlockSide * kBlockSide * z);
+                for (std::uint64_t bits = block->cells & inRange; bits != 0; bits &= bits - 1) {
+                    const int b = std::countr_zero(bits);
+                    const glm::ivec3 c = base + glm::ivec3(b & (kBlockSide - 1),
+                                                           (b >> kBlockShift) & (kBlockSide - 1),
+                                                           b >> (2 * kBlockShift));
+                    if (cellDistanceSquared(c, center) > reach) continue;
+                    keys[n] = packKey(c);
+                    __builtin_prefetch(&table_[home(keys[n])]);
+                    if (++n == kBatch && !flush()) return;
+                }
             }
         }
     }
