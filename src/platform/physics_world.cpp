@@ -15,6 +15,9 @@ namespace {
     std::abort();
 }
 
+// Up to this many hits are sorted by insertion.
+constexpr std::size_t kInsertionSortLimit = 96;
+
 bool isFinite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -335,9 +338,24 @@ void PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerM
         hit.order = m.order;
     }
 
-    std::sort(out.begin(), out.end(), [](const OverlapHit& a, const OverlapHit& b) {
+    const auto before = [](const OverlapHit& a, const OverlapHit& b) {
         return a.order != b.order ? a.order < b.order : a.id.index < b.id.index;
-    });
+    };
+    // The grid hands the hits over nearly in creation order (cells in x, y, z order, and a
+    // layer of neurons is made in the same order), so a plain insertion sort costs little more
+    // than one pass, where a general sort would first scramble them.
+    if (out.size() > kInsertionSortLimit) {
+        std::sort(out.begin(), out.end(), before);
+        return;
+    }
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (!before(out[i], out[i - 1])) continue;
+        const OverlapHit hit = out[i];
+        std::size_t j = i;
+        for (; j > 0 && before(hit, out[j - 1]); --j)
+            out[j] = out[j - 1];
+        out[j] = hit;
+    }
 }
 
 std::optional<float> rayPlane(const Ray& ray, Vec3 planeNormal, Vec3 planePoint) {

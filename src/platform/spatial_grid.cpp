@@ -43,6 +43,7 @@ std::span<const GridEntry> SpatialGrid::cell(glm::ivec3 coord) const {
 }
 
 void SpatialGrid::rehash(std::size_t capacity) {
+    assert(std::has_single_bit(capacity));
     std::vector<Slot> old = std::move(table_);
     table_ = std::vector<Slot>(capacity);
     tableShift_ = 64 - std::countr_zero(capacity);
@@ -112,6 +113,7 @@ void SpatialGrid::eraseCell(std::uint64_t key) {
 }
 
 void SpatialGrid::rehashBlocks(std::size_t capacity) {
+    assert(std::has_single_bit(capacity));
     std::vector<BlockSlot> old = std::move(blocks_);
     blocks_ = std::vector<BlockSlot>(capacity);
     blockShift_ = 64 - std::countr_zero(capacity);

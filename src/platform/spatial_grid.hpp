@@ -111,10 +111,22 @@ class SpatialGrid {
     void eraseCell(std::uint64_t key);
     void rehash(std::size_t capacity);
     static glm::ivec3 blockOf(glm::ivec3 cell) { return cell >> kBlockShift; }
+    // Bit z + 4 y + 16 x of a block's mask stands for the cell at (x, y, z) from its base.
     static std::uint64_t cellBit(glm::ivec3 cell) {
         const glm::ivec3 l = cell & (kBlockSide - 1);
-        return std::uint64_t{1} << (l.x + kBlockSide * (l.y + kBlockSide * l.z));
+        return std::uint64_t{1} << (l.z + kBlockSide * (l.y + kBlockSide * l.x));
     }
+    static glm::ivec3 cellOfBit(int bit) {
+        return {bit >> (2 * kBlockShift), (bit >> kBlockShift) & (kBlockSide - 1),
+                bit & (kBlockSide - 1)};
+    }
+    // The bits of the block's cells that lie in the range.
+    static std::uint64_t rangeBits(glm::ivec3 block, const CellRange& r);
+    float blockDistanceSquared(glm::ivec3 block, Vec3 p) const;
+    // A block is passed over when the sphere misses its whole box. Its far corner is computed
+    // apart from its cells' corners and may round differently, so it gets more slack than the
+    // cells: the cells inside still meet the exact test.
+    float blockSlack(float reach) const { return reach * 1.001f + 1e-4f * cellSize_ * cellSize_; }
     std::size_t blockHome(std::uint64_t key) const;
     const BlockSlot* findBlock(std::uint64_t key) const;
     void markCell(glm::ivec3 cell);
@@ -196,6 +208,29 @@ inline float SpatialGrid::cellDistanceSquared(glm::ivec3 coord, Vec3 p) const {
     return glm::dot(d, d);
 }
 
+inline std::uint64_t SpatialGrid::rangeBits(glm::ivec3 block, const CellRange& r) {
+    const glm::ivec3 base = block * kBlockSide;
+    const glm::ivec3 lo = glm::max(r.min - base, glm::ivec3(0));
+    const glm::ivec3 hi = glm::min(r.max - base, glm::ivec3(kBlockSide - 1));
+    std::uint64_t row = 0;
+    for (int z = lo.z; z <= hi.z; ++z)
+        row |= std::uint64_t{1} << z;
+    std::uint64_t plane = 0;
+    for (int y = lo.y; y <= hi.y; ++y)
+        plane |= row << (kBlockSide * y);
+    std::uint64_t bits = 0;
+    for (int x = lo.x; x <= hi.x; ++x)
+        bits |= plane << (kBlockSide * kBlockSide * x);
+    return bits;
+}
+
+inline float SpatialGrid::blockDistanceSquared(glm::ivec3 block, Vec3 p) const {
+    const float side = cellSize_ * static_cast<float>(kBlockSide);
+    const Vec3 lo = Vec3(block * kBlockSide) * cellSize_;
+    const Vec3 d = glm::max(glm::max(lo - p, p - (lo + Vec3(side))), Vec3(0));
+    return glm::dot(d, d);
+}
+
 template <class Visit>
 void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) const {
     if (liveCells_ == 0) return;
@@ -238,47 +273,68 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
         n = 0;
         return true;
     };
-    // A block is passed over when the sphere misses its whole box. Its far corner is computed
-    // apart from its cells' corners and may round differently, so it gets more slack than the
-    // cells: the cells inside still meet the exact test.
-    const float blockReach = reach * 1.001f + 1e-4f * cellSize_ * cellSize_;
-    const float blockSize = cellSize_ * static_cast<float>(kBlockSide);
+    const float blockReach = blockSlack(reach);
     const glm::ivec3 bmin = blockOf(r.min);
     const glm::ivec3 bmax = blockOf(r.max);
+    const auto offer = [&](glm::ivec3 c) {
+        if (cellDistanceSquared(c, center) > reach) return true;
+        keys[n] = packKey(c);
+        __builtin_prefetch(&table_[home(keys[n])]);
+        return ++n < kBatch || flush();
+    };
+    const int nby = bmax.y - bmin.y + 1;
+    const int nbz = bmax.z - bmin.z + 1;
+    constexpr int kSlabBlocks = 256;
+    if (nby * nbz <= kSlabBlocks) {
+        // One slab of blocks (one block wide in x) at a time, its masks read first, then its
+        // cells in x, y, z order: the order in which a layer's neurons are made, so the caller
+        // gets its hits almost sorted.
+        std::uint64_t slab[kSlabBlocks];
+        for (int bx = bmin.x; bx <= bmax.x; ++bx) {
+            std::uint64_t any = 0;
+            for (int by = 0; by < nby; ++by) {
+                for (int bz = 0; bz < nbz; ++bz) {
+                    const glm::ivec3 b(bx, bmin.y + by, bmin.z + bz);
+                    std::uint64_t& m = slab[by * nbz + bz];
+                    m = 0;
+                    if (blockDistanceSquared(b, center) > blockReach) continue;
+                    if (const BlockSlot* block = findBlock(packKey(b)))
+                        m = block->cells & rangeBits(b, r);
+                    any |= m;
+                }
+            }
+            if (any == 0) continue;
+            const int x0 = std::max(r.min.x, bx * kBlockSide);
+            const int x1 = std::min(r.max.x, bx * kBlockSide + kBlockSide - 1);
+            for (int x = x0; x <= x1; ++x) {
+                const int xShift = kBlockSide * kBlockSide * (x & (kBlockSide - 1));
+                for (int y = r.min.y; y <= r.max.y; ++y) {
+                    const std::uint64_t* column = &slab[((y >> kBlockShift) - bmin.y) * nbz];
+                    const int shift = xShift + kBlockSide * (y & (kBlockSide - 1));
+                    for (int bz = 0; bz < nbz; ++bz) {
+                        std::uint64_t zs = (column[bz] >> shift) & ((1u << kBlockSide) - 1);
+                        for (; zs != 0; zs &= zs - 1) {
+                            const int z = (bmin.z + bz) * kBlockSide + std::countr_zero(zs);
+                            if (!offer({x, y, z})) return;
+                        }
+                    }
+                }
+            }
+        }
+        flush();
+        return;
+    }
+    // A query this wide is rare: its blocks are walked one by one, in no useful order.
     for (int bx = bmin.x; bx <= bmax.x; ++bx) {
         for (int by = bmin.y; by <= bmax.y; ++by) {
             for (int bz = bmin.z; bz <= bmax.z; ++bz) {
-                const glm::ivec3 base = glm::ivec3(bx, by, bz) * kBlockSide;
-                {
-                    const Vec3 lo = Vec3(base) * cellSize_;
-                    const Vec3 d =
-                        glm::max(glm::max(lo - center, center - (lo + Vec3(blockSize))), Vec3(0));
-                    if (glm::dot(d, d) > blockReach) continue;
-                }
-                const BlockSlot* block = findBlock(packKey({bx, by, bz}));
+                const glm::ivec3 b(bx, by, bz);
+                if (blockDistanceSquared(b, center) > blockReach) continue;
+                const BlockSlot* block = findBlock(packKey(b));
                 if (!block) continue;
-                // The block's cells that lie in the query range, one axis at a time: bit
-                // x + 4 y + 16 z stands for the cell at that offset from the block's base.
-                const glm::ivec3 lo = glm::max(r.min - base, glm::ivec3(0));
-                const glm::ivec3 hi = glm::min(r.max - base, glm::ivec3(kBlockSide - 1));
-                std::uint64_t row = 0;
-                for (int x = lo.x; x <= hi.x; ++x)
-                    row |= std::uint64_t{1} << x;
-                std::uint64_t plane = 0;
-                for (int y = lo.y; y <= hi.y; ++y)
-                    plane |= row << (kBlockSide * y);
-                std::uint64_t inRange = 0;
-                for (int z = lo.z; z <= hi.z; ++z)
-                    inRange |= plane << (kBlockSide * kBlockSide * z);
-                for (std::uint64_t bits = block->cells & inRange; bits != 0; bits &= bits - 1) {
-                    const int b = std::countr_zero(bits);
-                    const glm::ivec3 c = base + glm::ivec3(b & (kBlockSide - 1),
-                                                           (b >> kBlockShift) & (kBlockSide - 1),
-                                                           b >> (2 * kBlockShift));
-                    if (cellDistanceSquared(c, center) > reach) continue;
-                    keys[n] = packKey(c);
-                    __builtin_prefetch(&table_[home(keys[n])]);
-                    if (++n == kBatch && !flush()) return;
+                for (std::uint64_t bits = block->cells & rangeBits(b, r); bits != 0;
+                     bits &= bits - 1) {
+                    if (!offer(b * kBlockSide + cellOfBit(std::countr_zero(bits)))) return;
                 }
             }
         }

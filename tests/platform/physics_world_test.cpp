@@ -358,6 +358,95 @@ TEST_P(RandomScene, QueriesMatchBruteForceThroughEdits) {
     }
 }
 
+// Compares every overlap and sphere test with the brute-force answer.
+struct Checker {
+    PhysicsWorld& world;
+    Mirror& mirror;
+    std::vector<OverlapHit> got;
+    std::size_t overlaps = 0;
+
+    void compare(Vec3 c, float r) {
+        world.overlapSphere(c, r, PhysicsWorld::kAllLayers, got);
+        const std::vector<OverlapHit> want = mirror.overlap(c, r, PhysicsWorld::kAllLayers);
+        ASSERT_EQ(got.size(), want.size())
+            << "at " << c.x << " " << c.y << " " << c.z << " r " << r;
+        for (std::size_t k = 0; k < want.size(); ++k)
+            ASSERT_EQ(got[k].id, want[k].id);
+        ASSERT_EQ(world.checkSphere(c, r, PhysicsWorld::kAllLayers), !want.empty());
+        overlaps += want.size();
+    }
+    void add(Vec3 c, float radius) {
+        const auto order = static_cast<std::uint64_t>(mirror.entries.size()) * 3;
+        const ColliderGeometry g = ball(c, radius);
+        mirror.entries.push_back(
+            {world.create(order + 1000, order, 0, g), order + 1000, order, 0, true, g});
+    }
+    template <class Pred>
+    void destroyWhere(Pred pred) {
+        std::vector<Mirror::Entry> kept;
+        for (std::size_t i = 0; i < mirror.entries.size(); ++i) {
+            if (pred(mirror.entries[i], i))
+                ASSERT_TRUE(world.destroy(mirror.entries[i].id));
+            else
+                kept.push_back(mirror.entries[i]);
+        }
+        mirror.entries = kept;
+    }
+};
+
+// A generated layer: a jittered grid of small balls a few cells thick, with wide queries over
+// it, where most cells in reach are empty. A band is then destroyed so that whole
+// neighbourhoods of cells empty out.
+TEST_P(RandomScene, LayerMatchesBruteForceThroughRemoval) {
+    PhysicsWorld world(GetParam());
+    Mirror mirror;
+    Checker check{world, mirror, {}};
+    for (int x = -79; x <= 79; x += 4) {
+        for (int y = -79; y <= 79; y += 4)
+            check.add({x + uniform(-1, 1), y + uniform(-1, 1), uniform(-1.5f, 1.5f)}, 0.5f);
+    }
+    ASSERT_EQ(world.size(), mirror.entries.size());
+    const auto queries = [&] {
+        for (int q = 0; q < 200; ++q) {
+            const float r = q % 4 == 0 ? uniform(10, 40) : uniform(0, 5);
+            check.compare({uniform(-90, 90), uniform(-90, 90), uniform(-3, 3)}, r);
+        }
+        check.compare({0, 0, 0}, 85);
+        check.compare({0, 0, 20}, 15);  // a summator's place: nothing within reach
+    };
+    queries();
+    check.destroyWhere([](const Mirror::Entry& e, std::size_t) {
+        return e.g.center.x > -30 && e.g.center.x < 10;
+    });
+    queries();
+    check.compare({-10, 0, 0}, 15);  // inside the emptied band
+    EXPECT_FALSE(world.checkSphere({-10, 0, 0}, 15, PhysicsWorld::kAllLayers));
+    EXPECT_GT(check.overlaps, 5000u);
+}
+
+// A long line of balls, one per cell along z: a query over all of it covers few cells but a
+// great many of them in one direction.
+TEST_P(RandomScene, LineMatchesBruteForceFromEndToEnd) {
+    PhysicsWorld world(GetParam());
+    Mirror mirror;
+    Checker check{world, mirror, {}};
+    for (int z = 0; z < 1200; ++z)
+        check.add({200.5f, -49.5f, static_cast<float>(z) + 0.5f}, 0.4f);
+    const auto queries = [&] {
+        check.compare({200.5f, -49.5f, 600}, 700);
+        check.compare({200.5f, -49.5f, 600}, 100);
+        check.compare({200.5f, -49.5f, 0}, 1);
+        check.compare({201, -49, 1199.5f}, 0.5f);
+        for (int q = 0; q < 50; ++q)
+            check.compare({200 + uniform(-2, 2), -50 + uniform(-2, 2), uniform(-10, 1210)},
+                          uniform(0, 300));
+    };
+    queries();
+    check.destroyWhere([](const Mirror::Entry&, std::size_t i) { return i % 2 == 0; });
+    queries();
+    EXPECT_GT(check.overlaps, 20000u);
+}
+
 INSTANTIATE_TEST_SUITE_P(CellSizes, RandomScene,
                          ::testing::Values(PhysicsWorldConfig{4.0f, 64},
                                            PhysicsWorldConfig{1.0f, 8},

@@ -1,0 +1,88 @@
+#include "platform/spatial_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace nw {
+namespace {
+
+// A slab of cells two deep, as a layer of neurons fills them, through the tables' growth and
+// through removals that empty whole columns and fill them again: every cell stays findable, and
+// a sphere meets each cell whose box it touches exactly once, whether it is walked through the
+// occupied blocks or, when it covers more cells than are occupied, through the table.
+TEST(SpatialGrid, CellsStayFindableThroughGrowthAndRemoval) {
+    for (const int side : {3, 6, 8, 24, 30}) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        SpatialGrid grid(4.0f);
+        const auto itemAt = [&](int x, int y, int z) {
+            return static_cast<std::uint32_t>((x * side + y) * 2 + z);
+        };
+        const auto fileAt = [&](int x, int y, int z) {
+            const glm::ivec3 cell(x - side / 2, y - side / 2, z - 1);
+            const Vec3 centre = (Vec3(cell) + Vec3(0.5f)) * 4.0f;
+            grid.insert({centre, 0.5f, itemAt(x, y, z), 1}, {cell, cell});
+        };
+        const auto removeAt = [&](int x, int y, int z) {
+            const glm::ivec3 cell(x - side / 2, y - side / 2, z - 1);
+            grid.remove(itemAt(x, y, z), {cell, cell});
+        };
+        const int total = side * side * 2;
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side; ++y)
+                for (int z = 0; z < 2; ++z)
+                    fileAt(x, y, z);
+        // Every other column out and back in: the backward shift on removal and the refill
+        // walk the same probe runs.
+        for (int x = 0; x < side; x += 2)
+            for (int y = 0; y < side; ++y)
+                removeAt(x, y, 0);
+        ASSERT_EQ(grid.occupiedCells(), static_cast<std::size_t>(total - side * ((side + 1) / 2)));
+        for (int x = 0; x < side; x += 2)
+            for (int y = 0; y < side; ++y)
+                fileAt(x, y, 0);
+        ASSERT_EQ(grid.occupiedCells(), static_cast<std::size_t>(total));
+
+        for (int x = 0; x < side; ++x) {
+            for (int y = 0; y < side; ++y) {
+                for (int z = 0; z < 2; ++z) {
+                    const auto found = grid.cell({x - side / 2, y - side / 2, z - 1});
+                    ASSERT_EQ(found.size(), 1u);
+                    EXPECT_EQ(found[0].item, itemAt(x, y, z));
+                }
+            }
+        }
+        // One sphere over everything, and smaller ones that go through the occupied blocks:
+        // each cell whose box the sphere touches is met once, and no other.
+        for (const float radius : {4.0f * static_cast<float>(side), 9.1f, 13.3f}) {
+            const Vec3 centre(1.3f, -2.7f, 0.6f);
+            std::vector<int> seen(static_cast<std::size_t>(total), 0);
+            grid.forEachCellInSphere(centre, radius, [&](std::span<const GridEntry> entries) {
+                for (const GridEntry& e : entries)
+                    ++seen[e.item & SpatialGrid::kIndexMask];
+                return true;
+            });
+            for (int x = 0; x < side; ++x) {
+                for (int y = 0; y < side; ++y) {
+                    for (int z = 0; z < 2; ++z) {
+                        const Vec3 lo = Vec3(x - side / 2, y - side / 2, z - 1) * 4.0f;
+                        const Vec3 d =
+                            glm::max(glm::max(lo - centre, centre - (lo + Vec3(4))), Vec3(0));
+                        // A box the sphere only grazes may go either way.
+                        const float gap = glm::dot(d, d) - radius * radius;
+                        if (std::abs(gap) < 1e-3f * radius * radius) continue;
+                        const bool touched = gap < 0;
+                        EXPECT_EQ(seen[itemAt(x, y, z)], touched ? 1 : 0)
+                            << "cell " << x << " " << y << " " << z << ", radius " << radius;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nw
