@@ -78,6 +78,13 @@ class World {
     void forEachWithTag(Atom tag, Fn&& fn) const;
     std::size_t objectCount() const { return liveObjects_; }
 
+    // Hints for a caller about to work through many objects a query found, long after they
+    // were made: each starts the reads early so that the waits overlap. They change nothing and
+    // ignore an object that does not exist.
+    void prefetch(ObjectRef object) const;
+    // The record of the object's last child, which a new child is linked after.
+    void prefetchLastChild(ObjectRef object) const;
+
     void keepOnLoad(ObjectRef object);
     bool isTemplate(ObjectRef object) const;
 
@@ -245,6 +252,19 @@ inline World::Record* World::record(ObjectRef r) {
 
 inline const World::Record* World::record(ObjectRef r) const {
     return const_cast<World*>(this)->record(r);
+}
+
+inline void World::prefetch(ObjectRef object) const {
+    if (object.index_ >= records_.size()) return;
+    const auto* bytes = reinterpret_cast<const char*>(&records_[object.index_]);
+    for (std::size_t at = 0; at < sizeof(Record); at += 64)
+        __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + sizeof(Record) - 1);
+}
+
+inline void World::prefetchLastChild(ObjectRef object) const {
+    const Record* r = record(object);
+    if (r && r->lastChild != kNone) __builtin_prefetch(&records_[r->lastChild].nextSibling, 1);
 }
 
 // --- templates ---------------------------------------------------------------------------------

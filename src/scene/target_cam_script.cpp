@@ -1,5 +1,6 @@
 #include "scene/target_cam_script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -38,6 +39,11 @@ constexpr float kSummatorDistance = 20;
 constexpr float kSummatorReach = 15;
 constexpr float kSummatorThreshold = 3;
 constexpr float kSummatorForce = 1;
+
+// How many sources ahead of the one being wired its record, then its script and links, are
+// fetched.
+constexpr std::size_t kFetchRecord = 8;
+constexpr std::size_t kFetchScript = 4;
 
 const Atom& neironTag() {
     static const Atom tag("Neiron");
@@ -173,7 +179,19 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     const Quat turn = gameObject().rotation();
     const Vec3 facing = positionNew - Vec3(0, 0, kSummatorDistance);
     w.physics().overlapSphere(facing, kSummatorReach, layers::kQueryMask, found_);
-    for (const ObjectRef source : found_) {
+    // The sources were made long before, in a large layer far beyond the caches: their records,
+    // their scripts, the synapse list each one grows and the synapse each new one is linked
+    // after are fetched a few sources ahead, each step reading only what the step before
+    // brought in.
+    const std::size_t count = found_.size();
+    for (std::size_t i = 0; i < std::min(count, kFetchRecord); ++i)
+        w.prefetch(found_[i]);
+    for (std::size_t i = 0; i < std::min(count, kFetchScript); ++i)
+        prefetchSource(found_[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kFetchRecord < count) w.prefetch(found_[i + kFetchRecord]);
+        if (i + kFetchScript < count) prefetchSource(found_[i + kFetchScript]);
+        const ObjectRef source = found_[i];
         // Targets of the selected neuron's synapses carry another tag for the time being and
         // are left out, as are objects that are no neurons.
         if (source.tag() != neironTag()) continue;
@@ -191,6 +209,15 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
         from->hitSinaps.push_back(made);
     }
     found_.clear();
+}
+
+void TargetCamScript::prefetchSource(ObjectRef source) {
+    World& w = world();
+    w.prefetchLastChild(source);
+    if (const NeironScript* n = source.get<NeironScript>()) {
+        __builtin_prefetch(n);
+        __builtin_prefetch(n->hitSinaps.data() + n->hitSinaps.size(), 1);
+    }
 }
 
 ManagerScript* TargetCamScript::manager() {
