@@ -49,6 +49,13 @@ class StableVector {
         size_ = 0;
     }
 
+    // Empties the array but keeps its blocks, so that filling it again allocates nothing.
+    void reset() {
+        for (std::size_t i = 0; i < size_; ++i)
+            (*this)[i].~T();
+        size_ = 0;
+    }
+
     // Direct access to one block's contiguous elements, for tight walks.
     T* blockData(std::size_t blockIndex) { return blocks_[blockIndex]; }
     std::size_t blockCount() const { return blocks_.size(); }

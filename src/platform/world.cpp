@@ -176,7 +176,7 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
         const std::uint32_t c = p.create(ref, p.at(e.slot));
         records_[slot].components.push_back({e.type, c});
         if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
-        pendingStarts_.push_back({{e.type, c}, p.generation(c)});
+        pendingStarts_.emplaceBack(ComponentKey{e.type, c}, p.generation(c));
     }
     for (std::uint32_t ch = records_[src].firstChild; ch != kNone; ch = records_[ch].nextSibling)
         cloneTree(ch, slot);
@@ -366,7 +366,7 @@ void World::refreshActive(std::uint32_t slot, bool parentActive) {
             if (active) {
                 p.flags(e.slot) |= kSlotActive;
                 if (!(p.flags(e.slot) & kSlotStarted))
-                    pendingStarts_.push_back({{e.type, e.slot}, p.generation(e.slot)});
+                    pendingStarts_.emplaceBack(ComponentKey{e.type, e.slot}, p.generation(e.slot));
             } else {
                 p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotActive);
             }
@@ -478,7 +478,7 @@ void World::flushStarts() {
         if (!(f & kSlotLive) || (f & kSlotStarted) || !(f & kSlotActive)) continue;
         p.runStart(key.slot);
     }
-    pendingStarts_.clear();
+    pendingStarts_.reset();
     --walking_;
 }
 

@@ -217,7 +217,11 @@ class World {
     std::vector<std::uint32_t> freeObjects_;
     std::vector<std::uint32_t> pendingFreeObjects_;
     std::vector<ComponentKey> pendingRelease_;
-    std::vector<std::pair<ComponentKey, std::uint32_t>> pendingStarts_;  // key, slot generation
+    // Key and slot generation of each component whose start-up is due. Filled in blocks that
+    // never move: a layered area queues a hundred thousand at once, and a growing array would
+    // copy them over and over into memory touched for the first time.
+    // Blocks of a few kilobytes, as a small scene needs no more.
+    StableVector<std::pair<ComponentKey, std::uint32_t>, 9> pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
     std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
     std::uint64_t nextSerial_ = 1;
@@ -286,7 +290,8 @@ T& World::add(ObjectRef object) {
     r->components.push_back({p.type(), slot});
     ++componentsAdded_;
     if (r->activeInHierarchy && !r->isTemplate) p.flags(slot) |= kSlotActive;
-    if (!r->isTemplate) pendingStarts_.push_back({{p.type(), slot}, p.generation(slot)});
+    if (!r->isTemplate)
+        pendingStarts_.emplaceBack(ComponentKey{p.type(), slot}, p.generation(slot));
     return *p.item(slot);
 }
 
