@@ -32,6 +32,9 @@ class PhysicsScene {
     // The collider's world axis-aligned bounds; none when the object has no live collider.
     std::optional<Aabb> bounds(ObjectRef object);
 
+    // Makes room for this many colliders in all, for a caller about to create many at once.
+    void reserve(std::size_t colliders) { physics_.reserve(colliders); }
+
     PhysicsWorld& raw() { return physics_; }
 
     // --- used by Collider and World ---

@@ -95,6 +95,16 @@ void PhysicsWorld::unplace(std::uint32_t index) {
     }
 }
 
+void PhysicsWorld::reserve(std::size_t colliders) {
+    geometry_.reserve(colliders);
+    bounds_.reserve(colliders);
+    layerBit_.reserve(colliders);
+    meta_.reserve(colliders);
+    stamp_.reserve(colliders);
+    // Small colliders take a cell or two each, and neighbours share some.
+    grid_.reserve(colliders);
+}
+
 ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::uint32_t layer,
                                 const ColliderGeometry& geometry) {
     if (layer >= kLayerCount) fail("create", "layer must be between 0 and 31");

@@ -64,6 +64,10 @@ class PhysicsWorld {
     ColliderId create(std::uint64_t owner, std::uint64_t order, std::uint32_t layer,
                       const ColliderGeometry& geometry);
 
+    // Makes room for this many colliders in all, for a caller about to create many at once.
+    // Never shrinks.
+    void reserve(std::size_t colliders);
+
     // Mutations through a stale or null handle are ignored and return false: a collider whose
     // object was destroyed simply no longer exists.
     bool update(ColliderId id, const ColliderGeometry& geometry);

@@ -57,6 +57,19 @@ void SpatialGrid::rehash(std::size_t capacity) {
     }
 }
 
+void SpatialGrid::reserve(std::size_t cells) {
+    // The same load limit as when cells are added one by one: at most half full. Both tables
+    // need a power of two: the probe wraps with a mask and the home slot is the top bits of a
+    // product, so any other size leaves slots no probe reaches, and a probe that meets only
+    // full slots never ends.
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(cells, 32) * 2);
+    if (capacity > table_.size()) rehash(capacity);
+    // A block holds up to 64 cells, but the cells of one collider or of neighbours share
+    // blocks; one block per four cells is ample for the layouts seen here.
+    const std::size_t blocks = std::bit_ceil(std::max<std::size_t>(cells / 4, 32) * 2);
+    if (blocks > blocks_.size()) rehashBlocks(blocks);
+}
+
 std::vector<GridEntry>& SpatialGrid::findOrAddCell(glm::ivec3 coord) {
     const std::uint64_t key = packKey(coord);
     if (Slot* found = findSlot(key)) return found->entries;

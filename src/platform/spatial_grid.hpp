@@ -63,6 +63,10 @@ class SpatialGrid {
     // The cells touched by the bounds, clamped to the coordinate range.
     CellRange rangeOf(const Aabb& bounds) const;
 
+    // Makes room for this many occupied cells in all, so that filing them does not grow the
+    // tables step by step. Never shrinks.
+    void reserve(std::size_t cells);
+
     // Files the entry in every cell of the range (setting kMultiCell as needed).
     void insert(GridEntry entry, const CellRange& range);
     void remove(std::uint32_t item, const CellRange& range);

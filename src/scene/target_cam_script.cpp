@@ -57,6 +57,11 @@ int halfExtent(float size, float margins) {
     return n / 2;
 }
 
+// How many of -half, -half + step, ... do not pass half.
+std::size_t gridCount(int half, int step) {
+    return half < 0 ? 0 : static_cast<std::size_t>(2 * half / step + 1);
+}
+
 }  // namespace
 
 void TargetCamScript::update() {
@@ -125,6 +130,13 @@ void TargetCamScript::RunNewArea() {
     const Vec3 A = cloneArea.position();
     const int hx = halfExtent(scale.x, kLayerMargin);
     const int hy = halfExtent(scale.y, kLayerMargin);
+    const int sx = halfExtent(scale.x, kSummatorMargin);
+    const int sy = halfExtent(scale.y, kSummatorMargin);
+    // Every candidate place may get a neuron and every summator place gets one, each with a
+    // collider: room for all of them up front spares the collider storage its step-by-step
+    // growth while thousands are added.
+    physics.reserve(physics.raw().size() + gridCount(hx, kLayerStep) * gridCount(hy, kLayerStep) +
+                    gridCount(sx, kSummatorStep) * gridCount(sy, kSummatorStep));
     for (int x = -hx; x <= hx; x += kLayerStep) {
         for (int y = -hy; y <= hy; y += kLayerStep) {
             // Separate statements: the draws must come in this order for a seeded run.
@@ -138,8 +150,6 @@ void TargetCamScript::RunNewArea() {
     }
 
     // 5. The summators, on an exact grid and without an occupancy test.
-    const int sx = halfExtent(scale.x, kSummatorMargin);
-    const int sy = halfExtent(scale.y, kSummatorMargin);
     for (int x = -sx; x <= sx; x += kSummatorStep) {
         for (int y = -sy; y <= sy; y += kSummatorStep)
             NewSummator(A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance));

@@ -395,13 +395,14 @@ struct Checker {
 };
 
 // A generated layer: a jittered grid of small balls a few cells thick, with wide queries over
-// it, where most cells in reach are empty. A band is then destroyed so that whole
-// neighbourhoods of cells empty out.
-TEST_P(RandomScene, LayerMatchesBruteForceThroughRemoval) {
+// it, where most cells in reach are empty. Storage is reserved part way, as the generator does,
+// and a band is destroyed so that whole neighbourhoods of cells empty out.
+TEST_P(RandomScene, LayerMatchesBruteForceThroughReserveAndRemoval) {
     PhysicsWorld world(GetParam());
     Mirror mirror;
     Checker check{world, mirror, {}};
     for (int x = -79; x <= 79; x += 4) {
+        if (x == 1) world.reserve(world.size() + 2000);
         for (int y = -79; y <= 79; y += 4)
             check.add({x + uniform(-1, 1), y + uniform(-1, 1), uniform(-1.5f, 1.5f)}, 0.5f);
     }

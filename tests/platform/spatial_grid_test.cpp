@@ -10,14 +10,22 @@
 namespace nw {
 namespace {
 
-// A slab of cells two deep, as a layer of neurons fills them, through the tables' growth and
-// through removals that empty whole columns and fill them again: every cell stays findable, and
-// a sphere meets each cell whose box it touches exactly once, whether it is walked through the
-// occupied blocks or, when it covers more cells than are occupied, through the table.
-TEST(SpatialGrid, CellsStayFindableThroughGrowthAndRemoval) {
-    for (const int side : {3, 6, 8, 24, 30}) {
-        SCOPED_TRACE(testing::Message() << "side " << side);
+// A slab of cells two deep, as a layer of neurons fills them, with room made up front for some
+// number of cells and then more cells filed than that, and removals that empty whole columns
+// and fill them again: every cell stays findable, and a sphere meets each cell whose box it
+// touches exactly once, whether it is walked through the occupied blocks or, when it covers
+// more cells than are occupied, through the table. Room for a count that is no power of two
+// once left slots no probe could reach, and the first insert meeting only full slots hung.
+TEST(SpatialGrid, CellsStayFindableThroughReserveGrowthAndRemoval) {
+    struct Case {
+        std::size_t reserved;
+        int side;  // side x side x 2 cells are filled
+    };
+    const Case cases[] = {{0, 3}, {0, 8}, {33, 6}, {100, 8}, {1000, 24}, {3000, 30}, {5000, 20}};
+    for (const auto [reserved, side] : cases) {
+        SCOPED_TRACE(testing::Message() << "reserved " << reserved << ", side " << side);
         SpatialGrid grid(4.0f);
+        grid.reserve(reserved);
         const auto itemAt = [&](int x, int y, int z) {
             return static_cast<std::uint32_t>((x * side + y) * 2 + z);
         };
