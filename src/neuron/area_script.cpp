@@ -72,7 +72,7 @@ const std::vector<AreaScript::ActiveNeiron>& AreaScript::activeNeirons() const {
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) {
             const std::size_t j = backward_ ? n - 1 - (k + kAhead) : k + kAhead;
-            w.prefetchRecord(NeironActionList[j]);
+            w.prefetch(NeironActionList[j]);
             if (const NeironScript* s = active_[j].script) __builtin_prefetch(&s->Charge);
         }
         const std::size_t i = backward_ ? n - 1 - k : k;

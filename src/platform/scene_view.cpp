@@ -108,7 +108,7 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
     const std::uint32_t lineSlots = linePool.capacity();
     for (std::uint32_t slot = 0; slot < lineSlots; ++slot) {
         if (slot + kRecordAhead < lineSlots && (linePool.flags(slot + kRecordAhead) & kSlotLive))
-            world.prefetchRecord(linePool.item(slot + kRecordAhead)->gameObject());
+            world.prefetchHead(linePool.item(slot + kRecordAhead)->gameObject());
         constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
         if ((linePool.flags(slot) & kShown) != kShown) continue;
         const LineRenderer& l = *linePool.item(slot);

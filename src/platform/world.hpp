@@ -82,6 +82,10 @@ class World {
     // were made: each starts the reads early so that the waits overlap. They change nothing and
     // ignore an object that does not exist.
     void prefetch(ObjectRef object) const;
+    // Only the first line of the record: whether it lives, its flags and its layer.
+    void prefetchHead(ObjectRef object) const {
+        if (object.index_ < records_.size()) __builtin_prefetch(&records_[object.index_]);
+    }
     // The record of the object's last child, which a new child is linked after.
     void prefetchLastChild(ObjectRef object) const;
 
@@ -151,10 +155,6 @@ class World {
     struct Record;
     Record* record(ObjectRef r);
     const Record* record(ObjectRef r) const;
-    // Asks for the object's record ahead of a walk that will read it (nothing when it has none).
-    void prefetchRecord(ObjectRef r) const {
-        if (r.index_ < records_.size()) __builtin_prefetch(&records_[r.index_]);
-    }
     ObjectRef refOf(std::uint32_t slot) const;
     void setName(ObjectRef r, Atom name);
     void setTag(ObjectRef r, Atom tag);
