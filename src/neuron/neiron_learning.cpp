@@ -45,12 +45,11 @@ std::vector<ObjectRef>& overlapScratch() {
     return scratch;
 }
 
-bool targets(const std::vector<ObjectRef>& synapses, ObjectRef neuron) {
-    for (ObjectRef s : synapses)
-        if (const SinapsScript* sinaps = s.get<SinapsScript>();
-            sinaps && sinaps->NeironTarget == neuron)
-            return true;
-    return false;
+// The angle of each synapse's target from the trend, at the synapse's index (unused where the
+// synapse or its target is gone).
+std::vector<float>& angleScratch() {
+    static std::vector<float> scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -131,7 +130,7 @@ void NeironScript::Compass() {
         physics.overlapSphere(G, kGrowthRoom, layers::kQueryMask, found);
         if (templateSinaps) {
             for (const ObjectRef neuron : found) {
-                if (neuron.tag() != kNeironTag || targets(hitSinaps, neuron)) continue;
+                if (neuron.tag() != kNeironTag || linksTo(w, neuron)) continue;
                 const ObjectRef s = w.clone(templateSinaps, P, self.rotation(), self);
                 if (SinapsScript* sinaps = s.get<SinapsScript>()) {
                     sinaps->NeironTarget = neuron;
@@ -146,25 +145,35 @@ void NeironScript::Compass() {
     // 14.-16. The target nearest to the trend is always within focus; kind A synapses inside
     // the focus are strengthened, the others weakened. A synapse whose target is gone has no
     // direction and is left as it is.
+    // Nothing between the two walks moves a neuron, so each angle is taken once.
     angleMin = 180;
-    for (const ObjectRef s : hitSinaps) {
-        const SinapsScript* sinaps = s.get<SinapsScript>();
+    std::vector<float>& angles = angleScratch();
+    angles.resize(hitSinaps.size());
+    for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
+        const SinapsScript* sinaps = transferSinaps(w, i);
         if (!sinaps || !sinaps->NeironTarget) continue;
-        angleMin =
-            std::min(angleMin, angleBetween(sinaps->NeironTarget.position() - P, VectorTrend));
+        angles[i] = angleBetween(sinaps->NeironTarget.position() - P, VectorTrend);
+        angleMin = std::min(angleMin, angles[i]);
     }
     if (FocusNeiron < angleMin) FocusNeiron = angleMin;
     const float change = Plasticity * MaxForceSinaps;
-    for (const ObjectRef s : hitSinaps) {
-        SinapsScript* sinaps = s.get<SinapsScript>();
+    for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
+        SinapsScript* sinaps = transferSinaps(w, i);
         if (!sinaps || sinaps->TypeSinaps != 0 || !sinaps->NeironTarget) continue;
-        const float angle = angleBetween(sinaps->NeironTarget.position() - P, VectorTrend);
-        sinaps->Force += angle <= FocusNeiron ? change : -change;
+        sinaps->Force += angles[i] <= FocusNeiron ? change : -change;
         sinaps->Force = std::clamp(sinaps->Force, 0.0f, MaxForceSinaps);
     }
 
     // 17.
     ExcitationTransfer();
+}
+
+bool NeironScript::linksTo(World& w, ObjectRef neuron) {
+    for (std::size_t i = 0; i < hitSinaps.size(); ++i)
+        if (const SinapsScript* sinaps = transferSinaps(w, i);
+            sinaps && sinaps->NeironTarget == neuron)
+            return true;
+    return false;
 }
 
 void NeironScript::NewNeiron() {

@@ -141,6 +141,8 @@ struct NeironScript : Component {
         std::uint32_t targetGeneration = 0;
     };
     SinapsScript* transferSinaps(World& w, std::size_t i);
+    // Whether one of the synapses already leads to the neuron.
+    bool linksTo(World& w, ObjectRef neuron);
     NeironScript* directTarget(World& w, std::size_t i, ObjectRef target);
 
     // Components of this neuron's own object, which live and die with it (pools never move
