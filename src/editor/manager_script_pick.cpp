@@ -234,12 +234,15 @@ void ManagerScript::highlightSinapses() {
         const SinapsScript* sinaps = s.get<SinapsScript>();
         LineRenderer* line = s.get<LineRenderer>();
         if (!sinaps || !line) continue;
-        // The pulse keeps the parts of the look that are not painted over.
+        // The pulse keeps the parts of the look that are not painted over. A synapse whose
+        // kind changed to one without a colour while selected gets the pulse's colours back.
         if (sinaps->TypeSinaps >= 0 && sinaps->TypeSinaps < 3) {
             const Rgba8 c = kKindColor[static_cast<std::size_t>(sinaps->TypeSinaps)];
             line->startColor = c;
             line->endColor = c;
             line->sourced &= static_cast<std::uint8_t>(~LineRenderer::kSourcedColors);
+        } else if (line->styleSource != 0) {
+            line->sourced |= LineRenderer::kSourcedColors;
         }
         line->startWidth = 0.3f;
         line->endWidth = 0.4f;

@@ -126,11 +126,9 @@ class SpatialGrid {
     }
     // The bits of the block's cells that lie in the range.
     static std::uint64_t rangeBits(glm::ivec3 block, const CellRange& r);
+    // A block is passed over when the sphere misses its whole box, by the same test as a cell:
+    // its box holds its cells' boxes as they are computed, so no cell within reach is skipped.
     float blockDistanceSquared(glm::ivec3 block, Vec3 p) const;
-    // A block is passed over when the sphere misses its whole box. Its far corner is computed
-    // apart from its cells' corners and may round differently, so it gets more slack than the
-    // cells: the cells inside still meet the exact test.
-    float blockSlack(float reach) const { return reach * 1.001f + 1e-4f * cellSize_ * cellSize_; }
     std::size_t blockHome(std::uint64_t key) const;
     const BlockSlot* findBlock(std::uint64_t key) const;
     void markCell(glm::ivec3 cell);
@@ -229,9 +227,13 @@ inline std::uint64_t SpatialGrid::rangeBits(glm::ivec3 block, const CellRange& r
 }
 
 inline float SpatialGrid::blockDistanceSquared(glm::ivec3 block, Vec3 p) const {
-    const float side = cellSize_ * static_cast<float>(kBlockSide);
-    const Vec3 lo = Vec3(block * kBlockSide) * cellSize_;
-    const Vec3 d = glm::max(glm::max(lo - p, p - (lo + Vec3(side))), Vec3(0));
+    // The faces are computed exactly as those of its first and last cells are: rounding is
+    // monotonic, so no cell of the block can then lie nearer than the block itself, however far
+    // from the origin and whatever the cell size.
+    const glm::ivec3 base = block * kBlockSide;
+    const Vec3 lo = Vec3(base) * cellSize_;
+    const Vec3 hi = Vec3(base + (kBlockSide - 1)) * cellSize_ + Vec3(cellSize_);
+    const Vec3 d = glm::max(glm::max(lo - p, p - hi), Vec3(0));
     return glm::dot(d, d);
 }
 
@@ -277,7 +279,7 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
         n = 0;
         return true;
     };
-    const float blockReach = blockSlack(reach);
+    const float blockReach = reach;
     const glm::ivec3 bmin = blockOf(r.min);
     const glm::ivec3 bmax = blockOf(r.max);
     const auto offer = [&](glm::ivec3 c) {

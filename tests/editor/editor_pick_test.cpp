@@ -217,6 +217,16 @@ TEST_F(EditorTest, TheSelectedNeuronsSynapsesLightInTheirKindsColours) {
         EXPECT_FLOAT_EQ(drawn.startWidth, 0.3f);
         EXPECT_FLOAT_EQ(drawn.endWidth, 0.4f);
     }
+    // Kinds changed while the neuron stays selected (as the synapse window's OK does): the
+    // highlight follows, and a synapse turned to kind D shows the pulse's colours again.
+    s[0].get<SinapsScript>()->TypeSinaps = 3;
+    s[3].get<SinapsScript>()->TypeSinaps = 1;
+    frame();
+    EXPECT_EQ(s[0].get<LineRenderer>()->style().startColor.r, 221);
+    EXPECT_EQ(s[0].get<LineRenderer>()->style().startColor.g, 221);
+    EXPECT_EQ(s[3].get<LineRenderer>()->style().startColor, kindColors[1]);
+    s[0].get<SinapsScript>()->TypeSinaps = 0;
+    s[3].get<SinapsScript>()->TypeSinaps = 3;
     editor->Selektor(ObjectRef{});
     for (int k = 0; k < 4; ++k) {
         const LineRenderer& line = *s[k].get<LineRenderer>();

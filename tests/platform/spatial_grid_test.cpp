@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,36 @@ TEST(SpatialGrid, CellsStayFindableThroughReserveGrowthAndRemoval) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Far from the origin, with a cell size that floats cannot hold exactly, a block's faces must
+// round as its cells' faces do: a sphere that just touches a cell at the far face of its block
+// visits that cell, and one that stays clear of it does not.
+TEST(SpatialGrid, ASphereJustTouchingAFarOutCellVisitsIt) {
+    for (const float cs : {0.3f, 1.3f, 3.1f, 4.0f, 5.7f}) {
+        for (const int x : {109243, 3, -77001, 524287}) {
+            SCOPED_TRACE(testing::Message() << "cell size " << cs << ", cell " << x);
+            SpatialGrid grid(cs);
+            const glm::ivec3 cell(x, 0, 0);
+            grid.insert({(Vec3(cell) + Vec3(0.5f)) * cs, 0.1f, 1, 1}, {cell, cell});
+            const float face = static_cast<float>(x) * cs + cs;  // as the cell computes it
+            // About one step of the float grid beyond the face: a block face rounded one step
+            // away from the cell's would put the whole block out of reach.
+            const float ulp = std::nextafter(face, HUGE_VALF) - face;
+            const float gap = 1.05f * ulp;
+            const auto visits = [&](float radius) {
+                bool visited = false;
+                grid.forEachCellInSphere({face + gap, 0.5f * cs, 0.5f * cs}, radius,
+                                         [&](std::span<const GridEntry>) {
+                                             visited = true;
+                                             return true;
+                                         });
+                return visited;
+            };
+            EXPECT_TRUE(visits(1.8f * ulp));
+            EXPECT_FALSE(visits(0.5f * ulp));
         }
     }
 }
