@@ -42,19 +42,36 @@ std::span<const GridEntry> SpatialGrid::cell(glm::ivec3 coord) const {
     return s->entries;
 }
 
+template <class S>
+std::size_t SpatialGrid::probeFree(const std::vector<S>& table, std::size_t start) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = start;
+    while (table[i].key != kEmptyKey)
+        i = (i + 1) & mask;
+    return i;
+}
+
+template <class S, class Home>
+void SpatialGrid::eraseAndShift(std::vector<S>& table, std::size_t i, Home&& home) {
+    const std::size_t mask = table.size() - 1;
+    table[i] = S{};
+    for (std::size_t j = (i + 1) & mask; table[j].key != kEmptyKey; j = (j + 1) & mask) {
+        const std::size_t k = home(table[j].key);
+        const bool staysPut = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
+        if (staysPut) continue;
+        table[i] = std::move(table[j]);
+        table[j] = S{};
+        i = j;
+    }
+}
+
 void SpatialGrid::rehash(std::size_t capacity) {
     assert(std::has_single_bit(capacity));
     std::vector<Slot> old = std::move(table_);
     table_ = std::vector<Slot>(capacity);
     tableShift_ = 64 - std::countr_zero(capacity);
-    const std::size_t mask = capacity - 1;
-    for (Slot& s : old) {
-        if (s.key == kEmptyKey) continue;
-        std::size_t i = home(s.key);
-        while (table_[i].key != kEmptyKey)
-            i = (i + 1) & mask;
-        table_[i] = std::move(s);
-    }
+    for (Slot& s : old)
+        if (s.key != kEmptyKey) table_[probeFree(table_, home(s.key))] = std::move(s);
 }
 
 void SpatialGrid::reserve(std::size_t cells) {
@@ -77,11 +94,7 @@ std::vector<GridEntry>& SpatialGrid::findOrAddCell(glm::ivec3 coord) {
     // Keep the table at most half full so probe runs stay short.
     if ((liveCells_ + 1) * 2 > table_.size()) rehash(table_.size() * 2);
 
-    const std::size_t mask = table_.size() - 1;
-    std::size_t i = home(key);
-    while (table_[i].key != kEmptyKey)
-        i = (i + 1) & mask;
-    Slot& s = table_[i];
+    Slot& s = table_[probeFree(table_, home(key))];
     s.key = key;
     if (!spare_.empty()) {
         s.entries = std::move(spare_.back());
@@ -109,20 +122,8 @@ void SpatialGrid::eraseCell(std::uint64_t key) {
     unmarkCell(unpackKey(key));
     spare_.push_back(std::move(table_[i].entries));
     spare_.back().clear();
-    table_[i].entries = {};
-    table_[i].key = kEmptyKey;
     --liveCells_;
-    // Backward-shift deletion: pull later members of the probe run into the hole so lookups
-    // never need tombstones.
-    for (std::size_t j = (i + 1) & mask; table_[j].key != kEmptyKey; j = (j + 1) & mask) {
-        const std::size_t k = home(table_[j].key);
-        const bool staysPut = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
-        if (staysPut) continue;
-        table_[i] = std::move(table_[j]);
-        table_[j].key = kEmptyKey;
-        table_[j].entries = {};
-        i = j;
-    }
+    eraseAndShift(table_, i, [this](std::uint64_t k) { return home(k); });
 }
 
 void SpatialGrid::rehashBlocks(std::size_t capacity) {
@@ -130,14 +131,8 @@ void SpatialGrid::rehashBlocks(std::size_t capacity) {
     std::vector<BlockSlot> old = std::move(blocks_);
     blocks_ = std::vector<BlockSlot>(capacity);
     blockShift_ = 64 - std::countr_zero(capacity);
-    const std::size_t mask = capacity - 1;
-    for (const BlockSlot& b : old) {
-        if (b.key == kEmptyKey) continue;
-        std::size_t i = blockHome(b.key);
-        while (blocks_[i].key != kEmptyKey)
-            i = (i + 1) & mask;
-        blocks_[i] = b;
-    }
+    for (const BlockSlot& b : old)
+        if (b.key != kEmptyKey) blocks_[probeFree(blocks_, blockHome(b.key))] = b;
 }
 
 void SpatialGrid::markCell(glm::ivec3 cell) {
@@ -169,17 +164,8 @@ void SpatialGrid::unmarkCell(glm::ivec3 cell) {
     }
     blocks_[i].cells &= ~cellBit(cell);
     if (blocks_[i].cells != 0) return;
-    blocks_[i] = {};
     --liveBlocks_;
-    // The same backward shift as for cells.
-    for (std::size_t j = (i + 1) & mask; blocks_[j].key != kEmptyKey; j = (j + 1) & mask) {
-        const std::size_t k = blockHome(blocks_[j].key);
-        const bool staysPut = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
-        if (staysPut) continue;
-        blocks_[i] = blocks_[j];
-        blocks_[j] = {};
-        i = j;
-    }
+    eraseAndShift(blocks_, i, [this](std::uint64_t k) { return blockHome(k); });
 }
 
 void SpatialGrid::insert(GridEntry entry, const CellRange& range) {

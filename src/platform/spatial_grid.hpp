@@ -106,6 +106,18 @@ class SpatialGrid {
     static constexpr int kBlockSide = 1 << kBlockShift;
     static constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
 
+    // The cell and block tables are both open-addressing tables with linear probing, at most
+    // half full, whose slots start with a `key` (kEmptyKey when free).
+    template <class S>
+    static const S* probeFind(const std::vector<S>& table, std::size_t start, std::uint64_t key);
+    // The first free slot from `start` on.
+    template <class S>
+    static std::size_t probeFree(const std::vector<S>& table, std::size_t start);
+    // Empties slot i, then pulls later members of its probe run into the hole, so that look-ups
+    // never need tombstones.
+    template <class S, class Home>
+    static void eraseAndShift(std::vector<S>& table, std::size_t i, Home&& home);
+
     static std::uint64_t packKey(glm::ivec3 c);
     static glm::ivec3 unpackKey(std::uint64_t key);
     std::size_t home(std::uint64_t key) const;
@@ -178,13 +190,18 @@ inline std::size_t SpatialGrid::home(std::uint64_t key) const {
     return static_cast<std::size_t>((key * 0x9E37'79B9'7F4A'7C15ull) >> tableShift_);
 }
 
-inline const SpatialGrid::Slot* SpatialGrid::findSlot(std::uint64_t key) const {
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = home(key);; i = (i + 1) & mask) {
-        const Slot& s = table_[i];
+template <class S>
+const S* SpatialGrid::probeFind(const std::vector<S>& table, std::size_t start, std::uint64_t key) {
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = start;; i = (i + 1) & mask) {
+        const S& s = table[i];
         if (s.key == key) return &s;
         if (s.key == kEmptyKey) return nullptr;
     }
+}
+
+inline const SpatialGrid::Slot* SpatialGrid::findSlot(std::uint64_t key) const {
+    return probeFind(table_, home(key), key);
 }
 
 inline SpatialGrid::Slot* SpatialGrid::findSlot(std::uint64_t key) {
@@ -196,12 +213,7 @@ inline std::size_t SpatialGrid::blockHome(std::uint64_t key) const {
 }
 
 inline const SpatialGrid::BlockSlot* SpatialGrid::findBlock(std::uint64_t key) const {
-    const std::size_t mask = blocks_.size() - 1;
-    for (std::size_t i = blockHome(key);; i = (i + 1) & mask) {
-        const BlockSlot& b = blocks_[i];
-        if (b.key == key) return &b;
-        if (b.key == kEmptyKey) return nullptr;
-    }
+    return probeFind(blocks_, blockHome(key), key);
 }
 
 inline float SpatialGrid::cellDistanceSquared(glm::ivec3 coord, Vec3 p) const {
