@@ -87,7 +87,7 @@ const std::filesystem::path& networkFile() {
             n.IndexNeiron = i;
             n.TypeIndexNeiron(i % 4);
             n.Area = areas[static_cast<std::size_t>(i % kAreas)];
-            n.thresholdTop = pos(rng);
+            n.thresholdTop() = pos(rng);
             neurons.push_back(o);
         }
         std::uniform_int_distribution<std::size_t> pick(0, neurons.size() - 1);

@@ -50,7 +50,7 @@ struct Network {
         w.timing().fixedDeltaTime = kFrame;
         templates = createNeuronTemplates();
         NeironScript& t = *templates.neiron.get<NeironScript>();
-        t.thresholdTop = 1e9f;
+        t.thresholdTop() = 1e9f;
         t.AdaptationTime = 0;
         global = templates.globalArea.get<AreaScript>();
         global->Spike1.fill(-1);
@@ -111,7 +111,7 @@ void BM_GrowthRun(benchmark::State& state) {
                 net.w.frame(kFrame);
                 ++frames;
                 busy = std::any_of(firing.begin(), firing.end(),
-                                   [](const NeironScript* n) { return n->IgnoreInput; });
+                                   [](const NeironScript* n) { return n->IgnoreInput(); });
             }
             seconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

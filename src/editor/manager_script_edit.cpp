@@ -142,14 +142,14 @@ void ManagerScript::addIncludedArea() {
 // ---- parameter texts ------------------------------------------------------------------------
 
 void ManagerScript::loadTexts(const NeironScript& n) {
-    MaxAdderString = formatFloat(n.MaxAdder);
-    DampferAdderString = formatFloat(n.DampferAdder);
-    thresholdTopString = formatFloat(n.thresholdTop);
+    MaxAdderString = formatFloat(n.MaxAdder());
+    DampferAdderString = formatFloat(n.DampferAdder());
+    thresholdTopString = formatFloat(n.thresholdTop());
     AnswerTimeString = formatFloat(n.AnswerTime);
     TimeReposeString = formatFloat(n.TimeRepose);
-    thresholdDownString = formatFloat(n.thresholdDown);
+    thresholdDownString = formatFloat(n.thresholdDown());
     timeIgnoreString = formatFloat(n.timeIgnore);
-    DempferBonusThresholdString = formatFloat(n.DempferBonusThreshold);
+    DempferBonusThresholdString = formatFloat(n.DempferBonusThreshold());
     TimeEvaluationString = formatFloat(n.TimeEvaluation);
     LimitRecurrenceString = formatInt(n.LimitRecurrence);
     thresholdTopUpString = formatFloat(n.thresholdTopUp);
@@ -174,36 +174,38 @@ void ManagerScript::applyTexts() {
     // Rows in the order the panel lists them; a row that does not parse ends the walk there.
     struct FloatRow {
         const std::string ManagerScript::*text;
-        float NeironScript::*field;
+        NeironFloatField field;
     };
     const auto floats = [&](std::initializer_list<FloatRow> rows) {
         for (const FloatRow& r : rows)
-            if (!parseFloat(this->*r.text, n->*r.field)) return false;
+            if (!parseFloat(this->*r.text, r.field(*n))) return false;
         return true;
     };
     if (!floats(
-            {{&ManagerScript::MaxAdderString, &NeironScript::MaxAdder},
-             {&ManagerScript::DampferAdderString, &NeironScript::DampferAdder},
-             {&ManagerScript::thresholdTopString, &NeironScript::thresholdTop},
-             {&ManagerScript::AnswerTimeString, &NeironScript::AnswerTime},
-             {&ManagerScript::TimeReposeString, &NeironScript::TimeRepose},
-             {&ManagerScript::thresholdDownString, &NeironScript::thresholdDown},
-             {&ManagerScript::timeIgnoreString, &NeironScript::timeIgnore},
-             {&ManagerScript::DempferBonusThresholdString, &NeironScript::DempferBonusThreshold},
-             {&ManagerScript::TimeEvaluationString, &NeironScript::TimeEvaluation}}))
+            {{&ManagerScript::MaxAdderString, &neironField<&NeironScript::MaxAdder>},
+             {&ManagerScript::DampferAdderString, &neironField<&NeironScript::DampferAdder>},
+             {&ManagerScript::thresholdTopString, &neironField<&NeironScript::thresholdTop>},
+             {&ManagerScript::AnswerTimeString, &neironField<&NeironScript::AnswerTime>},
+             {&ManagerScript::TimeReposeString, &neironField<&NeironScript::TimeRepose>},
+             {&ManagerScript::thresholdDownString, &neironField<&NeironScript::thresholdDown>},
+             {&ManagerScript::timeIgnoreString, &neironField<&NeironScript::timeIgnore>},
+             {&ManagerScript::DempferBonusThresholdString,
+              &neironField<&NeironScript::DempferBonusThreshold>},
+             {&ManagerScript::TimeEvaluationString, &neironField<&NeironScript::TimeEvaluation>}}))
         return;
     if (!parseInt(LimitRecurrenceString, n->LimitRecurrence)) return;
-    if (!floats({{&ManagerScript::thresholdTopUpString, &NeironScript::thresholdTopUp},
-                 {&ManagerScript::AdaptationTimeString, &NeironScript::AdaptationTime},
-                 {&ManagerScript::thresholdAdaptString, &NeironScript::thresholdAdapt},
-                 {&ManagerScript::MaxForceSinapsString, &NeironScript::MaxForceSinaps},
-                 {&ManagerScript::TimeChargeString, &NeironScript::TimeCharge},
-                 {&ManagerScript::FocusNeironString, &NeironScript::FocusNeiron},
-                 {&ManagerScript::MaxFocusNeironString, &NeironScript::MaxFocus},
-                 {&ManagerScript::StepFocusString, &NeironScript::StepFocus},
-                 {&ManagerScript::PlasticityString, &NeironScript::Plasticity},
-                 {&ManagerScript::BasicPlasticityString, &NeironScript::BasicPlasticity},
-                 {&ManagerScript::StepPlasticityString, &NeironScript::StepPlasticity}}))
+    if (!floats(
+            {{&ManagerScript::thresholdTopUpString, &neironField<&NeironScript::thresholdTopUp>},
+             {&ManagerScript::AdaptationTimeString, &neironField<&NeironScript::AdaptationTime>},
+             {&ManagerScript::thresholdAdaptString, &neironField<&NeironScript::thresholdAdapt>},
+             {&ManagerScript::MaxForceSinapsString, &neironField<&NeironScript::MaxForceSinaps>},
+             {&ManagerScript::TimeChargeString, &neironField<&NeironScript::TimeCharge>},
+             {&ManagerScript::FocusNeironString, &neironField<&NeironScript::FocusNeiron>},
+             {&ManagerScript::MaxFocusNeironString, &neironField<&NeironScript::MaxFocus>},
+             {&ManagerScript::StepFocusString, &neironField<&NeironScript::StepFocus>},
+             {&ManagerScript::PlasticityString, &neironField<&NeironScript::Plasticity>},
+             {&ManagerScript::BasicPlasticityString, &neironField<&NeironScript::BasicPlasticity>},
+             {&ManagerScript::StepPlasticityString, &neironField<&NeironScript::StepPlasticity>}}))
         return;
     n->FocusDinamic = FocusDinamicSetting;
     n->PlasticityDinamic = PlasticityDinamicSetting;

@@ -105,7 +105,7 @@ void ManagerScript::drawParameterList(NeironScript& n) {
     gui::beginArea({5, 130, 180, gui::screenHeight() - 160}, gui::Style::Box);
     gui::beginScrollView(_inventoryScroll, gui::expandWidth(true) | gui::expandHeight(true));
 
-    gui::layoutLabel("Adder:  " + formatFloat(n.Adder));
+    gui::layoutLabel("Adder:  " + formatFloat(n.Adder()));
     textRow("Max adder: ", MaxAdderString);
     textRow("Damper: ", DampferAdderString);
     textRow("Upper threshold:", thresholdTopString);
@@ -116,8 +116,8 @@ void ManagerScript::drawParameterList(NeironScript& n) {
     if (kind >= 1) {
         gui::layoutLabel(kRule);
         gui::layoutLabel("t.Top + t.Bonus (t.Bonus)");
-        gui::layoutLabel(" " + formatFloat(n.thresholdTop + n.bonusThreshold) + "  (" +
-                         formatFloat(n.bonusThreshold) + ")");
+        gui::layoutLabel(" " + formatFloat(n.thresholdTop() + n.bonusThreshold()) + "  (" +
+                         formatFloat(n.bonusThreshold()) + ")");
         textRow("Lower threshold", thresholdDownString);
         textRow("Negative time", timeIgnoreString);
         textRow("Damper threshold", DempferBonusThresholdString);

@@ -11,7 +11,7 @@ constexpr std::uint8_t kNotSummator = 0b1110;
 constexpr std::uint8_t kAssociative = 0b0100;
 
 constexpr NeironParamInfo floatParam(std::string_view name, std::uint8_t kinds,
-                                     float NeironParams::*p, float NeironScript::*n) {
+                                     float NeironParams::*p, NeironFloatField n) {
     return {name, T::Float, kinds, p, nullptr, nullptr, n, nullptr, nullptr};
 }
 constexpr NeironParamInfo boolParam(std::string_view name, std::uint8_t kinds,
@@ -19,7 +19,8 @@ constexpr NeironParamInfo boolParam(std::string_view name, std::uint8_t kinds,
     return {name, T::Bool, kinds, nullptr, nullptr, p, nullptr, nullptr, n};
 }
 
-#define NW_FLOAT(field, kinds) floatParam(#field, kinds, &NeironParams::field, &NeironScript::field)
+#define NW_FLOAT(field, kinds) \
+    floatParam(#field, kinds, &NeironParams::field, &neironField<&NeironScript::field>)
 #define NW_BOOL(field, kinds) boolParam(#field, kinds, &NeironParams::field, &NeironScript::field)
 
 // Writer order; `MaxFocus` comes before `StepFocus` in the document.
@@ -61,11 +62,14 @@ std::span<const NeironParamInfo> neironParamTable() {
 }
 
 NeironParams paramsOf(const NeironScript& neiron) {
+    // The field accessors hand out references; this only reads through them, and no neuron
+    // lives in const storage.
+    NeironScript& n = const_cast<NeironScript&>(neiron);
     NeironParams p;
     for (const NeironParamInfo& info : kParams) {
         switch (info.type) {
             case T::Float:
-                p.*info.paramFloat = neiron.*info.neironFloat;
+                p.*info.paramFloat = info.neironFloat(n);
                 break;
             case T::Int:
                 p.*info.paramInt = neiron.*info.neironInt;
@@ -84,7 +88,7 @@ void applyParams(const NeironParams& params, std::uint32_t present, NeironScript
         const NeironParamInfo& info = kParams[i];
         switch (info.type) {
             case T::Float:
-                neiron.*info.neironFloat = params.*info.paramFloat;
+                info.neironFloat(neiron) = params.*info.paramFloat;
                 break;
             case T::Int:
                 neiron.*info.neironInt = params.*info.paramInt;

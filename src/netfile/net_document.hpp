@@ -11,11 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "neuron/neiron_script.hpp"
 #include "platform/math_types.hpp"
 
 namespace nw {
-
-struct NeironScript;
 
 // Area references in the document: these two, or the position of an `Area` element.
 inline constexpr std::int32_t kGlobalAreaRef = -1;
@@ -73,7 +72,7 @@ struct NeironParamInfo {
     float NeironParams::*paramFloat = nullptr;
     std::int32_t NeironParams::*paramInt = nullptr;
     bool NeironParams::*paramBool = nullptr;
-    float NeironScript::*neironFloat = nullptr;
+    NeironFloatField neironFloat = nullptr;
     std::int32_t NeironScript::*neironInt = nullptr;
     bool NeironScript::*neironBool = nullptr;
 };

@@ -44,20 +44,12 @@ constexpr Rgba8 kKindColors[4] = {
 constexpr int kCurveSamples = 16;
 
 // Moves a value toward zero by `d`, snapping it to zero once it is within `d`. The three tests
-// run in this order on purpose: it is what a negative `d` does as well.
+// run in this order on purpose: it is what a negative `d` does as well. Written as selects, since
+// the physics step runs it twice for every neuron and the outcomes do not follow a pattern.
 inline float damp(float value, float d) {
-    float a = value;
-    float out = value;
-    if (std::fabs(a) <= d) {
-        a = 0;
-        out = 0;
-    }
-    if (a > d) {
-        a -= d;
-        out = a;
-    }
-    if (a < -d) out = a + d;
-    return out;
+    float a = std::fabs(value) <= d ? 0.0f : value;
+    a = a > d ? a - d : a;
+    return a < -d ? a + d : a;
 }
 
 // Sample i of an area's charge curve; a neuron without an area plays a curve of zeros, so its
@@ -79,7 +71,7 @@ Rgba8 neironKindColor(int kind) {
 
 void NeironScript::TypeIndexNeiron(int value) {
     if (value < 0 || value > 3) return;
-    _TypeIndexNeiron = value;
+    hot().kind[index()] = value;
     paint(kKindColors[value]);
 }
 
@@ -93,6 +85,34 @@ void NeironScript::ActionN(bool value) {
         area->addActive(gameObject(), this);
     else
         area->removeActive(gameObject());
+}
+
+void NeironScript::bindHot(HotBlock& block, std::uint32_t i, const NeironScript* copyFrom) {
+    hot_ = &block;
+    block.owner[i] = this;
+    if (copyFrom) {
+        const HotBlock& from = copyFrom->hot();
+        const std::uint32_t j = copyFrom->index();
+        block.Adder[i] = from.Adder[j];
+        block.MaxAdder[i] = from.MaxAdder[j];
+        block.DampferAdder[i] = from.DampferAdder[j];
+        block.thresholdTop[i] = from.thresholdTop[j];
+        block.thresholdDown[i] = from.thresholdDown[j];
+        block.bonusThreshold[i] = from.bonusThreshold[j];
+        block.DempferBonusThreshold[i] = from.DempferBonusThreshold[j];
+        block.kind[i] = from.kind[j];
+        block.IgnoreInput[i] = from.IgnoreInput[j];
+        return;
+    }
+    block.Adder[i] = 0;
+    block.MaxAdder[i] = 30;
+    block.DampferAdder[i] = 1;
+    block.thresholdTop[i] = 1;
+    block.thresholdDown[i] = -5;
+    block.bonusThreshold[i] = 0;
+    block.DempferBonusThreshold[i] = 1;
+    block.kind[i] = 0;
+    block.IgnoreInput[i] = false;
 }
 
 void NeironScript::onCreate() {
@@ -140,8 +160,8 @@ void NeironScript::registerMessages(MessageTable<NeironScript>& t) {
 }
 
 void NeironScript::ActiveNeiron() {
-    if (IgnoreInput) return;
-    switch (_TypeIndexNeiron) {
+    if (IgnoreInput()) return;
+    switch (TypeIndexNeiron()) {
         case 0:
             startRoutine(kStartSummator, StartSummator());
             break;
@@ -159,15 +179,27 @@ void NeironScript::ActiveNeiron() {
     }
 }
 
+void NeironScript::addSummatorAt(HotBlock& h, std::uint32_t slot, float value) {
+    const std::uint32_t i = slot & (kComponentBlockSize - 1);
+    float a = h.Adder[i] + value;
+    if (a > h.MaxAdder[i]) a = h.MaxAdder[i];
+    if (a < -h.MaxAdder[i]) a = -h.MaxAdder[i];
+    h.Adder[i] = a;
+}
+
+void NeironScript::addTActualAt(HotBlock& h, std::uint32_t slot, float value) {
+    const std::uint32_t i = slot & (kComponentBlockSize - 1);
+    h.bonusThreshold[i] += value;
+    if (h.thresholdTop[i] + h.bonusThreshold[i] < 0)
+        h.bonusThreshold[i] = 0.0001f - h.thresholdTop[i];
+}
+
 void NeironScript::AddSummator(float value) {
-    Adder += value;
-    if (Adder > MaxAdder) Adder = MaxAdder;
-    if (Adder < -MaxAdder) Adder = -MaxAdder;
+    addSummatorAt(hot(), key().slot, value);
 }
 
 void NeironScript::AddTActual(float value) {
-    bonusThreshold += value;
-    if (thresholdTop + bonusThreshold < 0) bonusThreshold = 0.0001f - thresholdTop;
+    addTActualAt(hot(), key().slot, value);
 }
 
 void NeironScript::StopNeiron() {
@@ -177,51 +209,70 @@ void NeironScript::StopNeiron() {
 // --- physics step
 // ---------------------------------------------------------------------------------
 
-void NeironScript::physicsStep() {
-    if (!IgnoreInput) {
-        // Kinds 1 to 3 fire above the shifted threshold, with the recurrence count and the end
-        // of any adaptation; the summator uses the bare threshold and counts nothing.
-        auto fires = [this]() {
-            if (!(Adder > thresholdTop + bonusThreshold)) return false;
-            if (TimeEvaluationBool) {
-                ++LimitEvaluationInt;
-                stopRoutines(kEvaluationTime);
-                TimeEvaluationBool = false;
-            } else {
-                LimitEvaluationInt = 0;
-            }
-            if (LimitEvaluationInt > LimitRecurrence && bonusThreshold == 0)
-                thresholdTop += thresholdTopUp;
-            stopRoutines(kAdaptationVoid);
-            return true;
-        };
-        // The lower-threshold test runs even when a response has just started: starting a
-        // routine leaves the sum as it was.
-        switch (_TypeIndexNeiron) {
-            case 0:
-                if (Adder > thresholdTop) startRoutine(kStartSummator, StartSummator());
-                break;
-            case 1:
-                if (fires()) startRoutine(kStartModule, StartModule());
-                if (Adder < thresholdDown && Area)
-                    startRoutine(kRepolarizationTime, repolarizationTime());
-                break;
-            case 2:
-                if (fires()) startRoutine(kStartAssociative, StartAssociative());
-                if (Adder < thresholdDown)
-                    startRoutine(kNegativeRepolarization, NegativeRepolarization());
-                break;
-            case 3:
-                if (fires()) startRoutine(kStartWhite, StartWhite());
-                if (Adder < thresholdDown)
-                    startRoutine(kNegativeRepolarization, NegativeRepolarization());
-                break;
-            default:
-                break;
+void NeironScript::respondToSum() {
+    // Kinds 1 to 3 fire above the shifted threshold, with the recurrence count and the end of
+    // any adaptation; the summator uses the bare threshold and counts nothing.
+    auto fires = [this]() {
+        if (!(Adder() > thresholdTop() + bonusThreshold())) return false;
+        if (TimeEvaluationBool) {
+            ++LimitEvaluationInt;
+            stopRoutines(kEvaluationTime);
+            TimeEvaluationBool = false;
+        } else {
+            LimitEvaluationInt = 0;
         }
+        if (LimitEvaluationInt > LimitRecurrence && bonusThreshold() == 0)
+            thresholdTop() += thresholdTopUp;
+        stopRoutines(kAdaptationVoid);
+        return true;
+    };
+    // The lower-threshold test runs even when a response has just started: starting a routine
+    // leaves the sum as it was.
+    switch (TypeIndexNeiron()) {
+        case 0:
+            if (Adder() > thresholdTop()) startRoutine(kStartSummator, StartSummator());
+            break;
+        case 1:
+            if (fires()) startRoutine(kStartModule, StartModule());
+            if (Adder() < thresholdDown() && Area)
+                startRoutine(kRepolarizationTime, repolarizationTime());
+            break;
+        case 2:
+            if (fires()) startRoutine(kStartAssociative, StartAssociative());
+            if (Adder() < thresholdDown())
+                startRoutine(kNegativeRepolarization, NegativeRepolarization());
+            break;
+        case 3:
+            if (fires()) startRoutine(kStartWhite, StartWhite());
+            if (Adder() < thresholdDown())
+                startRoutine(kNegativeRepolarization, NegativeRepolarization());
+            break;
+        default:
+            break;
     }
-    Adder = damp(Adder, DampferAdder);
-    bonusThreshold = damp(bonusThreshold, DempferBonusThreshold);
+}
+
+void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint32_t first,
+                                    std::uint32_t count) {
+    const std::uint8_t* flags = pool.flagData() + first;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if ((flags[i] & kSlotRunnable) != kSlotRunnable) continue;
+        // Most neurons sit between their thresholds: only a sum past one of them needs the
+        // component. The same comparisons are made again there.
+        const float a = h.Adder[i];
+        const float top = h.thresholdTop[i];
+        const std::uint32_t kind = static_cast<std::uint32_t>(h.kind[i]);
+        const bool summator = kind == 0;
+        const bool above = a > (summator ? top : top + h.bonusThreshold[i]);
+        const bool below = !summator && a < h.thresholdDown[i];
+        if ((kind <= 3) & (above | below) & !h.IgnoreInput[i]) {
+            h.owner[i]->respondToSum();
+            // A response may have made components, and the flags with them.
+            flags = pool.flagData() + first;
+        }
+        h.Adder[i] = damp(h.Adder[i], h.DampferAdder[i]);
+        h.bonusThreshold[i] = damp(h.bonusThreshold[i], h.DempferBonusThreshold[i]);
+    }
 }
 
 // --- transmission
@@ -247,20 +298,21 @@ SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
     return s;
 }
 
-NeironScript* NeironScript::directTarget(World& w, std::size_t i, ObjectRef target) {
+std::uint32_t NeironScript::directTarget(World& w, std::size_t i, ObjectRef target) {
     TransferLink& link = links_[i];
     ComponentPool<NeironScript>& pool = w.pool<NeironScript>();
-    if (NeironScript* n = link.target) {
-        // The active mark follows the object's activity in the hierarchy.
+    if (link.targetSlot != kNoTarget) {
+        // The active mark follows the object's activity in the hierarchy. A live component
+        // whose slot kept its generation is the one resolved, on the object it was found on.
         constexpr std::uint8_t kLiveActive = kSlotLive | kSlotActive;
-        const std::uint32_t slot = n->key().slot;
+        const std::uint32_t slot = link.targetSlot;
         if ((pool.flags(slot) & kLiveActive) == kLiveActive &&
-            pool.generation(slot) == link.targetGeneration && n->gameObject() == target)
-            return n;
+            pool.generation(slot) == link.targetGeneration && link.targetObject == target)
+            return slot;
     }
-    link.target = nullptr;
+    link.targetSlot = kNoTarget;
     const World::Record* r = w.record(target);
-    if (!r || !r->activeInHierarchy) return nullptr;
+    if (!r || !r->activeInHierarchy) return kNoTarget;
     const ComponentType neuronType = componentType<NeironScript>();
     NeironScript* handler = nullptr;
     for (const World::Record::Entry& e : r->components) {
@@ -271,14 +323,14 @@ NeironScript* NeironScript::directTarget(World& w, std::size_t i, ObjectRef targ
         if (!handles) continue;
         // Another handler of these names (a second neuron component, a script's listener)
         // must hear every delivery too: leave those targets to the world.
-        if (e.type != neuronType || handler) return nullptr;
+        if (e.type != neuronType || handler) return kNoTarget;
         handler = static_cast<NeironScript*>(p->at(e.slot));
     }
-    if (handler) {
-        link.target = handler;
-        link.targetGeneration = pool.generation(handler->key().slot);
-    }
-    return handler;
+    if (!handler) return kNoTarget;
+    link.targetSlot = handler->key().slot;
+    link.targetGeneration = pool.generation(link.targetSlot);
+    link.targetObject = target;
+    return link.targetSlot;
 }
 
 void NeironScript::ExcitationTransfer() {
@@ -288,15 +340,19 @@ void NeironScript::ExcitationTransfer() {
     if (linksAdded_ != w.componentsAddedCount()) {
         linksAdded_ = w.componentsAddedCount();
         for (TransferLink& link : links_)
-            link.target = nullptr;
+            link.targetSlot = kNoTarget;
     }
-    // The synapses and targets of one neuron lie scattered over the pools: ask for all of
-    // their first lines at once, so that the memory fetches overlap instead of coming one after
-    // the other as the loop reaches each. A stale pointer is harmless here, since a prefetch
-    // never faults and pools never give their storage back.
+    ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
+    // The synapses and the targets' sums lie scattered over memory: ask for all of them at
+    // once, so that the fetches overlap instead of coming one after the other as the loop
+    // reaches each. A stale entry is harmless here, since a prefetch never faults and pools
+    // never give their storage back.
     for (const TransferLink& link : links_) {
         __builtin_prefetch(link.sinaps);
-        __builtin_prefetch(link.target);
+        if (link.targetSlot != kNoTarget) {
+            const std::uint32_t slot = link.targetSlot;
+            __builtin_prefetch(&neurons.hotBlock(slot).Adder[slot & (kComponentBlockSize - 1)]);
+        }
     }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling.
@@ -309,22 +365,26 @@ void NeironScript::ExcitationTransfer() {
         switch (s->TypeSinaps) {
             case 0:
             case 3:
-                if (NeironScript* n = directTarget(w, i, target))
-                    n->AddSummator(s->Force);
+                if (const std::uint32_t n = directTarget(w, i, target); n != kNoTarget)
+                    addSummatorAt(neurons.hotBlock(n), n, s->Force);
                 else
                     w.send(target, kAddSummator, MessageArg::of(s->Force));
                 break;
             case 1:
-                if (NeironScript* n = directTarget(w, i, target))
-                    n->AddTActual(s->Force);
+                if (const std::uint32_t n = directTarget(w, i, target); n != kNoTarget)
+                    addTActualAt(neurons.hotBlock(n), n, s->Force);
                 else
                     w.send(target, kAddTActual, MessageArg::of(s->Force));
                 break;
             case 2:
-                if (NeironScript* n = directTarget(w, i, target))
-                    n->ActiveNeiron();
-                else
+                if (const std::uint32_t n = directTarget(w, i, target); n != kNoTarget) {
+                    // A blocked target ignores the call: its component need not be touched.
+                    const HotBlock& h = neurons.hotBlock(n);
+                    if (!h.IgnoreInput[n & (kComponentBlockSize - 1)])
+                        h.owner[n & (kComponentBlockSize - 1)]->ActiveNeiron();
+                } else {
                     w.send(target, kActiveNeiron, MessageArg::none());
+                }
                 break;
             default:
                 break;
@@ -337,34 +397,34 @@ void NeironScript::ExcitationTransfer() {
 // -------------------------------------------------------------------------------
 
 Routine NeironScript::StartSummator() {
-    IgnoreInput = true;
+    IgnoreInput() = true;
     paint(kRed);
     ActionN(true);
     co_await wait(AnswerTime);
     ActionN(false);
     ExcitationTransfer();
     co_await wait(TimeRepose);
-    IgnoreInput = false;
+    IgnoreInput() = false;
     TypeIndexNeiron(TypeIndexNeiron());
 }
 
 Routine NeironScript::StartModule() {
-    IgnoreInput = true;
+    IgnoreInput() = true;
     ActionN(true);
     paint(kRed);
     co_await wait(AnswerTime);
     ExcitationTransfer();
     ActionN(false);
     co_await wait(TimeRepose);
-    IgnoreInput = false;
+    IgnoreInput() = false;
     TypeIndexNeiron(TypeIndexNeiron());
     startRoutine(kEvaluationTime, EvaluationTime());
-    if (AdaptationTime > 0 && thresholdTop > thresholdAdapt)
+    if (AdaptationTime > 0 && thresholdTop() > thresholdAdapt)
         startRoutine(kAdaptationVoid, AdaptationVoid());
 }
 
 Routine NeironScript::StartAssociative() {
-    IgnoreInput = true;
+    IgnoreInput() = true;
     ActionN(true);
     startRoutine(kPositiveRepolarization, PositiveRepolarization());
     co_await wait(AnswerTime);
@@ -372,7 +432,7 @@ Routine NeironScript::StartAssociative() {
 }
 
 Routine NeironScript::StartWhite() {
-    IgnoreInput = true;
+    IgnoreInput() = true;
     ActionN(true);
     startRoutine(kPositiveRepolarization, PositiveRepolarization());
     co_await wait(AnswerTime);
@@ -391,14 +451,14 @@ Routine NeironScript::PositiveRepolarization() {
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
     co_await wait(TimeRepose);
-    IgnoreInput = false;
+    IgnoreInput() = false;
     startRoutine(kEvaluationTime, EvaluationTime());
-    if (AdaptationTime > 0 && thresholdTop > thresholdAdapt)
+    if (AdaptationTime > 0 && thresholdTop() > thresholdAdapt)
         startRoutine(kAdaptationVoid, AdaptationVoid());
 }
 
 Routine NeironScript::NegativeRepolarization() {
-    IgnoreInput = true;
+    IgnoreInput() = true;
     ActionN(true);
     for (int i = 0; i < kCurveSamples; ++i) {
         Charge = curveSample(areaScript(), false, i);
@@ -408,14 +468,14 @@ Routine NeironScript::NegativeRepolarization() {
     Charge = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
-    IgnoreInput = false;
+    IgnoreInput() = false;
 }
 
 Routine NeironScript::repolarizationTime() {
-    IgnoreInput = true;
+    IgnoreInput() = true;
     paint(kBlue);
     co_await wait(timeIgnore);
-    IgnoreInput = false;
+    IgnoreInput() = false;
     TypeIndexNeiron(TypeIndexNeiron());
 }
 
@@ -427,8 +487,8 @@ Routine NeironScript::EvaluationTime() {
 
 Routine NeironScript::AdaptationVoid() {
     co_await wait(AdaptationTime);
-    if (thresholdTop > thresholdAdapt) thresholdTop -= 1;
-    if (AdaptationTime > 0 && thresholdTop > thresholdAdapt)
+    if (thresholdTop() > thresholdAdapt) thresholdTop() -= 1;
+    if (AdaptationTime > 0 && thresholdTop() > thresholdAdapt)
         startRoutine(kAdaptationVoid, AdaptationVoid());
 }
 

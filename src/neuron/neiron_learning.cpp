@@ -190,8 +190,8 @@ void NeironScript::NewNeiron() {
     // flag cleared there touches no list.
     n->Plasticity = BasicPlasticity;
     n->ActionN(false);
-    n->IgnoreInput = false;
-    n->Adder = 0;
+    n->IgnoreInput() = false;
+    n->Adder() = 0;
     n->VectorTrend = Vec3(0);
     n->Area = Area;
     n->TimeEvaluationBool = false;
@@ -223,7 +223,7 @@ void NeironScript::NewNeiron() {
 
 void NeironScript::plasticSetTime(Vec2 v) {
     if (!CorunPlasticRun) startRoutine(kPlasticTimeCoruntine, PlasticTimeCoruntine(v));
-    if (_TypeIndexNeiron == kAssociative) thresholdTop = thresholdAdapt;
+    if (TypeIndexNeiron() == kAssociative) thresholdTop() = thresholdAdapt;
 }
 
 Routine NeironScript::PlasticTimeCoruntine(Vec2 v) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/component_pool.hpp"
 #include "platform/math_types.hpp"
 #include "platform/message.hpp"
 #include "platform/routine.hpp"
@@ -25,25 +26,40 @@ struct SpriteRenderer;
 Rgba8 neironKindColor(int kind);
 
 struct NeironScript : Component {
-    // Fields, in the order of the record. Times in seconds, angles in degrees.
+    // The fields every physics step and every delivery read live in dense arrays beside the
+    // pool (one block per storage block), so that the step streams those instead of whole
+    // components, and a delivery touches a few bytes of its target. They are reached through
+    // the accessors below, which return references; a neuron therefore cannot be copied outside
+    // its pool (a copy would still name the original's entry).
+    struct HotBlock {
+        static constexpr std::uint32_t N = kComponentBlockSize;
+        float Adder[N];
+        float MaxAdder[N];
+        float DampferAdder[N];
+        float thresholdTop[N];
+        float thresholdDown[N];
+        float bonusThreshold[N];
+        float DempferBonusThreshold[N];
+        std::int32_t kind[N];
+        bool IgnoreInput[N];
+        NeironScript* owner[N];
+    };
+
+    NeironScript() = default;
+    NeironScript& operator=(const NeironScript&) = delete;
+
+    // Fields, in the order of the record. Times in seconds, angles in degrees. The record's
+    // `_TypeIndexNeiron`, `Adder`, `MaxAdder`, `DampferAdder`, `thresholdTop`, `IgnoreInput`,
+    // `thresholdDown`, `bonusThreshold` and `DempferBonusThreshold` are the accessors below.
     ObjectRef templateNeiron;
     ObjectRef templateSinaps;
     std::int32_t IndexNeiron = 0;
-    std::int32_t _TypeIndexNeiron = 0;
-    float Adder = 0;
-    float MaxAdder = 30;
-    float DampferAdder = 1;
-    float thresholdTop = 1;
     float AnswerTime = 0.1f;
     float TimeRepose = 0;
-    bool IgnoreInput = false;
     std::vector<ObjectRef> hitSinaps;
     ObjectRef Area;
     bool _ActionN = false;
-    float thresholdDown = -5;
     float timeIgnore = 5;
-    float bonusThreshold = 0;
-    float DempferBonusThreshold = 1;
     float TimeEvaluation = 5;
     std::int32_t LimitRecurrence = 5;
     float thresholdTopUp = 1;
@@ -77,8 +93,26 @@ struct NeironScript : Component {
     // --- learning ---
     // --- end learning ---
 
+    // --- fields kept in the dense arrays (initially 0, 30, 1, 1, false, -5, 0, 1) ---
+    float& Adder() { return hot().Adder[index()]; }
+    float Adder() const { return hot().Adder[index()]; }
+    float& MaxAdder() { return hot().MaxAdder[index()]; }
+    float MaxAdder() const { return hot().MaxAdder[index()]; }
+    float& DampferAdder() { return hot().DampferAdder[index()]; }
+    float DampferAdder() const { return hot().DampferAdder[index()]; }
+    float& thresholdTop() { return hot().thresholdTop[index()]; }
+    float thresholdTop() const { return hot().thresholdTop[index()]; }
+    bool& IgnoreInput() { return hot().IgnoreInput[index()]; }
+    bool IgnoreInput() const { return hot().IgnoreInput[index()]; }
+    float& thresholdDown() { return hot().thresholdDown[index()]; }
+    float thresholdDown() const { return hot().thresholdDown[index()]; }
+    float& bonusThreshold() { return hot().bonusThreshold[index()]; }
+    float bonusThreshold() const { return hot().bonusThreshold[index()]; }
+    float& DempferBonusThreshold() { return hot().DempferBonusThreshold[index()]; }
+    float DempferBonusThreshold() const { return hot().DempferBonusThreshold[index()]; }
+
     // --- properties ---
-    int TypeIndexNeiron() const { return _TypeIndexNeiron; }
+    int TypeIndexNeiron() const { return hot().kind[index()]; }
     // 0..3 stores the kind and paints its colour; any other value is ignored.
     void TypeIndexNeiron(int value);
     bool ActionN() const { return _ActionN; }
@@ -94,7 +128,15 @@ struct NeironScript : Component {
     void plasticSetTime(Vec2 v);
 
     // --- engine hooks ---
-    void physicsStep();
+    void bindHot(HotBlock& block, std::uint32_t index, const NeironScript* copyFrom);
+    // The physics step of a block of neurons: the firing and lower-threshold tests, then the
+    // damping of `Adder` and `bonusThreshold`.
+    static void physicsStepBlock(HotBlock& block, const PoolBase& pool, std::uint32_t first,
+                                 std::uint32_t count);
+    // A delivery of "AddSummator" or "AddTActual" to the neuron in `slot` of the pool, without
+    // touching the component itself.
+    static void addSummatorAt(HotBlock& block, std::uint32_t slot, float value);
+    static void addTActualAt(HotBlock& block, std::uint32_t slot, float value);
 
     // --- transmission and learning ---
     void ExcitationTransfer();
@@ -123,6 +165,16 @@ struct NeironScript : Component {
     void onCreate();
 
   private:
+    template <class>
+    friend class ComponentPool;
+    // Only the pool copies a neuron (a clone), and it gives the copy an entry of its own.
+    NeironScript(const NeironScript&) = default;
+
+    std::uint32_t index() const { return key().slot & (kComponentBlockSize - 1); }
+    HotBlock& hot() const { return *hot_; }
+    // The tests of one physics step, for a neuron whose sum may have crossed a threshold.
+    void respondToSum();
+
     SpriteRenderer* sprite() const;
     LineRenderer* trendLine() const;
 
@@ -134,16 +186,20 @@ struct NeironScript : Component {
     // since (`linksAdded_`). Checking this reads the pools' dense arrays, not the object records.
     struct TransferLink {
         SinapsScript* sinaps = nullptr;
-        // The target's neuron component when it is the only handler of the transmitted
-        // messages on its object, so a call of it is exactly the delivery; null otherwise.
-        NeironScript* target = nullptr;
         std::uint32_t sinapsGeneration = 0;
+        // The target's neuron component (its pool slot) when it is the only handler of the
+        // transmitted messages on its object, so a delivery to it is exactly the send;
+        // kNoTarget otherwise. `targetObject` is the object it was resolved for.
+        std::uint32_t targetSlot = kNoTarget;
         std::uint32_t targetGeneration = 0;
+        ObjectRef targetObject;
     };
+    static constexpr std::uint32_t kNoTarget = 0xffffffffu;
     SinapsScript* transferSinaps(World& w, std::size_t i);
     // Whether one of the synapses already leads to the neuron.
     bool linksTo(World& w, ObjectRef neuron);
-    NeironScript* directTarget(World& w, std::size_t i, ObjectRef target);
+    // The pool slot of the target's neuron component when a delivery may go straight to it.
+    std::uint32_t directTarget(World& w, std::size_t i, ObjectRef target);
 
     // Components of this neuron's own object, which live and die with it (pools never move
     // their elements), and the area component of the object last seen in `Area`. They spare
@@ -154,6 +210,19 @@ struct NeironScript : Component {
     mutable AreaScript* area_ = nullptr;
     std::vector<TransferLink> links_;
     std::uint32_t linksAdded_ = 0;
+    HotBlock* hot_ = nullptr;
 };
+
+// A float field of a neuron by reference, whether it is a member or kept in the dense arrays:
+// tables of fields (the document's attributes, the editor's rows) hold these.
+using NeironFloatField = float& (*)(NeironScript&);
+template <float NeironScript::*F>
+float& neironField(NeironScript& n) {
+    return n.*F;
+}
+template <float& (NeironScript::*F)()>
+float& neironField(NeironScript& n) {
+    return (n.*F)();
+}
 
 }  // namespace nw

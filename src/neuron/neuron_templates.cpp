@@ -13,14 +13,14 @@ namespace {
 
 // The values a network document omits; every loaded neuron starts from them.
 void setDocumentDefaults(NeironScript& n) {
-    n.MaxAdder = 30;
-    n.DampferAdder = 1;
-    n.thresholdTop = 1;
+    n.MaxAdder() = 30;
+    n.DampferAdder() = 1;
+    n.thresholdTop() = 1;
     n.AnswerTime = 0.05f;
     n.TimeRepose = 0;
-    n.thresholdDown = -5;
+    n.thresholdDown() = -5;
     n.timeIgnore = 5;
-    n.DempferBonusThreshold = 0.005f;
+    n.DempferBonusThreshold() = 0.005f;
     n.TimeEvaluation = 2;
     n.LimitRecurrence = 2;
     n.thresholdTopUp = 1;

@@ -111,8 +111,10 @@ void SinapsScript::BH(float value) {
                                                                         : hundredths);
 }
 
-void SinapsScript::physicsStepBlock(HotBlock& block, const std::uint8_t* flags,
+void SinapsScript::physicsStepBlock(HotBlock& block, const PoolBase& pool, std::uint32_t first,
                                     std::uint32_t count) {
+    // The pulse creates nothing, so the flags stay where they are for the whole block.
+    const std::uint8_t* flags = pool.flagData() + first;
     std::uint32_t at = 0;
     for (; at + 16 <= count; at += 16)
         pulseLanes(block, at, flags + at);

@@ -51,7 +51,8 @@ struct SinapsScript : Component {
     void showPulse();
 
     void bindHot(HotBlock& block, std::uint32_t index, const SinapsScript* copyFrom);
-    static void physicsStepBlock(HotBlock& block, const std::uint8_t* flags, std::uint32_t count);
+    static void physicsStepBlock(HotBlock& block, const PoolBase& pool, std::uint32_t first,
+                                 std::uint32_t count);
 
   private:
     std::uint32_t index() const { return key().slot & (kComponentBlockSize - 1); }

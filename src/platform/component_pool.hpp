@@ -33,6 +33,9 @@ class PoolBase {
     ComponentType type() const { return type_; }
     std::uint32_t capacity() const { return static_cast<std::uint32_t>(flags_.size()); }
     std::uint8_t& flags(std::uint32_t slot) { return flags_[slot]; }
+    // The flags of every slot in order. Creating a component may move them: a walk that can
+    // create components reads this again after each call that might.
+    const std::uint8_t* flagData() const { return flags_.data(); }
     std::uint32_t generation(std::uint32_t slot) const { return generations_[slot]; }
 
     // The component in a slot, found by address arithmetic over the pool's blocks (no virtual
@@ -97,8 +100,10 @@ class PoolBase {
 //   struct HotBlock { std::uint8_t a[kComponentBlockSize]; ... };    default-constructible
 //   void bindHot(HotBlock&, std::uint32_t index, const T* copyFrom);  after construction,
 //                                                  before onCreate: set up (or copy) its entry
-//   static void physicsStepBlock(HotBlock&, const std::uint8_t* flags, std::uint32_t count);
+//   static void physicsStepBlock(HotBlock&, const PoolBase&, std::uint32_t first, std::uint32_t
+//   count);
 //                        optional: replaces the per-component physicsStep walk, one call per block
+//                        of `count` slots from `first` (their flags: pool.flagData() + first)
 template <class T>
 concept HasHotBlock = requires {
     typename T::HotBlock;
@@ -245,7 +250,7 @@ class ComponentPool final : public PoolBase {
             // Taken at the start, as the other walks do: slots added meanwhile have not started.
             const std::uint32_t n = capacity();
             for (std::uint32_t b = 0; b * kPoolBlockSize < n; ++b)
-                T::physicsStepBlock(*hot_[b], flags_.data() + b * kPoolBlockSize,
+                T::physicsStepBlock(*hot_[b], *this, b * kPoolBlockSize,
                                     std::min(kPoolBlockSize, n - b * kPoolBlockSize));
         } else if constexpr (requires(T & t) { t.physicsStep(); }) {
             forEachRunnable([](T& c) { c.physicsStep(); });

@@ -182,7 +182,7 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     }
     n->Area = ObjectRef{};  // a summator belongs to no area
     n->TypeIndexNeiron(kSummatorKind);
-    n->thresholdTop = kSummatorThreshold;
+    n->thresholdTop() = kSummatorThreshold;
     giveIndex(summator, *n);
 
     if (!templateSinaps) return;

@@ -23,7 +23,7 @@ TEST_F(EditorTest, PickingANeuronSelectsItAndMarksItsTargets) {
     ObjectRef b = neuron({6, 0, 0});
     link(a, b, 0.5f, 1);
     areas->BlokVisible = true;
-    script(a).MaxAdder = 12.5f;
+    script(a).MaxAdder() = 12.5f;
 
     pressOn(a);
     ASSERT_EQ(editor->Selektor(), a);

@@ -35,25 +35,46 @@ std::string ManagerScript::*const kTexts[] = {
     &ManagerScript::StepPlasticityString,
 };
 // The neuron fields of the same rows, the int row left out (it is checked on its own).
-float NeironScript::*const kFloatFields[] = {
-    &NeironScript::MaxAdder,       &NeironScript::DampferAdder,
-    &NeironScript::thresholdTop,   &NeironScript::AnswerTime,
-    &NeironScript::TimeRepose,     &NeironScript::thresholdDown,
-    &NeironScript::timeIgnore,     &NeironScript::DempferBonusThreshold,
-    &NeironScript::TimeEvaluation, nullptr,
-    &NeironScript::thresholdTopUp, &NeironScript::AdaptationTime,
-    &NeironScript::thresholdAdapt, &NeironScript::MaxForceSinaps,
-    &NeironScript::TimeCharge,     &NeironScript::FocusNeiron,
-    &NeironScript::MaxFocus,       &NeironScript::StepFocus,
-    &NeironScript::Plasticity,     &NeironScript::BasicPlasticity,
-    &NeironScript::StepPlasticity,
+template <float NeironScript::*F>
+constexpr NeironFloatField f = &neironField<F>;
+template <float& (NeironScript::*F)()>
+constexpr NeironFloatField h = &neironField<F>;
+const NeironFloatField kFloatFields[] = {
+    h<&NeironScript::MaxAdder>,       h<&NeironScript::DampferAdder>,
+    h<&NeironScript::thresholdTop>,   f<&NeironScript::AnswerTime>,
+    f<&NeironScript::TimeRepose>,     h<&NeironScript::thresholdDown>,
+    f<&NeironScript::timeIgnore>,     h<&NeironScript::DempferBonusThreshold>,
+    f<&NeironScript::TimeEvaluation>, nullptr,
+    f<&NeironScript::thresholdTopUp>, f<&NeironScript::AdaptationTime>,
+    f<&NeironScript::thresholdAdapt>, f<&NeironScript::MaxForceSinaps>,
+    f<&NeironScript::TimeCharge>,     f<&NeironScript::FocusNeiron>,
+    f<&NeironScript::MaxFocus>,       f<&NeironScript::StepFocus>,
+    f<&NeironScript::Plasticity>,     f<&NeironScript::BasicPlasticity>,
+    f<&NeironScript::StepPlasticity>,
 };
+
+// What the panel's rows hold, read off a neuron at one moment.
+struct PanelValues {
+    float floats[21] = {};
+    std::int32_t LimitRecurrence = 0;
+    bool FocusDinamic = false, PlasticityDinamic = false, NewNeironDinamic = false;
+};
+PanelValues panelValues(NeironScript& n) {
+    PanelValues v;
+    for (int i = 0; i < 21; ++i)
+        if (kFloatFields[i]) v.floats[i] = kFloatFields[i](n);
+    v.LimitRecurrence = n.LimitRecurrence;
+    v.FocusDinamic = n.FocusDinamic;
+    v.PlasticityDinamic = n.PlasticityDinamic;
+    v.NewNeironDinamic = n.NewNeironDinamic;
+    return v;
+}
 
 TEST_F(NeuronPanel, OkStopsAtTheFirstTextThatIsNotANumberOfItsType) {
     for (const char* limit : {"12a", "2.5", "", "12"}) {
         SCOPED_TRACE(limit);
         editor->Selektor(n);
-        const NeironScript before = script(n);
+        const PanelValues before = panelValues(script(n));
         for (int i = 0; i < 21; ++i)
             editor->*kTexts[i] = std::to_string(100 + i);
         editor->LimitRecurrenceString = limit;
@@ -63,13 +84,12 @@ TEST_F(NeuronPanel, OkStopsAtTheFirstTextThatIsNotANumberOfItsType) {
         pressOk();
 
         const bool whole = std::string(limit) == "12";
-        const NeironScript& after = script(n);
+        const PanelValues after = panelValues(script(n));
         for (int i = 0; i < 21; ++i) {
             if (!kFloatFields[i]) continue;
             SCOPED_TRACE(i);
-            const float expected =
-                i < 9 || whole ? static_cast<float>(100 + i) : before.*kFloatFields[i];
-            EXPECT_EQ(after.*kFloatFields[i], expected);
+            const float expected = i < 9 || whole ? static_cast<float>(100 + i) : before.floats[i];
+            EXPECT_EQ(after.floats[i], expected);
         }
         EXPECT_EQ(after.LimitRecurrence, whole ? 12 : before.LimitRecurrence);
         EXPECT_EQ(after.FocusDinamic, whole ? !before.FocusDinamic : before.FocusDinamic);
@@ -86,19 +106,17 @@ TEST_F(NeuronPanel, UntouchedTextsWriteBackTheValuesLoadedAtSelection) {
     s.PlasticityDinamic = true;
     s.AnswerTime = 0.05f;
     s.TimeCharge = 0.01f;
-    s.DempferBonusThreshold = 0.005f;
+    s.DempferBonusThreshold() = 0.005f;
     editor->Selektor(n);
-    const NeironScript loaded = s;
+    const PanelValues loaded = panelValues(s);
     // Live values move after selection; the hidden texts still hold the loaded ones.
     s.Plasticity = 0.123f;
     s.FocusNeiron = 7;
     pressOk();
-    for (float NeironScript::*f : kFloatFields) {
-        if (f) {
-            EXPECT_EQ(s.*f, loaded.*f);
-        }
-    }
-    EXPECT_EQ(s.LimitRecurrence, loaded.LimitRecurrence);
+    const PanelValues now = panelValues(s);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(now.floats[i], loaded.floats[i]) << i;
+    EXPECT_EQ(now.LimitRecurrence, loaded.LimitRecurrence);
 }
 
 TEST_F(NeuronPanel, TheKindGridChangesTheKindAtOnce) {

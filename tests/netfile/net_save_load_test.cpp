@@ -35,7 +35,7 @@ class SaveLoad : public NetSceneTest {
         n5.get<NeironScript>()->AnswerTime = 0.1f;
         NeironScript& a = *n9.get<NeironScript>();
         a.PlasticityDinamic = true, a.FocusDinamic = false, a.MaxForceSinaps = 100;
-        a.LimitRecurrence = 9, a.thresholdDown = 0.00001f;
+        a.LimitRecurrence = 9, a.thresholdDown() = 0.00001f;
         n7.get<NeironScript>()->timeIgnore = 1.0f / 3.0f;
         link(n5, n9, 0, 2.5f);
         link(n5, n7, 1, -1);
@@ -156,8 +156,8 @@ TEST_F(SaveLoad, ReferencesThatFindNothing) {
     const ObjectRef n4 = w.find("Neiron4");
     ASSERT_TRUE(n4);
     const NeironScript& n = *n4.get<NeironScript>();
-    EXPECT_EQ(n.thresholdDown, -9);  // stored on a summator too
-    EXPECT_EQ(n.Area, ObjectRef{});  // the template's area
+    EXPECT_EQ(n.thresholdDown(), -9);  // stored on a summator too
+    EXPECT_EQ(n.Area, ObjectRef{});    // the template's area
     ASSERT_EQ(n.hitSinaps.size(), 1u);
     const SinapsScript& s = *n.hitSinaps[0].get<SinapsScript>();
     EXPECT_FALSE(s.NeironTarget);

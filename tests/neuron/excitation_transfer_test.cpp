@@ -106,23 +106,23 @@ TEST_F(Transfer, EditsBetweenTransmissionsAreSeenByTheNext) {
         n.s = &link(*n.source, n.a->gameObject(), 0, 0.25f);
         step();
         n.source->ExcitationTransfer();
-        ASSERT_FLOAT_EQ(n.a->Adder, 0.25f);
+        ASSERT_FLOAT_EQ(n.a->Adder(), 0.25f);
         step();  // damping clears the sum, the pulse consumes the transmission
-        ASSERT_EQ(n.a->Adder, 0);
+        ASSERT_EQ(n.a->Adder(), 0);
 
         const Bystanders by = c.edit(n);
         n.source->ExcitationTransfer();
         if (n.a) {
-            EXPECT_FLOAT_EQ(n.a->Adder, c.aAdder);
-            EXPECT_FLOAT_EQ(n.a->bonusThreshold, c.aBonus);
+            EXPECT_FLOAT_EQ(n.a->Adder(), c.aAdder);
+            EXPECT_FLOAT_EQ(n.a->bonusThreshold(), c.aBonus);
             EXPECT_EQ(n.a->ActionN(), c.aResponds);
         }
-        EXPECT_FLOAT_EQ(n.b->Adder, c.bAdder);
+        EXPECT_FLOAT_EQ(n.b->Adder(), c.bAdder);
         if (n.s) {
             EXPECT_EQ(n.s->GoAction(), c.pulses);
         }
         if (by.neuron) {
-            EXPECT_EQ(by.neuron->Adder, 0);
+            EXPECT_EQ(by.neuron->Adder(), 0);
         }
         if (by.sinaps) {
             EXPECT_FALSE(by.sinaps->GoAction());
@@ -140,7 +140,7 @@ TEST_F(Transfer, AHandlerAddedToATargetHearsEveryLaterTransmission) {
     step();
     Listener& listener = target.gameObject().add<Listener>();
     source.ExcitationTransfer();
-    EXPECT_FLOAT_EQ(target.Adder, 0.25f) << "the neuron still hears it";
+    EXPECT_FLOAT_EQ(target.Adder(), 0.25f) << "the neuron still hears it";
     ASSERT_EQ(listener.heard.size(), 1u);
     source.ExcitationTransfer();
     EXPECT_EQ(listener.heard.size(), 2u);

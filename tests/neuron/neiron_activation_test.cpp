@@ -21,32 +21,32 @@ TEST_F(Activation, FiresStrictlyAboveItsThresholdInTheNextPhysicsStep) {
     };
     for (const Case& c : cases) {
         NeironScript& n = neuron(c.kind);
-        n.bonusThreshold = c.bonus;
+        n.bonusThreshold() = c.bonus;
         send(n, "AddSummator", c.sum);
         EXPECT_FALSE(n.ActionN()) << "a message never fires the neuron itself";
         step();
         EXPECT_EQ(n.ActionN(), c.fires) << "kind " << c.kind << " sum " << c.sum;
-        EXPECT_EQ(n.IgnoreInput, c.fires);
+        EXPECT_EQ(n.IgnoreInput(), c.fires);
     }
 }
 
 TEST_F(Activation, MessagesClampTheSumAndFloorTheShiftedThreshold) {
     NeironScript& n = neuron(1);
     send(n, "AddSummator", 50);
-    EXPECT_FLOAT_EQ(n.Adder, 30);
+    EXPECT_FLOAT_EQ(n.Adder(), 30);
     send(n, "AddSummator", -100);
-    EXPECT_FLOAT_EQ(n.Adder, -30);
+    EXPECT_FLOAT_EQ(n.Adder(), -30);
 
     send(n, "AddTActual", -10);
-    EXPECT_FLOAT_EQ(n.bonusThreshold, 0.0001f - 1.0f);
-    EXPECT_NEAR(n.thresholdTop + n.bonusThreshold, 0.0001f, 1e-6f);
+    EXPECT_FLOAT_EQ(n.bonusThreshold(), 0.0001f - 1.0f);
+    EXPECT_NEAR(n.thresholdTop() + n.bonusThreshold(), 0.0001f, 1e-6f);
 
     // Both are accepted while the neuron ignores input.
-    n.IgnoreInput = true;
+    n.IgnoreInput() = true;
     send(n, "AddSummator", 5);
     send(n, "AddTActual", 3);
-    EXPECT_FLOAT_EQ(n.Adder, -25);
-    EXPECT_FLOAT_EQ(n.bonusThreshold, 3 + 0.0001f - 1.0f);
+    EXPECT_FLOAT_EQ(n.Adder(), -25);
+    EXPECT_FLOAT_EQ(n.bonusThreshold(), 3 + 0.0001f - 1.0f);
 }
 
 TEST_F(Activation, DampingMovesSumAndShiftTowardZeroEveryStep) {
@@ -63,20 +63,20 @@ TEST_F(Activation, DampingMovesSumAndShiftTowardZeroEveryStep) {
     };
     for (const Case& c : cases) {
         NeironScript& n = neuron(c.kind);
-        n.thresholdTop = c.threshold;
-        n.thresholdDown = -100;
-        n.Adder = c.sum;
-        n.bonusThreshold = c.bonus;
+        n.thresholdTop() = c.threshold;
+        n.thresholdDown() = -100;
+        n.Adder() = c.sum;
+        n.bonusThreshold() = c.bonus;
         step();
-        EXPECT_FLOAT_EQ(n.Adder, c.sumAfter) << c.sum;
-        EXPECT_FLOAT_EQ(n.bonusThreshold, c.bonusAfter) << c.bonus;
+        EXPECT_FLOAT_EQ(n.Adder(), c.sumAfter) << c.sum;
+        EXPECT_FLOAT_EQ(n.bonusThreshold(), c.bonusAfter) << c.bonus;
     }
     // Damping goes on while the neuron responds.
     NeironScript& busy = neuron(1);
-    busy.IgnoreInput = true;
-    busy.Adder = 4;
+    busy.IgnoreInput() = true;
+    busy.Adder() = 4;
     step(2);
-    EXPECT_FLOAT_EQ(busy.Adder, 2);
+    EXPECT_FLOAT_EQ(busy.Adder(), 2);
 }
 
 TEST_F(Activation, ActiveNeironIsIgnoredInEveryBlockedState) {
@@ -97,30 +97,30 @@ TEST_F(Activation, ActiveNeironIsIgnoredInEveryBlockedState) {
     for (const Case& c : cases) {
         AreaScript& a = area();
         NeironScript& sink = neuron(0);
-        sink.thresholdTop = 1000;
-        sink.DampferAdder = 0;
+        sink.thresholdTop() = 1000;
+        sink.DampferAdder() = 0;
         NeironScript& n = neuron(c.kind, c.area ? a.gameObject() : ObjectRef{});
         n.TimeRepose = 1;
         link(n, sink.gameObject(), 0, 1);
         if (c.transmissions > 0)
             send(n, "ActiveNeiron");
         else
-            n.Adder = -6;  // below the lower threshold: blocked or inhibited
+            n.Adder() = -6;  // below the lower threshold: blocked or inhibited
         for (int f = 1; f <= 30; ++f) {
             step();
             if (f == c.pokeFrame) {
-                EXPECT_TRUE(n.IgnoreInput) << c.state;
+                EXPECT_TRUE(n.IgnoreInput()) << c.state;
                 send(n, "ActiveNeiron");
             }
         }
-        EXPECT_FLOAT_EQ(sink.Adder, static_cast<float>(c.transmissions)) << c.state;
+        EXPECT_FLOAT_EQ(sink.Adder(), static_cast<float>(c.transmissions)) << c.state;
     }
     // A receptive neuron responds to it whatever its sum.
     NeironScript& low = neuron(1);
-    low.Adder = -4;
+    low.Adder() = -4;
     send(low, "ActiveNeiron");
     EXPECT_TRUE(low.ActionN());
-    EXPECT_TRUE(low.IgnoreInput);
+    EXPECT_TRUE(low.IgnoreInput());
     EXPECT_EQ(color(low), kRed);
 }
 
@@ -135,14 +135,14 @@ TEST_F(Activation, RecurrenceRaisesTheThresholdFromTheSeventhRefiringAndAPauseRe
     };
     for (const Case& c : cases) {
         NeironScript& n = neuron(1);
-        n.DempferBonusThreshold = 0;
-        n.bonusThreshold = c.bonus;
+        n.DempferBonusThreshold() = 0;
+        n.bonusThreshold() = c.bonus;
         std::vector<float> seen;
         bool wasActive = false;
         while (seen.size() < c.thresholds.size()) {
             send(n, "AddSummator", 30);
             step();
-            if (n.ActionN() && !wasActive) seen.push_back(n.thresholdTop);
+            if (n.ActionN() && !wasActive) seen.push_back(n.thresholdTop());
             wasActive = n.ActionN();
             ASSERT_LT(w.frameCount(), 1000u);
         }
@@ -150,15 +150,15 @@ TEST_F(Activation, RecurrenceRaisesTheThresholdFromTheSeventhRefiringAndAPauseRe
         EXPECT_EQ(n.LimitEvaluationInt, 7);
 
         // A pause longer than the evaluation window: the next firing starts a new count.
-        n.Adder = 0;
+        n.Adder() = 0;
         step(static_cast<int>(n.TimeEvaluation / kStep) + 10);
         EXPECT_FALSE(n.TimeEvaluationBool);
-        const float before = n.thresholdTop;
+        const float before = n.thresholdTop();
         send(n, "AddSummator", 30);
         step();
         EXPECT_TRUE(n.ActionN());
         EXPECT_EQ(n.LimitEvaluationInt, 0);
-        EXPECT_FLOAT_EQ(n.thresholdTop, before);
+        EXPECT_FLOAT_EQ(n.thresholdTop(), before);
         step(20);
     }
 }
@@ -168,15 +168,15 @@ TEST_F(Activation, AdaptationLowersASilentThresholdByOnePerPeriodUntilAFiring) {
         NeironScript& n = neuron(1);
         n.AdaptationTime = 2;
         n.thresholdAdapt = 1;
-        n.thresholdTop = 4;
+        n.thresholdTop() = 4;
         send(n, "ActiveNeiron");
-        while (n.IgnoreInput)
+        while (n.IgnoreInput())
             step();
         const double end = w.time();  // the response ended: adaptation started
         auto at = [&](double seconds) {
             while (w.time() < end + seconds - 1e-9)
                 step();
-            return n.thresholdTop;
+            return n.thresholdTop();
         };
         EXPECT_FLOAT_EQ(at(1.9), 4);
         EXPECT_FLOAT_EQ(at(2.1), 3);
@@ -189,7 +189,7 @@ TEST_F(Activation, AdaptationLowersASilentThresholdByOnePerPeriodUntilAFiring) {
             at(3);
             send(n, "AddSummator", 5);  // passes the firing test: the fall stops
             EXPECT_FLOAT_EQ(at(4.5), 3);
-            EXPECT_FALSE(n.IgnoreInput);
+            EXPECT_FALSE(n.IgnoreInput());
             // The end of that response started a new period.
             EXPECT_FLOAT_EQ(at(5.5), 2);
         }
@@ -202,13 +202,13 @@ TEST_F(Activation, ModuleBelowTheLowerThresholdIsBlockedBlueOnlyWithAnArea) {
         NeironScript& n = neuron(1, withArea ? a.gameObject() : ObjectRef{});
         send(n, "AddSummator", -6);
         step();
-        EXPECT_EQ(n.IgnoreInput, withArea);
+        EXPECT_EQ(n.IgnoreInput(), withArea);
         EXPECT_EQ(color(n), withArea ? kBlue : kGreen);
         EXPECT_FALSE(n.ActionN()) << "a blocked module is not active";
         step(static_cast<int>(n.timeIgnore / kStep) - 2);
-        EXPECT_EQ(n.IgnoreInput, withArea);
+        EXPECT_EQ(n.IgnoreInput(), withArea);
         step(3);
-        EXPECT_FALSE(n.IgnoreInput);
+        EXPECT_FALSE(n.IgnoreInput());
         EXPECT_EQ(color(n), kGreen);
     }
 }
@@ -232,7 +232,7 @@ TEST_F(Activation, ChargeCurveColoursEachSampleBySign) {
         EXPECT_FALSE(n.ActionN());
         EXPECT_EQ(color(n), kind == 2 ? kCyan : kWhite);
         step();
-        EXPECT_FALSE(n.IgnoreInput);
+        EXPECT_FALSE(n.IgnoreInput());
         EXPECT_TRUE(n.TimeEvaluationBool);
     }
 }
@@ -251,8 +251,8 @@ TEST_F(Activation, CrossedThresholdsStartBothRoutinesInOneStep) {
     for (const Case& c : cases) {
         AreaScript& a = area();
         NeironScript& n = neuron(c.kind, a.gameObject());
-        n.thresholdTop = -8;
-        n.Adder = -6;
+        n.thresholdTop() = -8;
+        n.Adder() = -6;
         step();
         EXPECT_TRUE(n.isRoutineRunning(Atom(c.response))) << c.kind;
         EXPECT_TRUE(n.isRoutineRunning(Atom(c.lower))) << c.kind;
@@ -264,19 +264,19 @@ TEST_F(Activation, CurvesWithoutAnAreaPlayZerosAndReleaseTheNeuron) {
         for (bool negative : {false, true}) {
             NeironScript& n = neuron(kind);
             if (negative)
-                n.Adder = -6;
+                n.Adder() = -6;
             else
                 send(n, "ActiveNeiron");
             int blockedFrames = 0;
             for (int f = 0; f < 40; ++f) {
                 step();
-                if (n.IgnoreInput) ++blockedFrames;
+                if (n.IgnoreInput()) ++blockedFrames;
                 EXPECT_FLOAT_EQ(n.Charge, 0);
                 if (n.ActionN()) {
                     EXPECT_EQ(color(n), kBlue);
                 }
             }
-            EXPECT_FALSE(n.IgnoreInput) << kind << negative;
+            EXPECT_FALSE(n.IgnoreInput()) << kind << negative;
             EXPECT_FALSE(n.ActionN());
             EXPECT_GE(blockedFrames, 15) << "the curve plays its 16 samples";
             EXPECT_LE(blockedFrames, 18);
@@ -289,7 +289,7 @@ TEST_F(Activation, StopNeironEndsEveryRoutineAndLeavesTheFlags) {
     send(n, "ActiveNeiron");
     send(n, "StopNeiron");
     step(20);
-    EXPECT_TRUE(n.IgnoreInput);
+    EXPECT_TRUE(n.IgnoreInput());
     EXPECT_TRUE(n.ActionN());
     EXPECT_EQ(color(n), kRed);
 }

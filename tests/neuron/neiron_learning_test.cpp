@@ -32,8 +32,8 @@ class Learning : public NeuronWorld {
     NeironScript& bystander(Vec3 position) {
         NeironScript& n = neuron(0, {}, position);
         n.gameObject().add<Collider>();
-        n.thresholdTop = 1e9f;
-        n.DampferAdder = 0;
+        n.thresholdTop() = 1e9f;
+        n.DampferAdder() = 0;
         return n;
     }
 
@@ -48,10 +48,10 @@ class Learning : public NeuronWorld {
     // for an associative neuron.
     void learnOnce(NeironScript& n) {
         send(n, "ActiveNeiron");
-        ASSERT_TRUE(n.IgnoreInput);
-        for (int frame = 0; frame < 200 && n.IgnoreInput; ++frame)
+        ASSERT_TRUE(n.IgnoreInput());
+        for (int frame = 0; frame < 200 && n.IgnoreInput(); ++frame)
             step();
-        ASSERT_FALSE(n.IgnoreInput);
+        ASSERT_FALSE(n.IgnoreInput());
     }
 
     int lastIndex() const { return w.find("Manager").get<ManagerScript>()->EndIndexNeiron; }
@@ -70,7 +70,7 @@ TEST_F(Learning, WithoutAnAreaANeuronOnlyTransmits) {
     NeironScript& target = bystander(Vec3(2, 0, 0));
     SinapsScript& s = link(n, target.gameObject(), 0, 5);
     learnOnce(n);
-    EXPECT_FLOAT_EQ(target.Adder, 5);
+    EXPECT_FLOAT_EQ(target.Adder(), 5);
     EXPECT_EQ(n.VectorTrend, Vec3(0));
     EXPECT_EQ(n.noveltyVector, Vec3(0));
     EXPECT_FLOAT_EQ(n.changeAngle, 0);
@@ -327,9 +327,9 @@ TEST_F(Learning, AGrownNeuronStartsAssociativeAndEmptyWithTheTemplatesParameters
     EXPECT_FLOAT_EQ(g.FocusNeiron, 70);
     EXPECT_EQ(g.VectorTrend, Vec3(0));
     EXPECT_EQ(g.noveltyVector, Vec3(0));
-    EXPECT_FALSE(g.IgnoreInput);
+    EXPECT_FALSE(g.IgnoreInput());
     EXPECT_FALSE(g.ActionN());
-    EXPECT_FLOAT_EQ(g.Adder, 0);
+    EXPECT_FLOAT_EQ(g.Adder(), 0);
     EXPECT_FLOAT_EQ(g.Charge, 0);
     EXPECT_TRUE(g.hitSinaps.empty());
     std::uint32_t synapseChildren = 0;
@@ -346,7 +346,7 @@ TEST_F(Learning, AGrownNeuronStartsAssociativeAndEmptyWithTheTemplatesParameters
 
     // It is a receptive neuron of its own: fired, it takes a trend and grows on.
     grown.send(MessageId("ActiveNeiron"));
-    EXPECT_TRUE(g.IgnoreInput);
+    EXPECT_TRUE(g.IgnoreInput());
     step(20);
     EXPECT_NEAR(glm::length(g.VectorTrend), 1, 1e-6f);
 }
@@ -385,13 +385,13 @@ TEST_F(Learning, BlockedGrowthStillLinksEveryNeuronNotYetATarget) {
 TEST_F(Learning, TemporaryPlasticityHoldsForItsTimeAndAResetThresholdIsImmediate) {
     AreaScript& area = this->area();
     NeironScript& n = learner(area.gameObject(), Vec3(0));
-    n.thresholdTop = 4;
+    n.thresholdTop() = 4;
     n.thresholdAdapt = 1;
     n.Plasticity = 0.5f;
     const MessageId plasticSetTime("plasticSetTime");
 
     n.gameObject().send(plasticSetTime, Vec2(0, 2));
-    EXPECT_FLOAT_EQ(n.thresholdTop, 1);
+    EXPECT_FLOAT_EQ(n.thresholdTop(), 1);
     EXPECT_FLOAT_EQ(n.Plasticity, 0);
     EXPECT_TRUE(n.CorunPlasticRun);
 
@@ -400,9 +400,9 @@ TEST_F(Learning, TemporaryPlasticityHoldsForItsTimeAndAResetThresholdIsImmediate
     EXPECT_FLOAT_EQ(n.Plasticity, 0.01f);
 
     // A second message while the override lasts only resets the threshold.
-    n.thresholdTop = 3;
+    n.thresholdTop() = 3;
     n.gameObject().send(plasticSetTime, Vec2(0.9f, 10));
-    EXPECT_FLOAT_EQ(n.thresholdTop, 1);
+    EXPECT_FLOAT_EQ(n.thresholdTop(), 1);
     EXPECT_FLOAT_EQ(n.Plasticity, 0.01f);
 
     while (w.time() < 1.95)
@@ -415,9 +415,9 @@ TEST_F(Learning, TemporaryPlasticityHoldsForItsTimeAndAResetThresholdIsImmediate
 
     // Other kinds take the plasticity but keep their threshold.
     NeironScript& module = neuron(1, area.gameObject());
-    module.thresholdTop = 4;
+    module.thresholdTop() = 4;
     module.gameObject().send(plasticSetTime, Vec2(0.25f, 1));
-    EXPECT_FLOAT_EQ(module.thresholdTop, 4);
+    EXPECT_FLOAT_EQ(module.thresholdTop(), 4);
     EXPECT_FLOAT_EQ(module.Plasticity, 0.25f);
 }
 

@@ -20,10 +20,10 @@ TEST_F(Templates, NeuronTemplateCarriesTheDocumentDefaultsAndItsTemplates) {
     EXPECT_EQ(o.get<SpriteRenderer>()->color, kYellow);
     EXPECT_FALSE(o.get<LineRenderer>()->lineEnabled);
     const float floats[] = {
-        n.MaxAdder,       n.DampferAdder,   n.thresholdTop,   n.AnswerTime,
-        n.TimeRepose,     n.thresholdDown,  n.timeIgnore,     n.DempferBonusThreshold,
-        n.TimeEvaluation, n.thresholdTopUp, n.AdaptationTime, n.thresholdAdapt,
-        n.MaxForceSinaps, n.TimeCharge,     n.MaxFocus,       n.StepFocus,
+        n.MaxAdder(),     n.DampferAdder(),  n.thresholdTop(), n.AnswerTime,
+        n.TimeRepose,     n.thresholdDown(), n.timeIgnore,     n.DempferBonusThreshold(),
+        n.TimeEvaluation, n.thresholdTopUp,  n.AdaptationTime, n.thresholdAdapt,
+        n.MaxForceSinaps, n.TimeCharge,      n.MaxFocus,       n.StepFocus,
         n.Plasticity,     n.BasicPlasticity};
     const float expected[] = {30, 1, 1, 0.05f, 0,     -5, 5, 0.005f, 2,
                               1,  2, 1, 10,    0.01f, 45, 1, 0.5f,   0.5f};

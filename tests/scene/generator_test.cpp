@@ -205,7 +205,7 @@ TEST(LayeredArea, WorkedExampleBuildsTheAreaTheLayerAndTheWiredSummators) {
             const NeironScript& n = *o.get<NeironScript>();
             expectNear(o.position(), A + Vec3(x, y, 20), "summator", i);
             EXPECT_EQ(n.IndexNeiron, kFirstIndex + static_cast<std::int32_t>(layer.size() + 1 + i));
-            EXPECT_FLOAT_EQ(n.thresholdTop, 3);
+            EXPECT_FLOAT_EQ(n.thresholdTop(), 3);
             EXPECT_FALSE(n.Area);
             EXPECT_TRUE(n.hitSinaps.empty());  // only incoming synapses
 
