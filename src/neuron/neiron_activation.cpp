@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "neuron/area_script.hpp"
 #include "neuron/neiron_script.hpp"
@@ -48,6 +49,31 @@ constexpr int kCurveSamples = 16;
 // the physics step runs it twice for every neuron and the outcomes do not follow a pattern.
 inline float damp(float value, float d) {
     float a = std::fabs(value) <= d ? 0.0f : value;
+    a = a > d ? a - d : a;
+    return a < -d ? a + d : a;
+}
+
+// The same, four values at a time; lanes where `keep` is set are stored back unchanged.
+using Floats4 = float __attribute__((vector_size(16)));
+using Lanes4 = std::int32_t __attribute__((vector_size(16)));
+
+inline Floats4 loadLanes(const float* p) {
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeLanes(float* p, Lanes4 keep, Floats4 v) {
+    const Floats4 old = loadLanes(p);
+    v = keep ? old : v;
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline Floats4 dampLanes(Floats4 value, Floats4 d) {
+    const Floats4 zero = {};
+    const Floats4 magnitude =
+        reinterpret_cast<Floats4>(reinterpret_cast<Lanes4>(value) & 0x7fffffff);
+    Floats4 a = magnitude <= d ? zero : value;
     a = a > d ? a - d : a;
     return a < -d ? a + d : a;
 }
@@ -254,22 +280,50 @@ void NeironScript::respondToSum() {
 
 void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint32_t first,
                                     std::uint32_t count) {
+    // Most neurons sit between their thresholds, and only a sum past one of them needs the
+    // component (the same comparisons are made again there). Those few are found first and
+    // answered in slot order with their components fetched ahead, and the damping follows for
+    // the whole block: a response reads and writes no other neuron's sum, so this is the order
+    // of a walk that damps each neuron right after its own tests.
+    std::uint16_t crossed[HotBlock::N];
+    std::uint32_t found = 0;
     const std::uint8_t* flags = pool.flagData() + first;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if ((flags[i] & kSlotRunnable) != kSlotRunnable) continue;
-        // Most neurons sit between their thresholds: only a sum past one of them needs the
-        // component. The same comparisons are made again there.
         const float a = h.Adder[i];
         const float top = h.thresholdTop[i];
         const std::uint32_t kind = static_cast<std::uint32_t>(h.kind[i]);
         const bool summator = kind == 0;
         const bool above = a > (summator ? top : top + h.bonusThreshold[i]);
         const bool below = !summator && a < h.thresholdDown[i];
-        if ((kind <= 3) & (above | below) & !h.IgnoreInput[i]) {
+        const bool runnable = (flags[i] & kSlotRunnable) == kSlotRunnable;
+        crossed[found] = static_cast<std::uint16_t>(i);
+        found += runnable & (kind <= 3) & (above | below) & !h.IgnoreInput[i];
+    }
+    constexpr std::uint32_t kAhead = 4;
+    for (std::uint32_t k = 0; k < found && k < kAhead; ++k)
+        __builtin_prefetch(h.owner[crossed[k]]);
+    for (std::uint32_t k = 0; k < found; ++k) {
+        if (k + kAhead < found) __builtin_prefetch(h.owner[crossed[k + kAhead]]);
+        const std::uint32_t i = crossed[k];
+        // Responses make no components, but a walk must not trust what it cannot see: the
+        // flags are read again, where they are now.
+        if ((pool.flagData()[first + i] & kSlotRunnable) == kSlotRunnable)
             h.owner[i]->respondToSum();
-            // A response may have made components, and the flags with them.
-            flags = pool.flagData() + first;
-        }
+    }
+    flags = pool.flagData() + first;
+    std::uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const Lanes4 run = {flags[i], flags[i + 1], flags[i + 2], flags[i + 3]};
+        constexpr std::int32_t kRunnable = kSlotRunnable;
+        const Lanes4 keep = (run & kRunnable) != kRunnable;
+        storeLanes(h.Adder + i, keep,
+                   dampLanes(loadLanes(h.Adder + i), loadLanes(h.DampferAdder + i)));
+        storeLanes(
+            h.bonusThreshold + i, keep,
+            dampLanes(loadLanes(h.bonusThreshold + i), loadLanes(h.DempferBonusThreshold + i)));
+    }
+    for (; i < count; ++i) {
+        if ((flags[i] & kSlotRunnable) != kSlotRunnable) continue;
         h.Adder[i] = damp(h.Adder[i], h.DampferAdder[i]);
         h.bonusThreshold[i] = damp(h.bonusThreshold[i], h.DempferBonusThreshold[i]);
     }

@@ -79,6 +79,45 @@ TEST_F(Activation, DampingMovesSumAndShiftTowardZeroEveryStep) {
     EXPECT_FLOAT_EQ(busy.Adder(), 2);
 }
 
+// A step damps many neurons at once: every one of them, whatever its neighbours hold, follows
+// the same three tests in order (a negative damper pushes away from zero), and a disabled
+// neuron keeps its values.
+TEST_F(Activation, EveryNeuronOfAStepIsDampedByTheSameRule) {
+    struct Case {
+        float value, damper, after;
+        bool enabled = true;
+    };
+    const Case cases[] = {
+        {0.5f, 1, 0},        {1, 1, 0},        {-1, 1, 0},         {-3, 1, -2},  {2.5f, 1, 1.5f},
+        {0.5f, 0, 0.5f},     {0.5f, -1, 1.5f}, {-0.5f, -1, -0.5f}, {-2, -1, -3}, {7, 2, 5, false},
+        {-7, 0.25f, -6.75f}, {0, 0, 0},        {1e-3f, 1e-3f, 0},  {-4, 4, 0},   {40, 10, 30},
+    };
+    std::vector<NeironScript*> ns;
+    for (const Case& c : cases) {
+        NeironScript& n = neuron(1);
+        n.thresholdTop() = 1000;
+        n.thresholdDown() = -1000;
+        n.Adder() = c.value;
+        n.DampferAdder() = c.damper;
+        n.bonusThreshold() = c.value;
+        n.DempferBonusThreshold() = c.damper;
+        ns.push_back(&n);
+    }
+    step();  // the new neurons start
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ns[i]->Adder() = cases[i].value;
+        ns[i]->bonusThreshold() = cases[i].value;
+        ns[i]->setEnabled(cases[i].enabled);
+    }
+    step();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << c.value << " by " << c.damper);
+        EXPECT_FLOAT_EQ(ns[i]->Adder(), c.enabled ? c.after : c.value);
+        EXPECT_FLOAT_EQ(ns[i]->bonusThreshold(), c.enabled ? c.after : c.value);
+    }
+}
+
 TEST_F(Activation, ActiveNeironIsIgnoredInEveryBlockedState) {
     // Each case counts the transmissions of one neuron into a sink that keeps its sum.
     struct Case {
