@@ -53,21 +53,9 @@ inline float damp(float value, float d) {
     return a < -d ? a + d : a;
 }
 
-// The same, four values at a time; lanes where `keep` is set are stored back unchanged.
+// The same, four values at a time.
 using Floats4 = float __attribute__((vector_size(16)));
 using Lanes4 = std::int32_t __attribute__((vector_size(16)));
-
-inline Floats4 loadLanes(const float* p) {
-    Floats4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void storeLanes(float* p, Lanes4 keep, Floats4 v) {
-    const Floats4 old = loadLanes(p);
-    v = keep ? old : v;
-    std::memcpy(p, &v, sizeof v);
-}
 
 inline Floats4 dampLanes(Floats4 value, Floats4 d) {
     const Floats4 zero = {};
@@ -97,7 +85,7 @@ Rgba8 neironKindColor(int kind) {
 
 void NeironScript::TypeIndexNeiron(int value) {
     if (value < 0 || value > 3) return;
-    hot().kind[index()] = value;
+    hot().n[index()].kind = static_cast<std::uint8_t>(value);
     paint(kKindColors[value]);
 }
 
@@ -116,29 +104,9 @@ void NeironScript::ActionN(bool value) {
 void NeironScript::bindHot(HotBlock& block, std::uint32_t i, const NeironScript* copyFrom) {
     hot_ = &block;
     block.owner[i] = this;
-    if (copyFrom) {
-        const HotBlock& from = copyFrom->hot();
-        const std::uint32_t j = copyFrom->index();
-        block.Adder[i] = from.Adder[j];
-        block.MaxAdder[i] = from.MaxAdder[j];
-        block.DampferAdder[i] = from.DampferAdder[j];
-        block.thresholdTop[i] = from.thresholdTop[j];
-        block.thresholdDown[i] = from.thresholdDown[j];
-        block.bonusThreshold[i] = from.bonusThreshold[j];
-        block.DempferBonusThreshold[i] = from.DempferBonusThreshold[j];
-        block.kind[i] = from.kind[j];
-        block.IgnoreInput[i] = from.IgnoreInput[j];
-        return;
-    }
-    block.Adder[i] = 0;
-    block.MaxAdder[i] = 30;
-    block.DampferAdder[i] = 1;
-    block.thresholdTop[i] = 1;
-    block.thresholdDown[i] = -5;
-    block.bonusThreshold[i] = 0;
-    block.DempferBonusThreshold[i] = 1;
-    block.kind[i] = 0;
-    block.IgnoreInput[i] = false;
+    // A copy starts with the source's values, a new neuron with the record's initial ones.
+    block.n[i] =
+        copyFrom ? copyFrom->hot().n[copyFrom->index()] : Hot{0, 30, 1, 1, -5, 0, 1, 0, false};
 }
 
 void NeironScript::onCreate() {
@@ -207,17 +175,17 @@ void NeironScript::ActiveNeiron() {
 
 void NeironScript::addSummatorAt(HotBlock& h, std::uint32_t slot, float value) {
     const std::uint32_t i = slot & (kComponentBlockSize - 1);
-    float a = h.Adder[i] + value;
-    if (a > h.MaxAdder[i]) a = h.MaxAdder[i];
-    if (a < -h.MaxAdder[i]) a = -h.MaxAdder[i];
-    h.Adder[i] = a;
+    float a = h.n[i].Adder + value;
+    if (a > h.n[i].MaxAdder) a = h.n[i].MaxAdder;
+    if (a < -h.n[i].MaxAdder) a = -h.n[i].MaxAdder;
+    h.n[i].Adder = a;
 }
 
 void NeironScript::addTActualAt(HotBlock& h, std::uint32_t slot, float value) {
     const std::uint32_t i = slot & (kComponentBlockSize - 1);
-    h.bonusThreshold[i] += value;
-    if (h.thresholdTop[i] + h.bonusThreshold[i] < 0)
-        h.bonusThreshold[i] = 0.0001f - h.thresholdTop[i];
+    h.n[i].bonusThreshold += value;
+    if (h.n[i].thresholdTop + h.n[i].bonusThreshold < 0)
+        h.n[i].bonusThreshold = 0.0001f - h.n[i].thresholdTop;
 }
 
 void NeironScript::AddSummator(float value) {
@@ -289,15 +257,15 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     std::uint32_t found = 0;
     const std::uint8_t* flags = pool.flagData() + first;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const float a = h.Adder[i];
-        const float top = h.thresholdTop[i];
-        const std::uint32_t kind = static_cast<std::uint32_t>(h.kind[i]);
+        const float a = h.n[i].Adder;
+        const float top = h.n[i].thresholdTop;
+        const std::uint32_t kind = static_cast<std::uint32_t>(h.n[i].kind);
         const bool summator = kind == 0;
-        const bool above = a > (summator ? top : top + h.bonusThreshold[i]);
-        const bool below = !summator && a < h.thresholdDown[i];
+        const bool above = a > (summator ? top : top + h.n[i].bonusThreshold);
+        const bool below = !summator && a < h.n[i].thresholdDown;
         const bool runnable = (flags[i] & kSlotRunnable) == kSlotRunnable;
         crossed[found] = static_cast<std::uint16_t>(i);
-        found += runnable & (kind <= 3) & (above | below) & !h.IgnoreInput[i];
+        found += runnable & (kind <= 3) & (above | below) & !h.n[i].IgnoreInput;
     }
     constexpr std::uint32_t kAhead = 4;
     for (std::uint32_t k = 0; k < found && k < kAhead; ++k)
@@ -313,19 +281,28 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     flags = pool.flagData() + first;
     std::uint32_t i = 0;
     for (; i + 4 <= count; i += 4) {
+        Hot* e = h.n + i;
         const Lanes4 run = {flags[i], flags[i + 1], flags[i + 2], flags[i + 3]};
         constexpr std::int32_t kRunnable = kSlotRunnable;
         const Lanes4 keep = (run & kRunnable) != kRunnable;
-        storeLanes(h.Adder + i, keep,
-                   dampLanes(loadLanes(h.Adder + i), loadLanes(h.DampferAdder + i)));
-        storeLanes(
-            h.bonusThreshold + i, keep,
-            dampLanes(loadLanes(h.bonusThreshold + i), loadLanes(h.DempferBonusThreshold + i)));
+        const Floats4 adder = {e[0].Adder, e[1].Adder, e[2].Adder, e[3].Adder};
+        const Floats4 bonus = {e[0].bonusThreshold, e[1].bonusThreshold, e[2].bonusThreshold,
+                               e[3].bonusThreshold};
+        const Floats4 dAdder = {e[0].DampferAdder, e[1].DampferAdder, e[2].DampferAdder,
+                                e[3].DampferAdder};
+        const Floats4 dBonus = {e[0].DempferBonusThreshold, e[1].DempferBonusThreshold,
+                                e[2].DempferBonusThreshold, e[3].DempferBonusThreshold};
+        const Floats4 newAdder = keep ? adder : dampLanes(adder, dAdder);
+        const Floats4 newBonus = keep ? bonus : dampLanes(bonus, dBonus);
+        for (int k = 0; k < 4; ++k) {
+            e[k].Adder = newAdder[k];
+            e[k].bonusThreshold = newBonus[k];
+        }
     }
     for (; i < count; ++i) {
         if ((flags[i] & kSlotRunnable) != kSlotRunnable) continue;
-        h.Adder[i] = damp(h.Adder[i], h.DampferAdder[i]);
-        h.bonusThreshold[i] = damp(h.bonusThreshold[i], h.DempferBonusThreshold[i]);
+        h.n[i].Adder = damp(h.n[i].Adder, h.n[i].DampferAdder);
+        h.n[i].bonusThreshold = damp(h.n[i].bonusThreshold, h.n[i].DempferBonusThreshold);
     }
 }
 
@@ -340,7 +317,7 @@ SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
     if (SinapsScript* s = link.sinaps) {
         // Destroying an object takes the live mark off its components at once, and a slot
         // taken again has a new generation: either way the pointer would be stale.
-        const std::uint32_t slot = s->key().slot;
+        const std::uint32_t slot = link.sinapsSlot;
         if ((pool.flags(slot) & kSlotLive) && pool.generation(slot) == link.sinapsGeneration &&
             s->gameObject() == ref)
             return s;
@@ -348,7 +325,10 @@ SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
     SinapsScript* s = w.get<SinapsScript>(ref);
     link = TransferLink{};
     link.sinaps = s;
-    if (s) link.sinapsGeneration = pool.generation(s->key().slot);
+    if (s) {
+        link.sinapsSlot = s->key().slot;
+        link.sinapsGeneration = pool.generation(link.sinapsSlot);
+    }
     return s;
 }
 
@@ -401,11 +381,17 @@ void NeironScript::ExcitationTransfer() {
     // once, so that the fetches overlap instead of coming one after the other as the loop
     // reaches each. A stale entry is harmless here, since a prefetch never faults and pools
     // never give their storage back.
+    ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
     for (const TransferLink& link : links_) {
+        if (!link.sinaps) continue;
         __builtin_prefetch(link.sinaps);
+        __builtin_prefetch(sinapses.flagData() + link.sinapsSlot);
+        __builtin_prefetch(sinapses.generationData() + link.sinapsSlot);
         if (link.targetSlot != kNoTarget) {
             const std::uint32_t slot = link.targetSlot;
-            __builtin_prefetch(&neurons.hotBlock(slot).Adder[slot & (kComponentBlockSize - 1)]);
+            __builtin_prefetch(neurons.flagData() + slot);
+            __builtin_prefetch(neurons.generationData() + slot);
+            __builtin_prefetch(&neurons.hotBlock(slot).n[slot & (kComponentBlockSize - 1)]);
         }
     }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
@@ -434,7 +420,7 @@ void NeironScript::ExcitationTransfer() {
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoTarget) {
                     // A blocked target ignores the call: its component need not be touched.
                     const HotBlock& h = neurons.hotBlock(n);
-                    if (!h.IgnoreInput[n & (kComponentBlockSize - 1)])
+                    if (!h.n[n & (kComponentBlockSize - 1)].IgnoreInput)
                         h.owner[n & (kComponentBlockSize - 1)]->ActiveNeiron();
                 } else {
                     w.send(target, kActiveNeiron, MessageArg::none());

@@ -31,19 +31,25 @@ struct NeironScript : Component {
     // components, and a delivery touches a few bytes of its target. They are reached through
     // the accessors below, which return references; a neuron therefore cannot be copied outside
     // its pool (a copy would still name the original's entry).
+    struct Hot {
+        float Adder;
+        float MaxAdder;
+        float DampferAdder;
+        float thresholdTop;
+        float thresholdDown;
+        float bonusThreshold;
+        float DempferBonusThreshold;
+        std::uint8_t kind;
+        bool IgnoreInput;
+    };
+    // One entry per neuron holds all of them, so that a delivery or a routine reading a few of
+    // them fetches one line.
     struct HotBlock {
         static constexpr std::uint32_t N = kComponentBlockSize;
-        float Adder[N];
-        float MaxAdder[N];
-        float DampferAdder[N];
-        float thresholdTop[N];
-        float thresholdDown[N];
-        float bonusThreshold[N];
-        float DempferBonusThreshold[N];
-        std::int32_t kind[N];
-        bool IgnoreInput[N];
+        alignas(64) Hot n[N];
         NeironScript* owner[N];
     };
+    static_assert(sizeof(Hot) == 32);
 
     NeironScript() = default;
     NeironScript& operator=(const NeironScript&) = delete;
@@ -94,25 +100,25 @@ struct NeironScript : Component {
     // --- end learning ---
 
     // --- fields kept in the dense arrays (initially 0, 30, 1, 1, false, -5, 0, 1) ---
-    float& Adder() { return hot().Adder[index()]; }
-    float Adder() const { return hot().Adder[index()]; }
-    float& MaxAdder() { return hot().MaxAdder[index()]; }
-    float MaxAdder() const { return hot().MaxAdder[index()]; }
-    float& DampferAdder() { return hot().DampferAdder[index()]; }
-    float DampferAdder() const { return hot().DampferAdder[index()]; }
-    float& thresholdTop() { return hot().thresholdTop[index()]; }
-    float thresholdTop() const { return hot().thresholdTop[index()]; }
-    bool& IgnoreInput() { return hot().IgnoreInput[index()]; }
-    bool IgnoreInput() const { return hot().IgnoreInput[index()]; }
-    float& thresholdDown() { return hot().thresholdDown[index()]; }
-    float thresholdDown() const { return hot().thresholdDown[index()]; }
-    float& bonusThreshold() { return hot().bonusThreshold[index()]; }
-    float bonusThreshold() const { return hot().bonusThreshold[index()]; }
-    float& DempferBonusThreshold() { return hot().DempferBonusThreshold[index()]; }
-    float DempferBonusThreshold() const { return hot().DempferBonusThreshold[index()]; }
+    float& Adder() { return hot().n[index()].Adder; }
+    float Adder() const { return hot().n[index()].Adder; }
+    float& MaxAdder() { return hot().n[index()].MaxAdder; }
+    float MaxAdder() const { return hot().n[index()].MaxAdder; }
+    float& DampferAdder() { return hot().n[index()].DampferAdder; }
+    float DampferAdder() const { return hot().n[index()].DampferAdder; }
+    float& thresholdTop() { return hot().n[index()].thresholdTop; }
+    float thresholdTop() const { return hot().n[index()].thresholdTop; }
+    bool& IgnoreInput() { return hot().n[index()].IgnoreInput; }
+    bool IgnoreInput() const { return hot().n[index()].IgnoreInput; }
+    float& thresholdDown() { return hot().n[index()].thresholdDown; }
+    float thresholdDown() const { return hot().n[index()].thresholdDown; }
+    float& bonusThreshold() { return hot().n[index()].bonusThreshold; }
+    float bonusThreshold() const { return hot().n[index()].bonusThreshold; }
+    float& DempferBonusThreshold() { return hot().n[index()].DempferBonusThreshold; }
+    float DempferBonusThreshold() const { return hot().n[index()].DempferBonusThreshold; }
 
     // --- properties ---
-    int TypeIndexNeiron() const { return hot().kind[index()]; }
+    int TypeIndexNeiron() const { return hot().n[index()].kind; }
     // 0..3 stores the kind and paints its colour; any other value is ignored.
     void TypeIndexNeiron(int value);
     bool ActionN() const { return _ActionN; }
@@ -186,6 +192,7 @@ struct NeironScript : Component {
     // since (`linksAdded_`). Checking this reads the pools' dense arrays, not the object records.
     struct TransferLink {
         SinapsScript* sinaps = nullptr;
+        std::uint32_t sinapsSlot = 0;
         std::uint32_t sinapsGeneration = 0;
         // The target's neuron component (its pool slot) when it is the only handler of the
         // transmitted messages on its object, so a delivery to it is exactly the send;

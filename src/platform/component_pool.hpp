@@ -37,6 +37,7 @@ class PoolBase {
     // create components reads this again after each call that might.
     const std::uint8_t* flagData() const { return flags_.data(); }
     std::uint32_t generation(std::uint32_t slot) const { return generations_[slot]; }
+    const std::uint32_t* generationData() const { return generations_.data(); }
 
     // The component in a slot, found by address arithmetic over the pool's blocks (no virtual
     // call: message delivery and look-ups run this for every synapse a neuron transmits along).
