@@ -45,13 +45,14 @@ struct Network {
     std::size_t next = 0;
     std::uint32_t perStep = 0;
     double bytesPerSynapse = 0;
+    long baselineKiB = 0;
     double buildSeconds = 0;
 
     explicit Network(float associativeShare) {
         world.makeCurrent();
         world.timing().fixedDeltaTime = kDt;
         RandomSource rng(12345);
-        const long before = peakKiB();
+        baselineKiB = peakKiB();
         const auto t0 = std::chrono::steady_clock::now();
 
         const NeuronTemplates t = createNeuronTemplates();
@@ -123,13 +124,21 @@ struct Network {
             }
         }
         buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        bytesPerSynapse =
-            double(peakKiB() - before) * 1024.0 / double(kNeurons * kSynapsesPerNeuron);
 
         stimulus.resize(1u << 22);
         for (std::uint32_t& s : stimulus)
             s = rng.nextU32() % kNeurons;
         perStep = std::uint32_t(kStimulated * kNeurons);
+        measurePeakMemory();
+    }
+
+    // Peak memory since the build began, per synapse. Measured again once the network has run,
+    // it includes what running adds: routine frames, transmission caches, lists at their peak.
+    // The benchmark's own stimulus sequence is left out.
+    void measurePeakMemory() {
+        const double stimulusBytes = double(stimulus.capacity() * sizeof(stimulus[0]));
+        bytesPerSynapse = (double(peakKiB() - baselineKiB) * 1024.0 - stimulusBytes) /
+                          double(kNeurons * kSynapsesPerNeuron);
     }
 
     // Stimuli go through the sum, as synapses deliver them: the neuron fires in its next

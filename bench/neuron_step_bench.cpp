@@ -66,6 +66,7 @@ Network& network(int associativePercent) {
         n = new Network(float(associativePercent) / 100.0f);
         for (int i = 0; i < 600; ++i)  // past every routine's first run and every list's growth
             n->frame();
+        n->measurePeakMemory();
     }
     return *n;
 }

@@ -314,17 +314,17 @@ SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
     TransferLink& link = links_[i];
     const ObjectRef ref = hitSinaps[i];
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
-    if (SinapsScript* s = link.sinaps) {
+    if (link.sinapsGeneration != 0) {
         // Destroying an object takes the live mark off its components at once, and a slot
-        // taken again has a new generation: either way the pointer would be stale.
+        // taken again has a new generation: either way the slot would name another synapse.
         const std::uint32_t slot = link.sinapsSlot;
-        if ((pool.flags(slot) & kSlotLive) && pool.generation(slot) == link.sinapsGeneration &&
-            s->gameObject() == ref)
-            return s;
+        if ((pool.flags(slot) & kSlotLive) && pool.generation(slot) == link.sinapsGeneration) {
+            SinapsScript* s = pool.item(slot);
+            if (s->gameObject() == ref) return s;
+        }
     }
     SinapsScript* s = w.get<SinapsScript>(ref);
     link = TransferLink{};
-    link.sinaps = s;
     if (s) {
         link.sinapsSlot = s->key().slot;
         link.sinapsGeneration = pool.generation(link.sinapsSlot);
@@ -383,8 +383,8 @@ void NeironScript::ExcitationTransfer() {
     // never give their storage back.
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
     for (const TransferLink& link : links_) {
-        if (!link.sinaps) continue;
-        __builtin_prefetch(link.sinaps);
+        if (link.sinapsGeneration == 0) continue;
+        __builtin_prefetch(sinapses.item(link.sinapsSlot));
         __builtin_prefetch(sinapses.flagData() + link.sinapsSlot);
         __builtin_prefetch(sinapses.generationData() + link.sinapsSlot);
         if (link.targetSlot != kNoTarget) {

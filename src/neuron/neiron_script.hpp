@@ -191,7 +191,8 @@ struct NeironScript : Component {
     // the object the synapse names, and no component has been added to any existing object
     // since (`linksAdded_`). Checking this reads the pools' dense arrays, not the object records.
     struct TransferLink {
-        SinapsScript* sinaps = nullptr;
+        // The synapse component's pool slot and its generation there; generation 0 (which no
+        // slot ever has) for an entry not resolved yet.
         std::uint32_t sinapsSlot = 0;
         std::uint32_t sinapsGeneration = 0;
         // The target's neuron component (its pool slot) when it is the only handler of the
