@@ -121,6 +121,22 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_GatherLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The gather again over a scene in which nothing changed since the last: the least a frame of the
+// large network pays for its render list.
+void BM_GatherLargeNetworkStill(benchmark::State& state) {
+    bench::Network& net = largeNetwork();
+    for (int i = 0; i < 10; ++i)
+        net.frame();
+    RenderList list;
+    collectRenderList(net.world, list, kW, kH);
+    for (auto _ : state) {
+        collectRenderList(net.world, list, kW, kH);
+        list.clearChanges();
+    }
+    state.counters["lines"] = static_cast<double>(list.lines.items.size());
+}
+BENCHMARK(BM_GatherLargeNetworkStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 }  // namespace nw
 
