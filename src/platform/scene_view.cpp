@@ -171,7 +171,6 @@ void catchUp(World& world, GatherCache& cache) {
 // Records of a million synapse objects do not fit any cache: those about to be read are asked for
 // a few slots ahead, so that the fetches overlap.
 constexpr std::uint32_t kRecordAhead = 8;
-constexpr std::uint32_t kLineAhead = 24;
 
 void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
     ComponentPool<SpriteRenderer>& pool = world.pool<SpriteRenderer>();
@@ -213,19 +212,29 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& batch)
     // items are written. A source writes the look it gives in small pieces, and reading it back
     // at once would wait on every line for those writes to land; a run later they have.
     constexpr std::uint32_t kRun = 64;
+    // A run lies inside one storage block, where the pool's elements are contiguous.
+    static_assert(kComponentBlockSize % kRun == 0);
     std::uint32_t runSlots[kRun];
     LineStyle given[kRun];
     for (std::uint32_t base = 0; base < slots; base += kRun) {
         const std::uint32_t runEnd = std::min(slots, base + kRun);
+        const LineRenderer* const run = pool.item(base);
+        // The next run's lines, and the records of those the cache does not know, are asked for
+        // while this one is worked through.
+        if (runEnd < slots) {
+            const LineRenderer* const next = pool.item(runEnd);
+            const std::uint32_t nextEnd = std::min(slots, runEnd + kRun);
+            for (std::uint32_t slot = runEnd; slot < nextEnd; ++slot) {
+                __builtin_prefetch(next + (slot - runEnd));
+                if ((pool.flags(slot) & kSlotLive) &&
+                    cache.lines[slot].generation != pool.generation(slot))
+                    world.prefetchHead(next[slot - runEnd].gameObject());
+            }
+        }
         std::uint32_t n = 0;
         for (std::uint32_t slot = base; slot < runEnd; ++slot) {
-            const std::uint32_t ahead = slot + kRecordAhead;
-            if (ahead < slots && (pool.flags(ahead) & kSlotLive) &&
-                cache.lines[ahead].generation != pool.generation(ahead))
-                world.prefetchHead(pool.item(ahead)->gameObject());
-            if (slot + kLineAhead < slots) __builtin_prefetch(pool.item(slot + kLineAhead));
             if ((pool.flags(slot) & kShown) != kShown) continue;
-            const LineRenderer& l = *pool.item(slot);
+            const LineRenderer& l = run[slot - base];
             if (!l.lineEnabled) continue;
             given[n] = l.ownStyle();
             if (const LineStyleSource* source = l.source()) source->lineStyle(l.styleKey, given[n]);
@@ -233,7 +242,7 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& batch)
         }
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint32_t slot = runSlots[k];
-            const LineRenderer& l = *pool.item(slot);
+            const LineRenderer& l = run[slot - base];
             // The layer is all a line in world space needs of its object.
             GatherCache::LineEntry& e = cache.lines[slot];
             if (e.generation != pool.generation(slot)) {
