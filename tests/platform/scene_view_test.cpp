@@ -155,9 +155,11 @@ struct Scene {
             return x.position == y.position && x.size == y.size && x.color == y.color &&
                    x.layer == y.layer && x.shape == y.shape;
         };
-        return a.lines.items.size() == b.lines.items.size() &&
-               std::memcmp(a.lines.items.data(), b.lines.items.data(),
-                           a.lines.items.size() * sizeof(LineItem)) == 0 &&
+        const auto sameLine = [](const LineItem& x, const LineItem& y) {
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        };
+        return std::equal(a.lines.items.begin(), a.lines.items.end(), b.lines.items.begin(),
+                          b.lines.items.end(), sameLine) &&
                std::equal(a.sprites.items.begin(), a.sprites.items.end(), b.sprites.items.begin(),
                           b.sprites.items.end(), sameSprite);
     }
