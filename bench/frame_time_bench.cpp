@@ -55,27 +55,87 @@ void BM_FrameDemoNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDemoNetwork)->Unit(benchmark::kMillisecond);
 
-void BM_FrameLargeNetwork(benchmark::State& state) {
-    static bench::Network* net = new bench::Network(0.1f);
+// One large network for every case that needs it: building it takes seconds.
+bench::Network& largeNetwork() {
+    static bench::Network* net = [] {
+        auto* n = new bench::Network(0.1f);
+        ObjectRef cam = n->world.create("Main Camera");
+        cam.setPosition({25, 25, -80});
+        cam.add<Camera>().isMain = true;
+        return n;
+    }();
     net->world.makeCurrent();
+    return *net;
+}
+
+void BM_FrameLargeNetwork(benchmark::State& state) {
+    bench::Network& net = largeNetwork();
     GuiContext gui;
     gui.makeCurrent();
-    ObjectRef cam = net->world.create("Main Camera");
-    cam.setPosition({25, 25, -80});
-    cam.add<Camera>().isMain = true;
     RenderList list;
     for (int i = 0; i < 50; ++i) {
-        net->stimulate();
-        frameWithoutGpu(net->world, gui, list, bench::kDt);
+        net.stimulate();
+        frameWithoutGpu(net.world, gui, list, bench::kDt);
     }
     for (auto _ : state) {
-        net->stimulate();
-        frameWithoutGpu(net->world, gui, list, bench::kDt);
+        net.stimulate();
+        frameWithoutGpu(net.world, gui, list, bench::kDt);
     }
     state.counters["lines"] = static_cast<double>(list.lines.items.size());
     state.counters["sprites"] = static_cast<double>(list.sprites.items.size());
 }
 BENCHMARK(BM_FrameLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The render list gather alone, in the frames of the running large network: the simulation runs
+// untimed between gathers, so the pulses change what a few percent of the lines look like.
+void BM_GatherLargeNetwork(benchmark::State& state) {
+    bench::Network& net = largeNetwork();
+    RenderList list;
+    for (int i = 0; i < 10; ++i) {
+        net.stimulate();
+        net.world.beginFrame(bench::kDt);
+        collectRenderList(net.world, list, kW, kH);
+        list.clearChanges();
+        net.world.endFrame();
+    }
+    // What the renderer would copy of the lines each frame.
+    UploadedState gpu = list.lines.uploadedNow();
+    std::size_t uploaded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        net.stimulate();
+        net.world.beginFrame(bench::kDt);
+        state.ResumeTiming();
+        collectRenderList(net.world, list, kW, kH);
+        state.PauseTiming();
+        const UploadPlan plan = list.lines.planUpload(gpu);
+        uploaded += plan.kind == UploadPlan::Kind::None ? 0 : plan.count;
+        gpu = list.lines.uploadedNow();
+        list.clearChanges();
+        net.world.endFrame();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = static_cast<double>(list.lines.items.size());
+    state.counters["uploaded"] =
+        benchmark::Counter(static_cast<double>(uploaded), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GatherLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The gather again over a scene in which nothing changed since the last: the least a frame of the
+// large network pays for its render list.
+void BM_GatherLargeNetworkStill(benchmark::State& state) {
+    bench::Network& net = largeNetwork();
+    for (int i = 0; i < 10; ++i)
+        net.frame();
+    RenderList list;
+    collectRenderList(net.world, list, kW, kH);
+    for (auto _ : state) {
+        collectRenderList(net.world, list, kW, kH);
+        list.clearChanges();
+    }
+    state.counters["lines"] = static_cast<double>(list.lines.items.size());
+}
+BENCHMARK(BM_GatherLargeNetworkStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace nw

@@ -1,21 +1,11 @@
-#include <array>
 #include <cstdlib>
 
 #include "platform/render_components.hpp"
 
 namespace nw {
 
-namespace {
-
-std::array<const LineStyleSource*, 256>& sources() {
-    static std::array<const LineStyleSource*, 256> table{};
-    return table;
-}
-
-}  // namespace
-
 std::uint8_t lineStyleSourceId(const LineStyleSource& source) {
-    auto& table = sources();
+    auto& table = detail::lineStyleSources;
     for (std::size_t id = 1; id < table.size(); ++id) {
         if (table[id] == &source) return static_cast<std::uint8_t>(id);
         if (!table[id]) {
@@ -25,10 +15,6 @@ std::uint8_t lineStyleSourceId(const LineStyleSource& source) {
     }
     // A handful of kinds of line have a source; running out is a programming error.
     std::abort();
-}
-
-const LineStyleSource* lineStyleSource(std::uint8_t id) {
-    return sources()[id];
 }
 
 }  // namespace nw

@@ -44,7 +44,13 @@ class LineStyleSource {
 // as small as it would be without one. The first registration of a source gives its number;
 // 0 names none.
 std::uint8_t lineStyleSourceId(const LineStyleSource& source);
-const LineStyleSource* lineStyleSource(std::uint8_t id);
+namespace detail {
+// Filled by lineStyleSourceId(); read inline, as every drawn line with a source reads it.
+inline constinit std::array<const LineStyleSource*, 256> lineStyleSources{};
+}  // namespace detail
+inline const LineStyleSource* lineStyleSource(std::uint8_t id) {
+    return detail::lineStyleSources[id];
+}
 
 // A segment between two points with a colour and a width at each end.
 struct LineRenderer : Component {
@@ -66,19 +72,30 @@ struct LineRenderer : Component {
 
     // The look the renderer draws.
     LineStyle style() const {
-        LineStyle s{startColor, endColor, startWidth, endWidth};
-        const LineStyleSource* source = sourced ? lineStyleSource(styleSource) : nullptr;
-        if (source) {
-            LineStyle from = s;
-            source->lineStyle(styleKey, from);
-            if (sourced & kSourcedColors) {
-                s.startColor = from.startColor;
-                s.endColor = from.endColor;
-            }
-            if (sourced & kSourcedWidths) {
-                s.startWidth = from.startWidth;
-                s.endWidth = from.endWidth;
-            }
+        const LineStyleSource* from = source();
+        if (!from) return ownStyle();
+        LineStyle given = ownStyle();
+        from->lineStyle(styleKey, given);
+        return styleWith(given);
+    }
+
+    // style() in its steps, for a caller that asks many sources before it reads what they gave:
+    // the fields' own look; the source to ask (none when the line has none), which overwrites
+    // a copy of the own look; and the look drawn, given what the source left in that copy (the
+    // own look itself when there was no source).
+    LineStyle ownStyle() const { return {startColor, endColor, startWidth, endWidth}; }
+    const LineStyleSource* source() const {
+        return sourced ? lineStyleSource(styleSource) : nullptr;
+    }
+    LineStyle styleWith(const LineStyle& given) const {
+        LineStyle s = ownStyle();
+        if (sourced & kSourcedColors) {
+            s.startColor = given.startColor;
+            s.endColor = given.endColor;
+        }
+        if (sourced & kSourcedWidths) {
+            s.startWidth = given.startWidth;
+            s.endWidth = given.endWidth;
         }
         return s;
     }

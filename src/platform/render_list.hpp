@@ -214,6 +214,27 @@ class RenderBatch {
     std::size_t rangeFirst_ = 0, rangeEnd_ = 0;
 };
 
+// What the scene's gather keeps from one frame to the next, so that a frame in which little
+// moved costs little: per pool slot, what it last read from the slot's object. An entry holds
+// while the slot's generation is the one it was read at and the world has not changed that
+// object's transform or layer since. The renderer never reads it.
+struct GatherCache {
+    struct LineEntry {
+        std::uint32_t generation = 0;  // pool generations start at 1: 0 is no entry
+        std::uint32_t layer = 0;
+    };
+    struct SpriteEntry {
+        std::uint32_t generation = 0;
+        std::uint32_t layer = 0;
+        Vec3 position{0};
+        float scale = 1;  // the largest of the object's world scales, unsigned
+    };
+    std::uint64_t world = 0;  // World::id() of the world the entries describe
+    std::uint64_t transformChanges = 0;
+    std::vector<LineEntry> lines;
+    std::vector<SpriteEntry> sprites;
+};
+
 struct RenderList {
     std::vector<RenderCamera> cameras;
     RenderBatch<SpriteItem> sprites;
@@ -221,6 +242,7 @@ struct RenderList {
     RenderBatch<MeshItem> meshes;  // a change mark re-uploads those meshes' vertices and indices
     std::vector<VolumeItem> volumes;
     std::vector<LabelItem> labels;
+    GatherCache gather;
 
     void clearChanges() {
         sprites.clearChanges();

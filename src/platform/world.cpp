@@ -12,8 +12,11 @@
 namespace nw {
 
 namespace {
-World* gCurrent = nullptr;
+std::uint64_t nextWorldId() {
+    static std::uint64_t next = 1;
+    return next++;
 }
+}  // namespace
 
 namespace detail {
 ComponentType nextComponentType() {
@@ -22,8 +25,11 @@ ComponentType nextComponentType() {
 }
 }  // namespace detail
 
-World::World() : physics_(std::make_unique<PhysicsScene>(*this)) {
-    if (!gCurrent) gCurrent = this;
+World::World()
+    : id_(nextWorldId()),
+      transformLog_(std::make_unique<std::uint32_t[]>(kTransformLogSize)),
+      physics_(std::make_unique<PhysicsScene>(*this)) {
+    if (!current_) current_ = this;
     transformListener_ = [this](ObjectRef r) { physics_->objectChanged(r); };
 }
 
@@ -32,18 +38,7 @@ World::~World() {
     physics_.reset();
     pools_.clear();
     records_.clear();
-    if (gCurrent == this) gCurrent = nullptr;
-}
-
-World& World::current() {
-    assert(gCurrent && "no current World");
-    return *gCurrent;
-}
-bool World::hasCurrent() {
-    return gCurrent != nullptr;
-}
-void World::makeCurrent() {
-    gCurrent = this;
+    if (current_ == this) current_ = nullptr;
 }
 
 // --- records -------------------------------------------------------------------------------------
@@ -395,10 +390,11 @@ Mat4 World::localToWorld(ObjectRef ref) const {
 }
 
 void World::transformChanged(ObjectRef r) {
-    if (!transformListener_) return;
-    transformListener_(r);
+    if (transformListener_) transformListener_(r);
     const Record* rec = record(r);
     if (!rec) return;
+    transformLog_[transformChanges_ % kTransformLogSize] = r.index();
+    ++transformChanges_;
     for (std::uint32_t ch = rec->firstChild; ch != kNone; ch = records_[ch].nextSibling)
         transformChanged(refOf(ch));
 }

@@ -52,9 +52,13 @@ class World {
 
     // The world that ObjectRef, Component and routines act on. A new World becomes current when
     // none is; tests that keep several switch with makeCurrent().
-    static World& current();
-    static bool hasCurrent();
-    void makeCurrent();
+    // Inline: a style source or a message handler asks for it once per item it serves.
+    static World& current() {
+        assert(current_ && "no current World");
+        return *current_;
+    }
+    static bool hasCurrent() { return current_ != nullptr; }
+    void makeCurrent() { current_ = this; }
 
     // ---------------------------------------------------------------------------------------
     // [SECTION] objects
@@ -108,6 +112,21 @@ class World {
     // Counts components added to objects that already existed (a clone's components do not
     // count: its object is new). A cache of what an object can receive holds while this holds.
     std::uint32_t componentsAddedCount() const { return componentsAdded_; }
+
+    // Names this world among all the program ever made, so that a cache of what a world looked
+    // like is never taken for one made later at the same address.
+    std::uint64_t id() const { return id_; }
+
+    // Counts the changes of objects' position, rotation, scale, parent or layer: each changed
+    // object counts once and so does each of its descendants, whose world transform moved with
+    // it. A cache of where objects stand holds while this holds.
+    std::uint64_t transformChangeCount() const { return transformChanges_; }
+    // Calls fn(objectSlot) for each object changed since transformChangeCount() read `since`
+    // (an object may come more than once, and may be gone or its slot reused since). Returns
+    // false, without calling fn, when more changed than the world remembers: then the caller
+    // must treat everything as changed.
+    template <class Fn>
+    bool forEachTransformChangeSince(std::uint64_t since, Fn&& fn) const;
 
     RoutineScheduler& routines() { return routines_; }
     // Colliders and the queries over them.
@@ -192,10 +211,14 @@ class World {
     static constexpr std::uint32_t kNone = 0xffffffffu;
 
   private:
+    static inline World* current_ = nullptr;
+
     struct Chain {
         std::uint32_t head = kNone, tail = kNone;
     };
 
+    template <class T>
+    ComponentPool<T>& makePool();
     std::uint32_t allocObject();
     PoolBase& poolFor(ComponentType type);
     void link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
@@ -227,6 +250,13 @@ class World {
     std::uint64_t nextSerial_ = 1;
     std::uint32_t componentsAdded_ = 0;
     std::size_t liveObjects_ = 0;
+    std::uint64_t id_;
+    // The slots of the last changed objects, in a ring: change number c sits at c % its size.
+    // Dragging a neuron changes it and its synapses each frame; a generator that places
+    // thousands overflows the ring, and its readers then read everything once.
+    static constexpr std::uint32_t kTransformLogSize = 4096;
+    std::uint64_t transformChanges_ = 0;
+    std::unique_ptr<std::uint32_t[]> transformLog_;
 
     RoutineScheduler routines_;
     std::unique_ptr<PhysicsScene> physics_;
@@ -271,10 +301,28 @@ inline void World::prefetchLastChild(ObjectRef object) const {
     if (r && r->lastChild != kNone) __builtin_prefetch(&records_[r->lastChild].nextSibling, 1);
 }
 
+template <class Fn>
+bool World::forEachTransformChangeSince(std::uint64_t since, Fn&& fn) const {
+    if (since > transformChanges_ || transformChanges_ - since > kTransformLogSize) return false;
+    for (std::uint64_t c = since; c < transformChanges_; ++c)
+        fn(transformLog_[c % kTransformLogSize]);
+    return true;
+}
+
 // --- templates ---------------------------------------------------------------------------------
 
+// The look-up inline, the making of a pool not: code that reads a pool once per item (a style
+// source, a message) then costs an index and a test.
 template <class T>
 ComponentPool<T>& World::pool() {
+    const ComponentType t = componentType<T>();
+    if (t < pools_.size() && pools_[t]) [[likely]]
+        return static_cast<ComponentPool<T>&>(*pools_[t]);
+    return makePool<T>();
+}
+
+template <class T>
+[[gnu::noinline]] ComponentPool<T>& World::makePool() {
     const ComponentType t = componentType<T>();
     if (t >= pools_.size()) pools_.resize(t + 1u);
     if (!pools_[t]) pools_[t] = std::make_unique<ComponentPool<T>>();

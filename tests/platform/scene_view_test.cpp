@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/render_components.hpp"
 #include "platform/scene_view.hpp"
@@ -91,6 +96,204 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
     EXPECT_EQ(list.lines.items.size(), 7u);
     EXPECT_EQ(frame().kind, UploadPlan::Kind::None);
+}
+
+// What the gather keeps between frames must never show through: after any edit, the list it
+// brings up to date must be the one a gather from nothing would make.
+namespace gather {
+
+// A style source with its state in an array, as the synapse pulse keeps its own.
+struct Pulse final : LineStyleSource {
+    std::vector<Rgba8> colors;
+    void lineStyle(std::uint32_t key, LineStyle& style) const override {
+        style.startColor = style.endColor = colors[key];
+        style.startWidth = style.endWidth = 0.3f;
+    }
+};
+
+Pulse& pulse() {
+    static Pulse p;  // sources live as long as the program
+    return p;
+}
+
+// A neuron with a synapse child that has a line in world space (its look from the pulse) and one
+// in its own space, and a crowd of objects; gathered twice, so that the gather keeps what it read.
+struct Scene {
+    Scene() {
+        w.makeCurrent();
+        pulse().colors.assign(4, Rgba8{10, 20, 30, 40});
+        w.create("Main Camera").add<Camera>().isMain = true;
+        neuron = w.create("Neuron");
+        neuron.setPosition({1, 2, 3});
+        neuron.add<SpriteRenderer>();
+        synapse = w.create("Synapse", neuron);
+        synapse.setLocalPosition({1, 0, 0});
+        synapse.setLayer(2);
+        synapse.add<SpriteRenderer>().size = 0.5f;
+        line = &synapse.add<LineRenderer>();
+        line->points = {Vec3(1, 2, 3), Vec3(4, 5, 6)};
+        line->styleSource = lineStyleSourceId(pulse());
+        line->styleKey = 2;
+        line->sourced = LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths;
+        axis = &synapse.add<LineRenderer>();
+        axis->useWorldSpace = false;
+        axis->points = {Vec3(0), Vec3(0, 1, 0)};
+        // More objects than the world remembers changes of.
+        for (int i = 0; i < 5000; ++i) {
+            ObjectRef o = w.create("Crowd");
+            o.setPosition({static_cast<float>(i), 0, 0});
+            o.add<SpriteRenderer>();
+            crowd.push_back(o);
+        }
+        collectRenderList(w, list, 1280, 720);
+        collectRenderList(w, list, 1280, 720);
+    }
+
+    // The lists bit for bit, as the renderer would upload them.
+    static bool same(const RenderList& a, const RenderList& b) {
+        const auto sameSprite = [](const SpriteItem& x, const SpriteItem& y) {
+            return x.position == y.position && x.size == y.size && x.color == y.color &&
+                   x.layer == y.layer && x.shape == y.shape;
+        };
+        const auto sameLine = [](const LineItem& x, const LineItem& y) {
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        };
+        return std::equal(a.lines.items.begin(), a.lines.items.end(), b.lines.items.begin(),
+                          b.lines.items.end(), sameLine) &&
+               std::equal(a.sprites.items.begin(), a.sprites.items.end(), b.sprites.items.begin(),
+                          b.sprites.items.end(), sameSprite);
+    }
+
+    void expectEditShown(const char* what) {
+        const RenderList before = list;
+        collectRenderList(w, list, 1280, 720);
+        RenderList fresh;
+        collectRenderList(w, fresh, 1280, 720);
+        EXPECT_TRUE(same(list, fresh)) << what;
+        EXPECT_FALSE(same(list, before)) << what << ": the edit must show";
+    }
+
+    World w;
+    RenderList list;
+    ObjectRef neuron, synapse;
+    LineRenderer* line = nullptr;
+    LineRenderer* axis = nullptr;
+    std::vector<ObjectRef> crowd;
+};
+
+}  // namespace gather
+
+TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
+    using gather::Scene;
+    const std::vector<std::pair<const char*, std::function<void(Scene&)>>> edits = {
+        {"a neuron moved",
+         [](Scene& s) {
+             s.neuron.setPosition({7, 7, 7});
+         }},
+        {"a neuron turned",
+         [](Scene& s) { s.neuron.setRotation(glm::angleAxis(1.0f, Vec3(0, 0, 1))); }},
+        {"a neuron scaled", [](Scene& s) { s.neuron.setLocalScale(Vec3(3)); }},
+        {"a child moved",
+         [](Scene& s) {
+             s.synapse.setLocalPosition({0, 4, 0});
+         }},
+        {"a line's object on another layer", [](Scene& s) { s.synapse.setLayer(5); }},
+        {"a sprite's object on another layer", [](Scene& s) { s.neuron.setLayer(6); }},
+        {"reparented", [](Scene& s) { s.synapse.setParent(s.crowd[3], false); }},
+        {"the whole crowd moved",
+         [](Scene& s) {
+             for (ObjectRef o : s.crowd)
+                 o.setPosition(o.position() + Vec3(0, 1, 0));
+         }},
+        {"a line moved by its points", [](Scene& s) { s.line->points[1] = Vec3(9, 9, 9); }},
+        {"a line disabled", [](Scene& s) { s.line->lineEnabled = false; }},
+        {"a line's component disabled", [](Scene& s) { s.axis->setEnabled(false); }},
+        {"an object deactivated", [](Scene& s) { s.synapse.setActive(false); }},
+        {"the source's state changed",
+         [](Scene&) {
+             gather::pulse().colors[2] = Rgba8{1, 2, 3, 4};
+         }},
+        {"a script paints over the source's colours",
+         [](Scene& s) {
+             s.line->sourced = LineRenderer::kSourcedWidths;
+             s.line->startColor = Rgba8{9, 9, 9, 9};
+         }},
+        {"an object destroyed and its slots taken by another",
+         [](Scene& s) {
+             s.w.destroy(s.synapse);
+             s.w.frame(0.02);  // reclaims the slots
+             // At the place and on the layer of a new object: nothing tells the world moved.
+             ObjectRef o = s.w.create("Other");
+             o.add<SpriteRenderer>();
+             o.add<LineRenderer>().points = {Vec3(1, 2, 3), Vec3(4, 5, 6)};
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        Scene s;
+        edit(s);
+        s.expectEditShown(what);
+    }
+}
+
+// The list outlives worlds (a new one is made at the address of the old): what the gather kept of
+// the old must not be taken for the new one's.
+TEST(SceneView, AListGatheredFromAnotherWorldShowsTheNewOne) {
+    RenderList list;
+    {
+        World w;
+        w.makeCurrent();
+        ObjectRef o = w.create("Old");
+        o.setLayer(4);
+        o.setPosition({3, 0, 0});
+        o.add<SpriteRenderer>();
+        o.add<LineRenderer>();
+        collectRenderList(w, list, 1280, 720);
+    }
+    World w;
+    w.makeCurrent();
+    ObjectRef o = w.create("New");
+    o.add<SpriteRenderer>();
+    o.add<LineRenderer>();
+    // As many transform changes as the old world had, none of them visible: counting changes
+    // alone cannot tell the worlds apart.
+    o.setPosition(Vec3(0));
+    o.setLayer(0);
+    collectRenderList(w, list, 1280, 720);
+    ASSERT_EQ(list.sprites.items.size(), 1u);
+    EXPECT_EQ(list.sprites.items[0].position, Vec3(0));
+    EXPECT_EQ(list.sprites.items[0].layer, 0u);
+    ASSERT_EQ(list.lines.items.size(), 1u);
+    EXPECT_EQ(list.lines.items[0].layer, 0u);
+}
+
+// Sprites, like lines, are written in place: the renderer hears of the sprites that changed.
+TEST(SceneView, SpritesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
+    World w;
+    w.makeCurrent();
+    std::vector<ObjectRef> objects;
+    for (int i = 0; i < 5; ++i) {
+        objects.push_back(w.create("Sprite"));
+        objects.back().add<SpriteRenderer>();
+    }
+    RenderList list;
+    UploadedState gpu;
+    const auto frame = [&] {
+        collectRenderList(w, list, 1280, 720);
+        const UploadPlan plan = list.sprites.planUpload(gpu);
+        gpu = list.sprites.uploadedNow();
+        list.clearChanges();
+        return plan;
+    };
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "nothing moved";
+    objects[1].get<SpriteRenderer>()->color = {1, 2, 3, 4};
+    objects[3].setPosition({0, 8, 0});
+    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 1, 3}));
+    EXPECT_EQ(list.sprites.items[1].color, (Rgba8{1, 2, 3, 4}));
+    EXPECT_EQ(list.sprites.items[3].position, Vec3(0, 8, 0));
+    objects[2].get<SpriteRenderer>()->visible = false;
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
+    EXPECT_EQ(list.sprites.items.size(), 4u);
 }
 
 }  // namespace
