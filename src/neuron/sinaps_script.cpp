@@ -1,6 +1,8 @@
 #include "neuron/sinaps_script.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/world.hpp"
@@ -11,17 +13,38 @@ namespace {
 
 constexpr std::uint8_t kWidthAtRest = 60, kWidthPulse = 40, kWidthFaded = 20;
 
+// Line widths by hundredths, as the division gives them: the gather asks for a million lines'
+// looks every frame.
+struct WidthTable {
+    float width[256];
+    constexpr WidthTable() : width() {
+        for (int i = 0; i < 256; ++i)
+            width[i] = static_cast<float>(i) / 100.0f;
+    }
+};
+constexpr WidthTable kWidths;
+
+// A colour built whole, so that it is written as one four-byte store: the gather reads the
+// style back at once, and piecewise stores would hold up that read.
+inline Rgba8 pulseColor(std::uint8_t blue, std::uint8_t alpha) {
+    const std::uint32_t bits =
+        221u | 221u << 8 | std::uint32_t{blue} << 16 | std::uint32_t{alpha} << 24;
+    return std::bit_cast<Rgba8>(bits);
+}
+
 // The line's look, read from the pulse arrays when the line is drawn.
 class PulseLineStyle final : public LineStyleSource {
   public:
     void lineStyle(std::uint32_t slot, LineStyle& style) const override {
         const SinapsScript::HotBlock& h = world().pool<SinapsScript>().hotBlock(slot);
         const std::uint32_t i = slot & (kComponentBlockSize - 1);
-        style.startColor = Rgba8{221, 221, h.BStart[i], h.BA[i]};
-        style.endColor = Rgba8{221, 221, h.BEnd[i], h.BA[i]};
-        style.startWidth = style.endWidth = static_cast<float>(h.width[i]) / 100.0f;
+        style.startColor = pulseColor(h.BStart[i], h.BA[i]);
+        style.endColor = pulseColor(h.BEnd[i], h.BA[i]);
+        style.startWidth = style.endWidth = kWidths.width[h.width[i]];
     }
 };
+static_assert(sizeof(Rgba8) == 4 && offsetof(Rgba8, r) == 0 && offsetof(Rgba8, a) == 3 &&
+              std::endian::native == std::endian::little);
 
 const PulseLineStyle kPulseLineStyle;
 
