@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <new>
 
 namespace nw {
@@ -35,7 +36,11 @@ std::array<SizeClass, kClasses>& sizeClasses() {
 
 void refill(SizeClass& c, std::size_t frameBytes) {
     const std::size_t count = std::max(kFirstSlabFrames, c.frames);
-    auto* slab = static_cast<unsigned char*>(::operator new(count* frameBytes));
+    // Frames start on cache lines, so that the line a pass asks for ahead of a resumption holds
+    // the frame's resume point and first locals, not the tail of a neighbour. Slabs are never
+    // returned, so the unaligned base need not be kept.
+    auto* raw = static_cast<unsigned char*>(::operator new(count * frameBytes + kClassBytes));
+    unsigned char* slab = raw + (kClassBytes - reinterpret_cast<std::uintptr_t>(raw) % kClassBytes);
     for (std::size_t i = count; i-- > 0;) {
         auto* n = reinterpret_cast<FreeNode*>(slab + i * frameBytes);
         n->next = c.free;
@@ -238,6 +243,10 @@ std::uint32_t RoutineScheduler::allocChunk() {
     std::uint32_t c = freeChunk_;
     if (c != kNone) {
         freeChunk_ = chunks_[c].next;
+        // The free chunks were last read at the start of a pass, long since pushed out of the
+        // near caches by the routines it resumed: the next one is asked for now, a chunk's worth
+        // of filings before it is needed.
+        if (freeChunk_ != kNone) __builtin_prefetch(&chunks_[freeChunk_], 1);
     } else {
         c = static_cast<std::uint32_t>(chunks_.size());
         chunks_.emplace_back();
@@ -258,6 +267,10 @@ void RoutineScheduler::appendToBucket(Bucket& b, const Due& d) {
     }
     DueChunk& chunk = chunks_[b.tail];
     chunk.due[chunk.count++] = d;
+    // Likewise the lines of the chunk still to be filled, a few waits ahead of the filing.
+    constexpr std::uint32_t kFileAhead = 4;
+    if (chunk.count + kFileAhead < kChunkWaits)
+        __builtin_prefetch(&chunk.due[chunk.count + kFileAhead], 1);
 }
 
 void RoutineScheduler::runPass(GameTicks now) {
@@ -271,6 +284,11 @@ void RoutineScheduler::runPass(GameTicks now) {
         kept_.clear();
         for (std::uint32_t c = bucket.head; c != kNone;) {
             const DueChunk& chunk = chunks_[c];
+            if (chunk.next != kNone) {
+                const auto* ahead = reinterpret_cast<const char*>(&chunks_[chunk.next]);
+                for (std::size_t at = 0; at < sizeof(DueChunk); at += 64)
+                    __builtin_prefetch(ahead + at);
+            }
             for (std::uint32_t k = 0; k < chunk.count; ++k) {
                 if (chunk.due[k].due <= now)
                     due_.push_back(chunk.due[k]);

@@ -2,7 +2,9 @@
 // Runs timed routines: starts them, keeps the waiting ones ordered by the game time at which
 // they are due, and resumes them in the frame's routine pass.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/atom.hpp"
@@ -16,6 +18,37 @@ using GameTicks = std::int64_t;  // microseconds of game time
 inline GameTicks secondsToTicks(double s) {
     return s <= 0 ? 0 : static_cast<GameTicks>(s * 1e6 + 0.5);
 }
+
+namespace detail {
+
+// Storage on cache-line boundaries: a pass reads a record or a chunk of waits as one line (or a
+// run of whole lines) instead of two halves. It goes through the plain operator new, so that an
+// allocation counter sees it like any other.
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLine = 64;
+    LineAllocator() = default;
+    template <class U>
+    LineAllocator(const LineAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        auto* raw = static_cast<unsigned char*>(::operator new(n * sizeof(T) + kLine));
+        // The base is at least 16-aligned, so at least 16 bytes lie before the first line: the
+        // raw pointer is kept just below it.
+        auto* aligned = raw + (kLine - reinterpret_cast<std::uintptr_t>(raw) % kLine);
+        reinterpret_cast<unsigned char**>(aligned)[-1] = raw;
+        return reinterpret_cast<T*>(aligned);
+    }
+    void deallocate(T* p, std::size_t) noexcept {
+        ::operator delete(reinterpret_cast<unsigned char**>(p)[-1]);
+    }
+    template <class U>
+    bool operator==(const LineAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace detail
 
 class RoutineScheduler {
   public:
@@ -50,7 +83,8 @@ class RoutineScheduler {
 
   private:
     enum class State : std::uint8_t { Free, Running, Waiting };
-    struct Record {
+    // One cache line: a resumption, a stop and an unlink each read a record whole.
+    struct alignas(64) Record {
         Routine::Handle handle{};
         const unsigned char* ownerData = nullptr;
         ComponentKey owner;
@@ -75,27 +109,33 @@ class RoutineScheduler {
     void freeRecord(std::uint32_t id);
     void resume(std::uint32_t id);
     void cancel(std::uint32_t id);
-    void pushDue(const Due& d);
+    // Inlined into the wait: built in place, a wait is stored field by field. Passed through
+    // memory, it is read back wider than it was written, and that read then waits for every
+    // store the routine's stage left behind.
+    [[gnu::always_inline]] void pushDue(const Due& d);
     std::uint32_t& objectHead(std::uint32_t objectSlot);
 
-    std::vector<Record> records_;
+    std::vector<Record, detail::LineAllocator<Record>> records_;
     std::vector<std::uint32_t> freeRecords_;
     static constexpr std::size_t kBuckets = 4096;  // a power of two: 4.096 s of waits
     // Each bucket is a list of chunks of waits, in filing order, and the chunks come from one
     // shared array, so the storage grows only when more routines wait at once than ever before,
-    // not whenever one bucket is fuller; a pass reads a bucket's waits a chunk at a time.
-    static constexpr std::uint32_t kChunkWaits = 7;
-    struct DueChunk {
-        Due due[kChunkWaits];
+    // not whenever one bucket is fuller; a pass reads a bucket's waits a chunk at a time. A chunk
+    // is eight whole lines with its header in the first, so that filing touches the header and
+    // one line of waits, and a pass can ask for the next chunk while it reads this one.
+    static constexpr std::uint32_t kChunkWaits = 21;
+    struct alignas(64) DueChunk {
         std::uint32_t count = 0;
         std::uint32_t next = kNone;
+        Due due[kChunkWaits];
     };
+    static_assert(sizeof(Record) == 64 && sizeof(DueChunk) == 8 * 64);
     struct Bucket {
         std::uint32_t head = kNone, tail = kNone;
     };
     std::uint32_t allocChunk();
-    void appendToBucket(Bucket& b, const Due& d);
-    std::vector<DueChunk> chunks_;
+    [[gnu::always_inline]] void appendToBucket(Bucket& b, const Due& d);
+    std::vector<DueChunk, detail::LineAllocator<DueChunk>> chunks_;
     std::uint32_t freeChunk_ = kNone;
     std::vector<Bucket> buckets_ = std::vector<Bucket>(kBuckets);
     std::vector<Due> kept_;             // scratch: a bucket's waits that are not due yet
