@@ -90,12 +90,11 @@ class RoutineScheduler {
         ComponentKey owner;
         std::uint32_t objectSlot = 0;
         std::uint32_t ownerSize = 0;
-        Atom name;
         State state = State::Free;
         bool cancelled = false;
         std::uint32_t incarnation = 0;
         std::uint64_t waitPass = 0;
-        std::uint32_t prev = kNone, next = kNone;  // the object's list
+        std::uint32_t block = kNone;  // the block of the object's index that lists it
     };
     struct Due {
         GameTicks due;
@@ -112,8 +111,27 @@ class RoutineScheduler {
     // Inlined into the wait: built in place, a wait is stored field by field. Passed through
     // memory, it is read back wider than it was written, and that read then waits for every
     // store the routine's stage left behind.
-    [[gnu::always_inline]] void pushDue(const Due& d);
-    std::uint32_t& objectHead(std::uint32_t objectSlot);
+    [[gnu::always_inline]] inline void pushDue(const Due& d);
+    // Each object's routines are listed by name in blocks of one cache line, the newest last in
+    // the first block and older blocks after it: a stop by name reads the line and then only the
+    // records of that name, and a routine joins or leaves its object's list without touching any
+    // other routine's record.
+    static constexpr std::uint32_t kBlockEntries = 7;
+    struct alignas(64) ObjectBlock {
+        std::uint32_t next = kNone;  // the block of older routines
+        std::uint32_t count = 0;
+        struct Entry {
+            std::uint32_t record;
+            Atom name;
+        } entries[kBlockEntries];
+    };
+    static_assert(sizeof(ObjectBlock) == 64);
+    void link(std::uint32_t id, std::uint32_t objectSlot, Atom name);
+    void unlink(std::uint32_t id);
+    // Calls fn(record id, name) for each routine of the object, newest first. fn may free the
+    // routine it is given (that shifts only entries already visited), but no other.
+    template <class Fn>
+    void forEachOfObject(std::uint32_t objectSlot, Fn&& fn);
 
     std::vector<Record, detail::LineAllocator<Record>> records_;
     std::vector<std::uint32_t> freeRecords_;
@@ -134,7 +152,7 @@ class RoutineScheduler {
         std::uint32_t head = kNone, tail = kNone;
     };
     std::uint32_t allocChunk();
-    [[gnu::always_inline]] void appendToBucket(Bucket& b, const Due& d);
+    [[gnu::always_inline]] inline void appendToBucket(Bucket& b, const Due& d);
     std::vector<DueChunk, detail::LineAllocator<DueChunk>> chunks_;
     std::uint32_t freeChunk_ = kNone;
     std::vector<Bucket> buckets_ = std::vector<Bucket>(kBuckets);
@@ -142,7 +160,9 @@ class RoutineScheduler {
     GameTicks cursor_ = 0;              // the bucket tick the ring starts at
     std::vector<Due> far_;              // waits beyond the ring, as a heap
     std::vector<Due> due_;              // scratch: the waits due in one pass
-    std::vector<std::uint32_t> heads_;  // per object slot, first routine record
+    std::vector<std::uint32_t> heads_;  // per object slot, its newest block of routines
+    std::vector<ObjectBlock, detail::LineAllocator<ObjectBlock>> blocks_;
+    std::uint32_t freeBlock_ = kNone;
     GameTicks now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t passes_ = 0;
