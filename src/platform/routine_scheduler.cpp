@@ -361,12 +361,15 @@ void RoutineScheduler::runPass(GameTicks now) {
     // Every resumption touches its record, its routine's frame and its owner's fields,
     // scattered over memory: they are asked for a few entries ahead, so that the fetches
     // overlap with the work instead of coming one after another.
-    constexpr std::size_t kRecordAhead = 8, kDataAhead = 4;
+    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8;
     constexpr std::uint32_t kLine = 64, kOwnerLines = 5;
     for (std::size_t k = 0; k < due_.size(); ++k) {
         if (k + kRecordAhead < due_.size() && due_[k + kRecordAhead].record < records_.size())
             __builtin_prefetch(&records_[due_[k + kRecordAhead].record]);
-        if (k + kDataAhead < due_.size() && due_[k + kDataAhead].record < records_.size()) {
+        // A wait whose routine was stopped meanwhile is passed over: its record may hold another
+        // routine by now, whose frame and owner this pass does not need.
+        if (k + kDataAhead < due_.size() && due_[k + kDataAhead].record < records_.size() &&
+            records_[due_[k + kDataAhead].record].incarnation == due_[k + kDataAhead].incarnation) {
             const Record& ahead = records_[due_[k + kDataAhead].record];
             if (void* frame = ahead.handle.address()) __builtin_prefetch(frame);
             const std::uint32_t size = std::min(ahead.ownerSize, kOwnerLines * kLine);
