@@ -223,10 +223,16 @@ void Component::setEnabled(bool enabled) {
 }
 
 void Component::startRoutine(Atom name, Routine routine) {
-    // A routine of a destroyed or inactive object does not start, as in a game engine.
-    if (!object_.activeInHierarchy()) return;
+    // A routine of a destroyed or inactive object does not start, as in a game engine. The
+    // pool's flags of a live component whose object is in play say so without the object's
+    // record, which a routine started from a hook or another routine has not otherwise touched.
+    // They are set only while the object is in play and cleared as it leaves, but a component
+    // still being added has them unset: then the record answers.
     World& w = World::current();
-    const PoolBase* pool = w.poolOf(type_);
+    PoolBase* pool = w.poolOf(type_);
+    constexpr std::uint8_t kInPlay = kSlotLive | kSlotActive;
+    const bool inPlay = pool && (pool->flags(slot_) & kInPlay) == kInPlay;
+    if (!inPlay && !object_.activeInHierarchy()) return;
     w.routines().start(key(), object_.index(), name, std::move(routine),
                        pool ? pool->element(slot_) : nullptr,
                        pool ? static_cast<std::uint32_t>(pool->elementSize()) : 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <new>
 
 namespace nw {
@@ -35,7 +36,11 @@ std::array<SizeClass, kClasses>& sizeClasses() {
 
 void refill(SizeClass& c, std::size_t frameBytes) {
     const std::size_t count = std::max(kFirstSlabFrames, c.frames);
-    auto* slab = static_cast<unsigned char*>(::operator new(count* frameBytes));
+    // Frames start on cache lines, so that the line a pass asks for ahead of a resumption holds
+    // the frame's resume point and first locals, not the tail of a neighbour. Slabs are never
+    // returned, so the unaligned base need not be kept.
+    auto* raw = static_cast<unsigned char*>(::operator new(count* frameBytes + kClassBytes));
+    unsigned char* slab = raw + (kClassBytes - reinterpret_cast<std::uintptr_t>(raw) % kClassBytes);
     for (std::size_t i = count; i-- > 0;) {
         auto* n = reinterpret_cast<FreeNode*>(slab + i * frameBytes);
         n->next = c.free;
@@ -87,12 +92,62 @@ void RoutineScheduler::clear() {
     far_.clear();
     due_.clear();
     heads_.clear();
+    blocks_.clear();
+    freeBlock_ = kNone;
     live_ = 0;
 }
 
-std::uint32_t& RoutineScheduler::objectHead(std::uint32_t objectSlot) {
+void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot, Atom name) {
     if (heads_.size() <= objectSlot) heads_.resize(objectSlot + 1u, kNone);
-    return heads_[objectSlot];
+    std::uint32_t& head = heads_[objectSlot];
+    if (head == kNone || blocks_[head].count == kBlockEntries) {
+        std::uint32_t b = freeBlock_;
+        if (b != kNone) {
+            freeBlock_ = blocks_[b].next;
+        } else {
+            b = static_cast<std::uint32_t>(blocks_.size());
+            blocks_.emplace_back();
+        }
+        blocks_[b].next = head;
+        blocks_[b].count = 0;
+        head = b;
+    }
+    ObjectBlock& block = blocks_[head];
+    block.entries[block.count++] = {id, name};
+    records_[id].block = head;
+}
+
+void RoutineScheduler::unlink(std::uint32_t id) {
+    Record& r = records_[id];
+    const std::uint32_t b = r.block;
+    r.block = kNone;
+    ObjectBlock& block = blocks_[b];
+    std::uint32_t at = 0;
+    while (block.entries[at].record != id)
+        ++at;
+    for (std::uint32_t k = at + 1; k < block.count; ++k)
+        block.entries[k - 1] = block.entries[k];
+    if (--block.count > 0) return;
+    // An empty block leaves the object's chain, wherever it is in it.
+    std::uint32_t* link = &heads_[r.objectSlot];
+    while (*link != b)
+        link = &blocks_[*link].next;
+    *link = block.next;
+    block.next = freeBlock_;
+    freeBlock_ = b;
+}
+
+template <class Fn>
+void RoutineScheduler::forEachOfObject(std::uint32_t objectSlot, Fn&& fn) {
+    if (objectSlot >= heads_.size()) return;
+    for (std::uint32_t b = heads_[objectSlot]; b != kNone;) {
+        const std::uint32_t older = blocks_[b].next;
+        for (std::uint32_t k = blocks_[b].count; k-- > 0;) {
+            const ObjectBlock::Entry e = blocks_[b].entries[k];
+            fn(e.record, e.name);
+        }
+        b = older;
+    }
 }
 
 std::uint32_t RoutineScheduler::allocRecord() {
@@ -108,12 +163,7 @@ std::uint32_t RoutineScheduler::allocRecord() {
 void RoutineScheduler::freeRecord(std::uint32_t id) {
     Record& r = records_[id];
     if (r.handle) r.handle.destroy();
-    // Unlink from the object's list.
-    if (r.prev != kNone)
-        records_[r.prev].next = r.next;
-    else
-        objectHead(r.objectSlot) = r.next;
-    if (r.next != kNone) records_[r.next].prev = r.prev;
+    unlink(id);
     const std::uint32_t incarnation = r.incarnation + 1;
     r = Record{};
     r.incarnation = incarnation;
@@ -133,15 +183,10 @@ void RoutineScheduler::start(ComponentKey owner, std::uint32_t objectSlot, Atom 
         r.ownerSize = ownerData ? ownerSize : 0;
         r.owner = owner;
         r.objectSlot = objectSlot;
-        r.name = name;
         r.state = State::Running;
         r.cancelled = false;
-        std::uint32_t& head = objectHead(objectSlot);
-        r.prev = kNone;
-        r.next = head;
-        if (head != kNone) records_[head].prev = id;
-        head = id;
     }
+    link(id, objectSlot, name);
     ++live_;
     h.promise().record = id;
     resume(id);
@@ -156,14 +201,6 @@ void RoutineScheduler::resume(std::uint32_t id) {
     if (h.done() || r.cancelled) freeRecord(id);
 }
 
-void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
-    Record& r = records_[id];
-    if (r.cancelled) return;  // stopped during this stage: the resumer frees it
-    r.state = State::Waiting;
-    r.waitPass = passes_;
-    pushDue({now_ + secondsToTicks(seconds), seq_++, id, r.incarnation});
-}
-
 void RoutineScheduler::cancel(std::uint32_t id) {
     Record& r = records_[id];
     if (r.state == State::Running) {
@@ -175,38 +212,35 @@ void RoutineScheduler::cancel(std::uint32_t id) {
 }
 
 void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom name) {
-    if (objectSlot >= heads_.size()) return;
-    for (std::uint32_t id = heads_[objectSlot]; id != kNone;) {
-        const std::uint32_t next = records_[id].next;
+    forEachOfObject(objectSlot, [&](std::uint32_t id, Atom routineName) {
+        if (routineName != name) return;
         const Record& r = records_[id];
-        if (r.owner == owner && r.name == name && !r.cancelled) cancel(id);
-        id = next;
-    }
+        if (r.owner == owner && !r.cancelled) cancel(id);
+    });
 }
 
 void RoutineScheduler::stopAll(ComponentKey owner, std::uint32_t objectSlot) {
-    if (objectSlot >= heads_.size()) return;
-    for (std::uint32_t id = heads_[objectSlot]; id != kNone;) {
-        const std::uint32_t next = records_[id].next;
-        if (records_[id].owner == owner && !records_[id].cancelled) cancel(id);
-        id = next;
-    }
+    forEachOfObject(objectSlot, [&](std::uint32_t id, Atom) {
+        const Record& r = records_[id];
+        if (r.owner == owner && !r.cancelled) cancel(id);
+    });
 }
 
 void RoutineScheduler::stopAllOfObject(std::uint32_t objectSlot) {
-    if (objectSlot >= heads_.size()) return;
-    for (std::uint32_t id = heads_[objectSlot]; id != kNone;) {
-        const std::uint32_t next = records_[id].next;
+    forEachOfObject(objectSlot, [&](std::uint32_t id, Atom) {
         if (!records_[id].cancelled) cancel(id);
-        id = next;
-    }
+    });
 }
 
 bool RoutineScheduler::isRunning(ComponentKey owner, std::uint32_t objectSlot, Atom name) const {
     if (objectSlot >= heads_.size()) return false;
-    for (std::uint32_t id = heads_[objectSlot]; id != kNone; id = records_[id].next) {
-        const Record& r = records_[id];
-        if (r.owner == owner && r.name == name && !r.cancelled) return true;
+    for (std::uint32_t b = heads_[objectSlot]; b != kNone; b = blocks_[b].next) {
+        const ObjectBlock& block = blocks_[b];
+        for (std::uint32_t k = 0; k < block.count; ++k) {
+            if (block.entries[k].name != name) continue;
+            const Record& r = records_[block.entries[k].record];
+            if (r.owner == owner && !r.cancelled) return true;
+        }
     }
     return false;
 }
@@ -223,7 +257,7 @@ bool earlier(const auto& a, const auto& b) {
 
 }  // namespace
 
-void RoutineScheduler::pushDue(const Due& d) {
+inline void RoutineScheduler::pushDue(const Due& d) {
     const GameTicks tick = std::max(d.due / kBucketTicks, cursor_);
     if (tick - cursor_ >= static_cast<GameTicks>(kBuckets)) {
         far_.push_back(d);
@@ -238,6 +272,10 @@ std::uint32_t RoutineScheduler::allocChunk() {
     std::uint32_t c = freeChunk_;
     if (c != kNone) {
         freeChunk_ = chunks_[c].next;
+        // The free chunks were last read at the start of a pass, long since pushed out of the
+        // near caches by the routines it resumed: the next one is asked for now, a chunk's worth
+        // of filings before it is needed.
+        if (freeChunk_ != kNone) __builtin_prefetch(&chunks_[freeChunk_], 1);
     } else {
         c = static_cast<std::uint32_t>(chunks_.size());
         chunks_.emplace_back();
@@ -247,7 +285,7 @@ std::uint32_t RoutineScheduler::allocChunk() {
     return c;
 }
 
-void RoutineScheduler::appendToBucket(Bucket& b, const Due& d) {
+inline void RoutineScheduler::appendToBucket(Bucket& b, const Due& d) {
     if (b.tail == kNone || chunks_[b.tail].count == kChunkWaits) {
         const std::uint32_t c = allocChunk();
         if (b.tail == kNone)
@@ -258,6 +296,18 @@ void RoutineScheduler::appendToBucket(Bucket& b, const Due& d) {
     }
     DueChunk& chunk = chunks_[b.tail];
     chunk.due[chunk.count++] = d;
+    // Likewise the lines of the chunk still to be filled, a few waits ahead of the filing.
+    constexpr std::uint32_t kFileAhead = 4;
+    if (chunk.count + kFileAhead < kChunkWaits)
+        __builtin_prefetch(&chunk.due[chunk.count + kFileAhead], 1);
+}
+
+void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
+    Record& r = records_[id];
+    if (r.cancelled) return;  // stopped during this stage: the resumer frees it
+    r.state = State::Waiting;
+    r.waitPass = passes_;
+    pushDue({now_ + secondsToTicks(seconds), seq_++, id, r.incarnation});
 }
 
 void RoutineScheduler::runPass(GameTicks now) {
@@ -271,6 +321,11 @@ void RoutineScheduler::runPass(GameTicks now) {
         kept_.clear();
         for (std::uint32_t c = bucket.head; c != kNone;) {
             const DueChunk& chunk = chunks_[c];
+            if (chunk.next != kNone) {
+                const auto* ahead = reinterpret_cast<const char*>(&chunks_[chunk.next]);
+                for (std::size_t at = 0; at < sizeof(DueChunk); at += 64)
+                    __builtin_prefetch(ahead + at);
+            }
             for (std::uint32_t k = 0; k < chunk.count; ++k) {
                 if (chunk.due[k].due <= now)
                     due_.push_back(chunk.due[k]);
@@ -306,12 +361,15 @@ void RoutineScheduler::runPass(GameTicks now) {
     // Every resumption touches its record, its routine's frame and its owner's fields,
     // scattered over memory: they are asked for a few entries ahead, so that the fetches
     // overlap with the work instead of coming one after another.
-    constexpr std::size_t kRecordAhead = 8, kDataAhead = 4;
+    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8;
     constexpr std::uint32_t kLine = 64, kOwnerLines = 5;
     for (std::size_t k = 0; k < due_.size(); ++k) {
         if (k + kRecordAhead < due_.size() && due_[k + kRecordAhead].record < records_.size())
             __builtin_prefetch(&records_[due_[k + kRecordAhead].record]);
-        if (k + kDataAhead < due_.size() && due_[k + kDataAhead].record < records_.size()) {
+        // A wait whose routine was stopped meanwhile is passed over: its record may hold another
+        // routine by now, whose frame and owner this pass does not need.
+        if (k + kDataAhead < due_.size() && due_[k + kDataAhead].record < records_.size() &&
+            records_[due_[k + kDataAhead].record].incarnation == due_[k + kDataAhead].incarnation) {
             const Record& ahead = records_[due_[k + kDataAhead].record];
             if (void* frame = ahead.handle.address()) __builtin_prefetch(frame);
             const std::uint32_t size = std::min(ahead.ownerSize, kOwnerLines * kLine);

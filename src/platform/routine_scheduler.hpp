@@ -2,7 +2,9 @@
 // Runs timed routines: starts them, keeps the waiting ones ordered by the game time at which
 // they are due, and resumes them in the frame's routine pass.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/atom.hpp"
@@ -16,6 +18,37 @@ using GameTicks = std::int64_t;  // microseconds of game time
 inline GameTicks secondsToTicks(double s) {
     return s <= 0 ? 0 : static_cast<GameTicks>(s * 1e6 + 0.5);
 }
+
+namespace detail {
+
+// Storage on cache-line boundaries: a pass reads a record or a chunk of waits as one line (or a
+// run of whole lines) instead of two halves. It goes through the plain operator new, so that an
+// allocation counter sees it like any other.
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLine = 64;
+    LineAllocator() = default;
+    template <class U>
+    LineAllocator(const LineAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        auto* raw = static_cast<unsigned char*>(::operator new(n * sizeof(T) + kLine));
+        // The base is at least 16-aligned, so at least 16 bytes lie before the first line: the
+        // raw pointer is kept just below it.
+        auto* aligned = raw + (kLine - reinterpret_cast<std::uintptr_t>(raw) % kLine);
+        reinterpret_cast<unsigned char**>(aligned)[-1] = raw;
+        return reinterpret_cast<T*>(aligned);
+    }
+    void deallocate(T* p, std::size_t) noexcept {
+        ::operator delete(reinterpret_cast<unsigned char**>(p)[-1]);
+    }
+    template <class U>
+    bool operator==(const LineAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace detail
 
 class RoutineScheduler {
   public:
@@ -50,18 +83,18 @@ class RoutineScheduler {
 
   private:
     enum class State : std::uint8_t { Free, Running, Waiting };
-    struct Record {
+    // One cache line: a resumption, a stop and an unlink each read a record whole.
+    struct alignas(64) Record {
         Routine::Handle handle{};
         const unsigned char* ownerData = nullptr;
         ComponentKey owner;
         std::uint32_t objectSlot = 0;
         std::uint32_t ownerSize = 0;
-        Atom name;
         State state = State::Free;
         bool cancelled = false;
         std::uint32_t incarnation = 0;
         std::uint64_t waitPass = 0;
-        std::uint32_t prev = kNone, next = kNone;  // the object's list
+        std::uint32_t block = kNone;  // the block of the object's index that lists it
     };
     struct Due {
         GameTicks due;
@@ -75,34 +108,61 @@ class RoutineScheduler {
     void freeRecord(std::uint32_t id);
     void resume(std::uint32_t id);
     void cancel(std::uint32_t id);
-    void pushDue(const Due& d);
-    std::uint32_t& objectHead(std::uint32_t objectSlot);
+    // Inlined into the wait: built in place, a wait is stored field by field. Passed through
+    // memory, it is read back wider than it was written, and that read then waits for every
+    // store the routine's stage left behind.
+    [[gnu::always_inline]] inline void pushDue(const Due& d);
+    // Each object's routines are listed by name in blocks of one cache line, the newest last in
+    // the first block and older blocks after it: a stop by name reads the line and then only the
+    // records of that name, and a routine joins or leaves its object's list without touching any
+    // other routine's record.
+    static constexpr std::uint32_t kBlockEntries = 7;
+    struct alignas(64) ObjectBlock {
+        std::uint32_t next = kNone;  // the block of older routines
+        std::uint32_t count = 0;
+        struct Entry {
+            std::uint32_t record;
+            Atom name;
+        } entries[kBlockEntries];
+    };
+    static_assert(sizeof(ObjectBlock) == 64);
+    void link(std::uint32_t id, std::uint32_t objectSlot, Atom name);
+    void unlink(std::uint32_t id);
+    // Calls fn(record id, name) for each routine of the object, newest first. fn may free the
+    // routine it is given (that shifts only entries already visited), but no other.
+    template <class Fn>
+    void forEachOfObject(std::uint32_t objectSlot, Fn&& fn);
 
-    std::vector<Record> records_;
+    std::vector<Record, detail::LineAllocator<Record>> records_;
     std::vector<std::uint32_t> freeRecords_;
     static constexpr std::size_t kBuckets = 4096;  // a power of two: 4.096 s of waits
     // Each bucket is a list of chunks of waits, in filing order, and the chunks come from one
     // shared array, so the storage grows only when more routines wait at once than ever before,
-    // not whenever one bucket is fuller; a pass reads a bucket's waits a chunk at a time.
-    static constexpr std::uint32_t kChunkWaits = 7;
-    struct DueChunk {
-        Due due[kChunkWaits];
+    // not whenever one bucket is fuller; a pass reads a bucket's waits a chunk at a time. A chunk
+    // is eight whole lines with its header in the first, so that filing touches the header and
+    // one line of waits, and a pass can ask for the next chunk while it reads this one.
+    static constexpr std::uint32_t kChunkWaits = 21;
+    struct alignas(64) DueChunk {
         std::uint32_t count = 0;
         std::uint32_t next = kNone;
+        Due due[kChunkWaits];
     };
+    static_assert(sizeof(Record) == 64 && sizeof(DueChunk) == 8 * 64);
     struct Bucket {
         std::uint32_t head = kNone, tail = kNone;
     };
     std::uint32_t allocChunk();
-    void appendToBucket(Bucket& b, const Due& d);
-    std::vector<DueChunk> chunks_;
+    [[gnu::always_inline]] inline void appendToBucket(Bucket& b, const Due& d);
+    std::vector<DueChunk, detail::LineAllocator<DueChunk>> chunks_;
     std::uint32_t freeChunk_ = kNone;
     std::vector<Bucket> buckets_ = std::vector<Bucket>(kBuckets);
     std::vector<Due> kept_;             // scratch: a bucket's waits that are not due yet
     GameTicks cursor_ = 0;              // the bucket tick the ring starts at
     std::vector<Due> far_;              // waits beyond the ring, as a heap
     std::vector<Due> due_;              // scratch: the waits due in one pass
-    std::vector<std::uint32_t> heads_;  // per object slot, first routine record
+    std::vector<std::uint32_t> heads_;  // per object slot, its newest block of routines
+    std::vector<ObjectBlock, detail::LineAllocator<ObjectBlock>> blocks_;
+    std::uint32_t freeBlock_ = kNone;
     GameTicks now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t passes_ = 0;

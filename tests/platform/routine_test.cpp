@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
+#include "platform/random.hpp"
 #include "platform/world.hpp"
 
 namespace nw {
@@ -130,6 +134,326 @@ TEST(Routine, AZeroWaitBegunInAPhysicsStepResumesInThatFramesRoutinePass) {
     s.startInPhysics = true;
     w.frame(0.02);
     EXPECT_EQ(s.stageFrames, (std::vector<std::uint64_t>{2, 2}));
+}
+
+// --- order of resumption ---------------------------------------------------------------------
+
+struct Resumed {
+    int id, stage;
+    std::uint64_t frame;
+    friend bool operator==(const Resumed&, const Resumed&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Resumed& r) {
+    return os << "{" << r.id << " stage " << r.stage << " frame " << r.frame << "}";
+}
+
+// Runs a list of waits, logging each stage; may stop routines of another probe on the way.
+struct Probe : Component {
+    std::vector<Resumed>* log = nullptr;
+    Routine Plan(int id, std::vector<float> waits) {
+        for (int stage = 0;; ++stage) {
+            log->push_back({id, stage, world().frameCount()});
+            if (stage == int(waits.size())) break;
+            co_await wait(waits[std::size_t(stage)]);
+        }
+    }
+    Routine StopThenWait(Probe* other, Atom name, int id) {
+        log->push_back({id, 0, world().frameCount()});
+        co_await wait(0);
+        other->stopRoutines(name);
+        log->push_back({id, 1, world().frameCount()});
+    }
+    Routine StartThenWait(Probe* other, Atom name, std::vector<float> waits, int id, int newId) {
+        log->push_back({id, 0, world().frameCount()});
+        co_await wait(0);
+        other->startRoutine(name, other->Plan(newId, std::move(waits)));
+        log->push_back({id, 1, world().frameCount()});
+    }
+};
+
+// The order the scheduler promises, played out plainly: a wait begun at `now` resumes in the
+// first later routine pass at or after its due time, and one pass resumes its waits by due
+// time, then in the order they were begun.
+struct OrderModel {
+    struct Plan {
+        int owner;
+        Atom name;
+        std::vector<float> waits;
+    };
+    struct Pending {
+        GameTicks due;
+        std::uint64_t seq;
+        int id, stage;
+    };
+    std::vector<Plan> plans;
+    std::vector<Pending> pending;
+    std::vector<Resumed> log;
+    GameTicks now = 0;
+    std::uint64_t seq = 0, frame = 0;
+
+    void file(int id, int stage) {
+        const std::vector<float>& w = plans[std::size_t(id)].waits;
+        if (stage < int(w.size()))
+            pending.push_back({now + secondsToTicks(w[std::size_t(stage)]), seq++, id, stage + 1});
+    }
+    int start(int owner, Atom name, std::vector<float> waits) {
+        const int id = int(plans.size());
+        plans.push_back({owner, name, std::move(waits)});
+        log.push_back({id, 0, frame});
+        file(id, 0);
+        return id;
+    }
+    void stop(int owner, const Atom* name) {
+        std::erase_if(pending, [&](const Pending& p) {
+            const Plan& plan = plans[std::size_t(p.id)];
+            return plan.owner == owner && (!name || plan.name == *name);
+        });
+    }
+    void pass(GameTicks ticks) {
+        ++frame;
+        now += ticks;
+        std::vector<Pending> due;
+        std::erase_if(pending, [&](const Pending& p) {
+            if (p.due > now) return false;
+            due.push_back(p);
+            return true;
+        });
+        std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+            return std::tie(a.due, a.seq) < std::tie(b.due, b.seq);
+        });
+        for (const Pending& p : due) {
+            log.push_back({p.id, p.stage, frame});
+            file(p.id, p.stage);
+        }
+    }
+};
+
+TEST(Routine, ManyRoutinesResumeByDueTimeThenStartOrderThroughStopsAndFarWaits) {
+    // Frames of 16.7 ms end inside a millisecond, waits fall inside one, several dozen wait at
+    // once in one millisecond and on one object, and some wait beyond 4.1 s.
+    // 17.1 and 33.6 ms end in the millisecond of a later frame but after it.
+    const float kWaits[] = {0,     0.0004f, 0.001f, 0.0104f, 0.0167f, 0.0171f,
+                            0.02f, 0.0336f, 0.05f,  0.3f,    4.2f,    5.0f};
+    const Atom kNames[] = {Atom("A"), Atom("B"), Atom("C")};
+    const double kDt = 0.0167;
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        World w;
+        w.makeCurrent();
+        std::vector<Resumed> log;
+        std::vector<Probe*> probes;
+        for (int o = 0; o < 3; ++o) {
+            ObjectRef object = w.create("P");
+            for (int c = 0; c < 2; ++c) {
+                Probe& p = object.add<Probe>();
+                p.log = &log;
+                probes.push_back(&p);
+            }
+        }
+        OrderModel model;
+        RandomSource rng(seed);
+        auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
+        auto startSome = [&](int count) {
+            for (int k = 0; k < count; ++k) {
+                const int owner = int(pick(probes.size()));
+                const Atom name = kNames[pick(3)];
+                std::vector<float> waits(1 + pick(8));
+                for (float& s : waits)
+                    s = kWaits[pick(std::size(kWaits))];
+                const int id = model.start(owner, name, waits);
+                probes[std::size_t(owner)]->startRoutine(
+                    name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+            }
+        };
+        startSome(120);
+        for (int f = 0; f < 400; ++f) {
+            startSome(int(pick(6)));
+            if (pick(3) == 0) {
+                const int owner = int(pick(probes.size()));
+                const Atom name = kNames[pick(3)];
+                probes[std::size_t(owner)]->stopRoutines(name);
+                model.stop(owner, &name);
+            }
+            if (pick(40) == 0) {
+                const int owner = int(pick(probes.size()));
+                probes[std::size_t(owner)]->stopAllRoutines();
+                model.stop(owner, nullptr);
+            }
+            // Now and then a long frame, as after a stall: far waits come due in a single pass.
+            const double dt = f % 97 == 96 ? 4.5 : f % 31 == 30 ? 0.3 : kDt;
+            w.frame(dt);
+            model.pass(secondsToTicks(dt));
+        }
+        ASSERT_EQ(log.size(), model.log.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < log.size(); ++i)
+            ASSERT_EQ(log[i], model.log[i]) << "entry " << i << " seed " << seed;
+        EXPECT_EQ(w.routines().runningCount(), model.pending.size());
+    }
+}
+
+TEST(Routine, AStopOrStartInsideAPassActsOnThatPassAsItGoes) {
+    World w;
+    w.makeCurrent();
+    std::vector<Resumed> log;
+    Probe& a = w.create("A").add<Probe>();
+    Probe& b = w.create("B").add<Probe>();
+    a.log = b.log = &log;
+    // Started first, so resumed first in the next pass: it stops B's "X" before B's turn, and
+    // starts a routine whose first stage runs at once and whose zero wait is for the next pass.
+    a.startRoutine(Atom("Stop"), a.StopThenWait(&b, Atom("X"), 0));
+    a.startRoutine(Atom("Start"), a.StartThenWait(&b, Atom("Y"), {0}, 1, 4));
+    b.startRoutine(Atom("X"), b.Plan(2, {0, 0}));
+    b.startRoutine(Atom("Z"), b.Plan(3, {0}));
+    w.frame(0.02);
+    w.frame(0.02);
+    const std::vector<Resumed> expected = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 1, 1},
+                                           {4, 0, 1}, {1, 1, 1}, {3, 1, 1}, {4, 1, 2}};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+}
+
+// Starts a routine in its update hook, which runs before the routine pass of the same frame.
+struct StartsInUpdate : Component {
+    std::vector<std::uint64_t> stageFrames;
+    bool startNow = false;
+    void update() {
+        if (!startNow) return;
+        startNow = false;
+        startRoutine(Atom("Late"), Late());
+    }
+    Routine Late() {
+        stageFrames.push_back(world().frameCount());
+        co_await wait(0);
+        stageFrames.push_back(world().frameCount());
+        co_await wait(0.001f);
+        stageFrames.push_back(world().frameCount());
+    }
+};
+
+TEST(Routine, AWaitBegunInAFramesUpdatesResumesNoEarlierThanTheNextFrame) {
+    World w;
+    w.makeCurrent();
+    StartsInUpdate& s = w.create("S").add<StartsInUpdate>();
+    w.frame(0.02);  // start-up
+    s.startNow = true;
+    for (int f = 0; f < 3; ++f)
+        w.frame(0.02);
+    EXPECT_EQ(s.stageFrames, (std::vector<std::uint64_t>{2, 3, 4}));
+}
+
+// --- per object and per component ------------------------------------------------------------
+
+TEST(Routine, StopsAndQueriesKeepToTheirComponentAmongManyRoutinesOfOneObject) {
+    World w;
+    w.makeCurrent();
+    ObjectRef o = w.create("S");
+    Stager& first = o.add<Stager>();
+    Stager& second = o.add<Stager>();
+    int a1 = 0, a2 = 0, b1 = 0;
+    // More than a block's worth on one object, interleaved between the two components.
+    for (int k = 0; k < 10; ++k) {
+        first.startRoutine(Atom("A"), first.Forever(&a1));
+        second.startRoutine(Atom("A"), second.Forever(&a2));
+        first.startRoutine(Atom("B"), first.Forever(&b1));
+    }
+    EXPECT_EQ(w.routines().runningCount(), 30u);
+    second.stopRoutines(Atom("A"));
+    EXPECT_FALSE(second.isRoutineRunning(Atom("A")));
+    EXPECT_TRUE(first.isRoutineRunning(Atom("A")));
+    EXPECT_FALSE(second.isRoutineRunning(Atom("B")));  // that name runs only on `first`
+    w.frame(0.02);
+    EXPECT_EQ(a1, 20);
+    EXPECT_EQ(a2, 10);
+    EXPECT_EQ(b1, 20);
+    first.stopRoutines(Atom("A"));
+    EXPECT_EQ(w.routines().runningCount(), 10u);
+    second.startRoutine(Atom("A"), second.Forever(&a2));
+    first.stopAllRoutines();
+    EXPECT_TRUE(second.isRoutineRunning(Atom("A")));
+    EXPECT_EQ(w.routines().runningCount(), 1u);
+    w.frame(0.02);
+    EXPECT_EQ(a1, 20);
+    EXPECT_EQ(b1, 20);
+    EXPECT_EQ(a2, 12);
+    w.destroy(o);
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+}
+
+// Logs its id when its routine's frame is destroyed.
+struct Guard {
+    std::vector<int>* ended;
+    int id;
+    ~Guard() { ended->push_back(id); }
+};
+
+struct Guarded : Component {
+    std::vector<int> ended;
+    Routine Hold(int id) {
+        Guard g{&ended, id};
+        for (;;)
+            co_await wait(0);
+    }
+};
+
+TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
+    World w;
+    w.makeCurrent();
+    Guarded& g = w.create("G").add<Guarded>();
+    // Three blocks' worth; the "B" ones leave holes before the rest are stopped.
+    for (int id = 0; id < 18; ++id)
+        g.startRoutine(Atom(id % 3 == 1 ? "B" : "A"), g.Hold(id));
+    w.frame(0.02);
+    g.stopRoutines(Atom("B"));
+    EXPECT_EQ(g.ended, (std::vector<int>{16, 13, 10, 7, 4, 1}));
+    g.ended.clear();
+    g.startRoutine(Atom("B"), g.Hold(18));
+    g.stopAllRoutines();
+    EXPECT_EQ(g.ended, (std::vector<int>{18, 17, 15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 0}));
+}
+
+// Starts a routine while it is being added, before the world has put it in play.
+struct StartsOnCreate : Component {
+    int stages = 0;
+    void onCreate() { startRoutine(Atom("Count"), Count()); }
+    Routine Count() {
+        for (;;) {
+            ++stages;
+            co_await wait(0);
+        }
+    }
+};
+
+TEST(Routine, StartsOnlyOnObjectsInPlayIncludingAComponentBeingAdded) {
+    World w;
+    w.makeCurrent();
+    StartsOnCreate& added = w.create("Added").add<StartsOnCreate>();
+    EXPECT_EQ(added.stages, 1);
+
+    ObjectRef inactive = w.create("Inactive");
+    StartsOnCreate& off = inactive.add<StartsOnCreate>();
+    inactive.setActive(false);
+    off.startRoutine(Atom("Count"), off.Count());  // its first copy still runs; this one not
+    ObjectRef parent = w.create("Parent");
+    ObjectRef child = w.create("Child", parent);
+    StartsOnCreate& underInactive = child.add<StartsOnCreate>();
+    parent.setActive(false);
+    underInactive.startRoutine(Atom("Count"), underInactive.Count());
+    ObjectRef templ = w.createTemplate("Template");
+    StartsOnCreate& inTemplate = templ.add<StartsOnCreate>();
+    ObjectRef gone = w.create("Gone");
+    StartsOnCreate& destroyed = gone.add<StartsOnCreate>();
+    w.destroy(gone);
+    destroyed.startRoutine(Atom("Count"), destroyed.Count());
+
+    EXPECT_EQ(off.stages, 1);
+    EXPECT_EQ(underInactive.stages, 1);
+    EXPECT_EQ(inTemplate.stages, 0);
+    EXPECT_EQ(destroyed.stages, 1);  // only the copy begun before the destruction
+    EXPECT_EQ(w.routines().runningCount(), 3u);
+
+    parent.setActive(true);
+    underInactive.startRoutine(Atom("Count"), underInactive.Count());
+    EXPECT_EQ(underInactive.stages, 2);
 }
 
 }  // namespace
