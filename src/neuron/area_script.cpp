@@ -1,6 +1,7 @@
 #include "neuron/area_script.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "neuron/neiron_script.hpp"
 #include "platform/render_components.hpp"
@@ -47,9 +48,148 @@ void AreaScript::physicsStep() {
     std::erase_if(MessageList, [](const MessageTime& m) { return m.TimeOrigin < 0; });
 }
 
+// --- the active list
+// ------------------------------------------------------------------------------
+
+void ActiveList::squeeze() const {
+    if (holes_ == 0) return;
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < refs_.size(); ++from) {
+        if (seqs_[from] & kHole) continue;
+        refs_[to] = refs_[from];
+        seqs_[to] = seqs_[from];
+        entries_[to] = entries_[from];
+        records_[to] = records_[from];
+        ++to;
+    }
+    refs_.resize(to);
+    seqs_.resize(to);
+    entries_.resize(to);
+    records_.resize(to);
+    holes_ = 0;
+}
+
+ActiveList::Slot* ActiveList::find(std::uint64_t key) {
+    if (table_.empty()) return nullptr;
+    for (std::size_t i = home(key);; i = (i + 1) & (table_.size() - 1)) {
+        if (table_[i].key == key) return &table_[i];
+        if (table_[i].key == 0) return nullptr;
+    }
+}
+
+void ActiveList::insert(std::uint64_t key, std::uint64_t seq) {
+    if ((members_ + 1) * 2 > table_.size()) {
+        // Grows only when the area has more members than ever before.
+        std::vector<Slot> old(std::max<std::size_t>(16, table_.size() * 2));
+        old.swap(table_);
+        for (const Slot& s : old)
+            if (s.key) insert(s.key, s.seq);
+    } else {
+        ++members_;
+    }
+    std::size_t i = home(key);
+    while (table_[i].key)
+        i = (i + 1) & (table_.size() - 1);
+    table_[i] = Slot{key, seq};
+}
+
+void ActiveList::erase(Slot* slot) {
+    // Backward shift: later slots of the same probe run move up, so no search ever stops
+    // early at the freed slot.
+    const std::size_t mask = table_.size() - 1;
+    std::size_t hole = static_cast<std::size_t>(slot - table_.data());
+    for (std::size_t i = (hole + 1) & mask; table_[i].key; i = (i + 1) & mask) {
+        const std::size_t want = home(table_[i].key);
+        // Moves up unless its home lies in the cyclic range (hole, i].
+        if (((i - want) & mask) >= ((i - hole) & mask)) {
+            table_[hole] = table_[i];
+            hole = i;
+        }
+    }
+    table_[hole] = Slot{};
+    --members_;
+}
+
+void ActiveList::reindex() {
+    std::fill(table_.begin(), table_.end(), Slot{});
+    members_ = 0;
+    duplicates_ = false;
+    for (std::size_t i = 0; i < refs_.size(); ++i) {
+        if (seqs_[i] & kHole) continue;
+        const ObjectRef r = refs_[i];
+        if (r.generation() == 0) continue;  // never indexed: edits of it search
+        if (find(keyOf(r)))
+            duplicates_ = true;
+        else
+            insert(keyOf(r), seqs_[i]);
+    }
+    indexed_ = true;
+}
+
+void ActiveList::append(ObjectRef neuron, const NeironScript* script, const void* record) {
+    refs_.push_back(neuron);
+    seqs_.push_back(nextSeq_++);
+    entries_.push_back({neuron, script});
+    records_.push_back(record);
+}
+
+bool ActiveList::addSlow(ObjectRef neuron, const NeironScript* script, const void* record) {
+    squeeze();
+    if (std::find(refs_.begin(), refs_.end(), neuron) != refs_.end()) return false;
+    append(neuron, script, record);
+    indexed_ = false;
+    return true;
+}
+
+void ActiveList::removeSlow(ObjectRef neuron) {
+    squeeze();
+    const auto it = std::find(refs_.begin(), refs_.end(), neuron);
+    if (it == refs_.end()) return;
+    const auto at = it - refs_.begin();
+    refs_.erase(it);
+    seqs_.erase(seqs_.begin() + at);
+    entries_.erase(entries_.begin() + at);
+    records_.erase(records_.begin() + at);
+    indexed_ = false;
+}
+
+bool ActiveList::add(ObjectRef neuron, const NeironScript* script, const void* record) {
+    if (!indexed_) reindex();
+    if (duplicates_ || neuron.generation() == 0) return addSlow(neuron, script, record);
+    const std::uint64_t key = keyOf(neuron);
+    if (find(key)) return false;
+    insert(key, nextSeq_);
+    append(neuron, script, record);
+    return true;
+}
+
+void ActiveList::remove(ObjectRef neuron) {
+    if (!indexed_) reindex();
+    if (duplicates_ || neuron.generation() == 0) return removeSlow(neuron);
+    Slot* slot = find(keyOf(neuron));
+    if (!slot) return;
+    const std::uint64_t seq = slot->seq;
+    erase(slot);
+    const auto at =
+        std::lower_bound(seqs_.begin(), seqs_.end(), seq,
+                         [](std::uint64_t s, std::uint64_t v) { return (s & ~kHole) < v; }) -
+        seqs_.begin();
+    seqs_[std::size_t(at)] |= kHole;
+    refs_[std::size_t(at)] = ObjectRef{};
+    entries_[std::size_t(at)] = ActiveNeiron{};
+    records_[std::size_t(at)] = nullptr;
+    ++holes_;
+    // Squeezed once holes fill a quarter of the storage: each member then moves once for
+    // every few that left, and the gathering walk skips at most a third as many as it reads.
+    if (holes_ >= 16 && holes_ * 4 >= refs_.size()) squeeze();
+}
+
+// --- the area's reads of it
+// ------------------------------------------------------------------------
+
 AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
-    const ObjectRef ref = NeironActionList[i];
-    ActiveNeiron& entry = active_[i];
+    const ObjectRef ref = NeironActionList.refs_[i];
+    ActiveNeiron& entry = NeironActionList.entries_[i];
     if (entry.script && entry.neuron == ref && world().record(ref)) return entry;
     entry.neuron = ref;
     entry.script = world().get<NeironScript>(ref);
@@ -57,28 +197,42 @@ AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
 }
 
 const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
-    if (active_.size() != NeironActionList.size()) active_.resize(NeironActionList.size());
+    NeironActionList.squeeze();
     return resolve(i).script;
 }
 
-const std::vector<AreaScript::ActiveNeiron>& AreaScript::activeNeirons() const {
-    if (active_.size() != NeironActionList.size()) active_.resize(NeironActionList.size());
+std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
+    const ActiveList& list = NeironActionList;
     World& w = world();
-    const std::size_t n = active_.size();
+    const std::size_t n = list.refs_.size();
+    const ObjectRef* refs = list.refs_.data();
+    const std::uint64_t* seqs = list.seqs_.data();
+    ActiveNeiron* entries = list.entries_.data();
+    const void** records = list.records_.data();
     backward_ = !backward_;
     // The records and charges of the listed neurons lie scattered: asked for a few entries
-    // ahead, their fetches overlap.
+    // ahead, their fetches overlap. Of a record only the lines from its head to its local
+    // position are read; fetching the whole record would fill the queue of pending misses
+    // with lines nobody reads.
     constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kRecordReadEnd =
+        offsetof(World::Record, localPosition) + sizeof(Vec3) - 1;
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) {
             const std::size_t j = backward_ ? n - 1 - (k + kAhead) : k + kAhead;
-            w.prefetch(NeironActionList[j]);
-            if (const NeironScript* s = active_[j].script) __builtin_prefetch(&s->Charge);
+            if (const char* r = static_cast<const char*>(records[j])) {
+                __builtin_prefetch(r);
+                __builtin_prefetch(r + kRecordReadEnd / 2);
+                __builtin_prefetch(r + kRecordReadEnd);
+            }
+            if (const NeironScript* s = entries[j].script) __builtin_prefetch(&s->Charge);
         }
         const std::size_t i = backward_ ? n - 1 - k : k;
-        const ObjectRef ref = NeironActionList[i];
-        ActiveNeiron& entry = active_[i];
+        if (seqs[i] & ActiveList::kHole) continue;
+        const ObjectRef ref = refs[i];
+        ActiveNeiron& entry = entries[i];
         const World::Record* record = w.record(ref);
+        records[i] = record;
         if (!entry.script || entry.neuron != ref || !record) {
             entry.neuron = ref;
             entry.script = w.get<NeironScript>(ref);
@@ -89,25 +243,15 @@ const std::vector<AreaScript::ActiveNeiron>& AreaScript::activeNeirons() const {
         entry.position = record->parent == World::kNone ? record->localPosition : ref.position();
         entry.charge = entry.script->Charge;
     }
-    return active_;
+    return {entries, n};
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {
-    if (std::find(NeironActionList.begin(), NeironActionList.end(), neuron) !=
-        NeironActionList.end())
-        return;
-    NeironActionList.push_back(neuron);
-    // Kept at the list's indexes when nothing else edited the list; otherwise the entries are
-    // checked one by one on use.
-    if (active_.size() + 1 == NeironActionList.size()) active_.push_back({neuron, script});
+    NeironActionList.add(neuron, script, world().record(neuron));
 }
 
 void AreaScript::removeActive(ObjectRef neuron) {
-    auto it = std::find(NeironActionList.begin(), NeironActionList.end(), neuron);
-    if (it == NeironActionList.end()) return;
-    const auto at = it - NeironActionList.begin();
-    if (active_.size() == NeironActionList.size()) active_.erase(active_.begin() + at);
-    NeironActionList.erase(it);
+    NeironActionList.remove(neuron);
 }
 
 }  // namespace nw
