@@ -26,6 +26,15 @@ void AreaScript::ApplyAreaColor() {
 }
 
 void AreaScript::MessageOriginality(float originality) {
+    // The number of live messages wanders around what the area's firing rate sustains, so a
+    // list grown only by doubling reaches a new peak now and then, long into a run. Grown to
+    // four times its size instead, it is allocated in the first steps and then no more. The
+    // expired messages of a step are some of the live ones, so their list is given the same
+    // room at the same time and never grows while a step ages the messages.
+    if (MessageList.size() == MessageList.capacity()) {
+        MessageList.reserve(std::max<std::size_t>(64, 4 * MessageList.capacity()));
+        DeleteInt.reserve(MessageList.capacity());
+    }
     MessageList.push_back(MessageTime{originality, 0.5f});
 }
 
@@ -51,84 +60,96 @@ void AreaScript::physicsStep() {
 // --- the active list
 // ------------------------------------------------------------------------------
 
+const char ActiveList::kHole = 0;
+
 void ActiveList::squeeze() const {
     if (holes_ == 0) return;
     std::size_t to = 0;
     for (std::size_t from = 0; from < refs_.size(); ++from) {
-        if (seqs_[from] & kHole) continue;
-        refs_[to] = refs_[from];
-        seqs_[to] = seqs_[from];
-        entries_[to] = entries_[from];
-        records_[to] = records_[from];
+        if (hole(from)) continue;
+        if (to != from) {
+            // The member's index slot follows it. Entries that name no object have none, and no
+            // edit uses the index while an object is listed twice.
+            if (indexed_ && !duplicates_ && refs_[from].generation() != 0) {
+                const std::size_t mask = table_.size() - 1;
+                std::size_t i = home(refs_[from]);
+                while (table_[i] != from + 1)
+                    i = (i + 1) & mask;
+                table_[i] = static_cast<std::uint32_t>(to + 1);
+            }
+            refs_[to] = refs_[from];
+            entries_[to] = entries_[from];
+            records_[to] = records_[from];
+        }
         ++to;
     }
     refs_.resize(to);
-    seqs_.resize(to);
     entries_.resize(to);
     records_.resize(to);
     holes_ = 0;
 }
 
-ActiveList::Slot* ActiveList::find(std::uint64_t key) {
+std::uint32_t* ActiveList::find(ObjectRef r) {
     if (table_.empty()) return nullptr;
-    for (std::size_t i = home(key);; i = (i + 1) & (table_.size() - 1)) {
-        if (table_[i].key == key) return &table_[i];
-        if (table_[i].key == 0) return nullptr;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = home(r);; i = (i + 1) & mask) {
+        const std::uint32_t at = table_[i];
+        if (at == 0) return nullptr;
+        if (refs_[at - 1] == r) return &table_[i];
     }
 }
 
-void ActiveList::insert(std::uint64_t key, std::uint64_t seq) {
+void ActiveList::insert(std::uint32_t at) {
     if ((members_ + 1) * 2 > table_.size()) {
         // Grows only when the area has more members than ever before.
-        std::vector<Slot> old(std::max<std::size_t>(16, table_.size() * 2));
+        std::vector<std::uint32_t> old(std::max<std::size_t>(16, table_.size() * 2));
         old.swap(table_);
-        for (const Slot& s : old)
-            if (s.key) insert(s.key, s.seq);
-    } else {
-        ++members_;
+        members_ = 0;
+        for (const std::uint32_t s : old)
+            if (s) insert(s - 1);
     }
-    std::size_t i = home(key);
-    while (table_[i].key)
-        i = (i + 1) & (table_.size() - 1);
-    table_[i] = Slot{key, seq};
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = home(refs_[at]);
+    while (table_[i])
+        i = (i + 1) & mask;
+    table_[i] = at + 1;
+    ++members_;
 }
 
-void ActiveList::erase(Slot* slot) {
+void ActiveList::erase(std::uint32_t* slot) {
     // Backward shift: later slots of the same probe run move up, so no search ever stops
     // early at the freed slot.
     const std::size_t mask = table_.size() - 1;
-    std::size_t hole = static_cast<std::size_t>(slot - table_.data());
-    for (std::size_t i = (hole + 1) & mask; table_[i].key; i = (i + 1) & mask) {
-        const std::size_t want = home(table_[i].key);
-        // Moves up unless its home lies in the cyclic range (hole, i].
-        if (((i - want) & mask) >= ((i - hole) & mask)) {
-            table_[hole] = table_[i];
-            hole = i;
+    std::size_t gap = static_cast<std::size_t>(slot - table_.data());
+    for (std::size_t i = (gap + 1) & mask; table_[i]; i = (i + 1) & mask) {
+        const std::size_t want = home(refs_[table_[i] - 1]);
+        // Moves up unless its home lies in the cyclic range (gap, i].
+        if (((i - want) & mask) >= ((i - gap) & mask)) {
+            table_[gap] = table_[i];
+            gap = i;
         }
     }
-    table_[hole] = Slot{};
+    table_[gap] = 0;
     --members_;
 }
 
 void ActiveList::reindex() {
-    std::fill(table_.begin(), table_.end(), Slot{});
+    std::fill(table_.begin(), table_.end(), 0u);
     members_ = 0;
     duplicates_ = false;
     for (std::size_t i = 0; i < refs_.size(); ++i) {
-        if (seqs_[i] & kHole) continue;
-        const ObjectRef r = refs_[i];
-        if (r.generation() == 0) continue;  // never indexed: edits of it search
-        if (find(keyOf(r)))
+        if (hole(i)) continue;
+        if (refs_[i].generation() == 0) continue;  // never indexed: edits of it search
+        if (find(refs_[i]))
             duplicates_ = true;
         else
-            insert(keyOf(r), seqs_[i]);
+            insert(static_cast<std::uint32_t>(i));
     }
     indexed_ = true;
 }
 
 void ActiveList::append(ObjectRef neuron, const NeironScript* script, const void* record) {
     refs_.push_back(neuron);
-    seqs_.push_back(nextSeq_++);
     entries_.push_back({neuron, script});
     records_.push_back(record);
 }
@@ -147,7 +168,6 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     if (it == refs_.end()) return;
     const auto at = it - refs_.begin();
     refs_.erase(it);
-    seqs_.erase(seqs_.begin() + at);
     entries_.erase(entries_.begin() + at);
     records_.erase(records_.begin() + at);
     indexed_ = false;
@@ -156,28 +176,22 @@ void ActiveList::removeSlow(ObjectRef neuron) {
 bool ActiveList::add(ObjectRef neuron, const NeironScript* script, const void* record) {
     if (!indexed_) reindex();
     if (duplicates_ || neuron.generation() == 0) return addSlow(neuron, script, record);
-    const std::uint64_t key = keyOf(neuron);
-    if (find(key)) return false;
-    insert(key, nextSeq_);
+    if (find(neuron)) return false;
     append(neuron, script, record);
+    insert(static_cast<std::uint32_t>(refs_.size() - 1));
     return true;
 }
 
 void ActiveList::remove(ObjectRef neuron) {
     if (!indexed_) reindex();
     if (duplicates_ || neuron.generation() == 0) return removeSlow(neuron);
-    Slot* slot = find(keyOf(neuron));
+    std::uint32_t* slot = find(neuron);
     if (!slot) return;
-    const std::uint64_t seq = slot->seq;
+    const std::size_t at = *slot - 1;
     erase(slot);
-    const auto at =
-        std::lower_bound(seqs_.begin(), seqs_.end(), seq,
-                         [](std::uint64_t s, std::uint64_t v) { return (s & ~kHole) < v; }) -
-        seqs_.begin();
-    seqs_[std::size_t(at)] |= kHole;
-    refs_[std::size_t(at)] = ObjectRef{};
-    entries_[std::size_t(at)] = ActiveNeiron{};
-    records_[std::size_t(at)] = nullptr;
+    refs_[at] = ObjectRef{};
+    entries_[at] = ActiveNeiron{};
+    records_[at] = &kHole;
     ++holes_;
     // Squeezed once holes fill a quarter of the storage: each member then moves once for
     // every few that left, and the gathering walk skips at most a third as many as it reads.
@@ -206,7 +220,6 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
     World& w = world();
     const std::size_t n = list.refs_.size();
     const ObjectRef* refs = list.refs_.data();
-    const std::uint64_t* seqs = list.seqs_.data();
     ActiveNeiron* entries = list.entries_.data();
     const void** records = list.records_.data();
     backward_ = !backward_;
@@ -228,7 +241,7 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
             if (const NeironScript* s = entries[j].script) __builtin_prefetch(&s->Charge);
         }
         const std::size_t i = backward_ ? n - 1 - k : k;
-        if (seqs[i] & ActiveList::kHole) continue;
+        if (records[i] == &ActiveList::kHole) continue;
         const ObjectRef ref = refs[i];
         ActiveNeiron& entry = entries[i];
         const World::Record* record = w.record(ref);

@@ -103,28 +103,23 @@ class ActiveList {
   private:
     friend struct AreaScript;
 
-    // The top bit of a sequence number marks a hole; the rest keeps increasing along the
-    // storage, holes included, so a member's place is found by bisection.
-    static constexpr std::uint64_t kHole = std::uint64_t{1} << 63;
-    // A member's object as one key; generation 0 never names an object, so 0 marks a free
-    // slot of the index.
-    static std::uint64_t keyOf(ObjectRef r) {
-        return std::uint64_t{r.generation()} << 32 | r.index();
-    }
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint64_t seq = 0;
-    };
+    // A hole's record hint: the walks know holes by it, and it is a valid address to prefetch.
+    static const char kHole;
+    bool hole(std::size_t at) const { return records_[at] == &kHole; }
 
     void squeeze() const;
+    // The index maps an object to its place in the storage: each of its slots holds that place
+    // plus one (0 is free), found from the object's slot number and confirmed against the
+    // stored reference, which the walks keep in the cache. Four bytes a slot, at most half
+    // full, it is small enough to stay near as well.
+    std::size_t home(ObjectRef r) const {
+        return static_cast<std::size_t>((r.index() * 0x9E3779B9u) >> 8) & (table_.size() - 1);
+    }
+    std::uint32_t* find(ObjectRef r);
+    void insert(std::uint32_t at);
+    void erase(std::uint32_t* slot);
     // The index rebuilt from the storage, after the sequence was written from outside.
     void reindex();
-    Slot* find(std::uint64_t key);
-    void insert(std::uint64_t key, std::uint64_t seq);
-    void erase(Slot* slot);
-    std::size_t home(std::uint64_t key) const {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
-    }
     // Edits that cannot use the index: entries written from outside may name an object twice
     // or name none. They keep the old behaviour through a linear search.
     bool addSlow(ObjectRef neuron, const NeironScript* script, const void* record);
@@ -134,13 +129,11 @@ class ActiveList {
     // The members at their storage places, holes included, with what the direction
     // computation last read of them and where their records lie.
     mutable std::vector<ObjectRef> refs_;
-    mutable std::vector<std::uint64_t> seqs_;
     mutable std::vector<ActiveNeiron> entries_;
     mutable std::vector<const void*> records_;
     mutable std::size_t holes_ = 0;
-    std::uint64_t nextSeq_ = 0;
-    // Open addressing with linear probing, at most half full: object key to sequence number.
-    std::vector<Slot> table_;
+    // Open addressing with linear probing; squeezing moves the places it holds along.
+    mutable std::vector<std::uint32_t> table_;
     std::size_t members_ = 0;
     bool indexed_ = true;
     // Set by a rebuild that found an object listed twice.
@@ -152,13 +145,9 @@ void ActiveList::assign(It first, It last) {
     std::vector<ObjectRef> refs(first, last);
     refs_.swap(refs);
     const std::size_t n = refs_.size();
-    seqs_.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        seqs_[i] = i;
     entries_.assign(n, ActiveNeiron{});
     records_.assign(n, nullptr);
     holes_ = 0;
-    nextSeq_ = n;
     indexed_ = false;
 }
 

@@ -226,7 +226,7 @@ TEST_F(Area, ActiveListEditsMatchAPlainListInOrder) {
             std::reverse(model.begin(), model.end());
             model.push_back(plain);
             model.push_back(ObjectRef{});
-            if (!model.empty()) model.push_back(model.front());
+            model.push_back(model.front());
             a.NeironActionList = model;
         } else if (roll < 996) {
             model.clear();
