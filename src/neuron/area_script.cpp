@@ -1,6 +1,7 @@
 #include "neuron/area_script.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "neuron/neiron_script.hpp"
 #include "platform/render_components.hpp"
@@ -25,6 +26,15 @@ void AreaScript::ApplyAreaColor() {
 }
 
 void AreaScript::MessageOriginality(float originality) {
+    // The number of live messages wanders around what the area's firing rate sustains, so a
+    // list grown only by doubling reaches a new peak now and then, long into a run. Grown to
+    // four times its size instead, it is allocated in the first steps and then no more. The
+    // expired messages of a step are some of the live ones, so their list is given the same
+    // room at the same time and never grows while a step ages the messages.
+    if (MessageList.size() == MessageList.capacity()) {
+        MessageList.reserve(std::max<std::size_t>(64, 4 * MessageList.capacity()));
+        DeleteInt.reserve(MessageList.capacity());
+    }
     MessageList.push_back(MessageTime{originality, 0.5f});
 }
 
@@ -47,9 +57,153 @@ void AreaScript::physicsStep() {
     std::erase_if(MessageList, [](const MessageTime& m) { return m.TimeOrigin < 0; });
 }
 
+// --- the active list
+// ------------------------------------------------------------------------------
+
+const char ActiveList::kHole = 0;
+
+void ActiveList::squeeze() const {
+    if (holes_ == 0) return;
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < refs_.size(); ++from) {
+        if (hole(from)) continue;
+        if (to != from) {
+            // The member's index slot follows it. Entries that name no object have none, and no
+            // edit uses the index while an object is listed twice.
+            if (indexed_ && !duplicates_ && refs_[from].generation() != 0) {
+                const std::size_t mask = table_.size() - 1;
+                std::size_t i = home(refs_[from]);
+                while (table_[i] != from + 1)
+                    i = (i + 1) & mask;
+                table_[i] = static_cast<std::uint32_t>(to + 1);
+            }
+            refs_[to] = refs_[from];
+            entries_[to] = entries_[from];
+            records_[to] = records_[from];
+        }
+        ++to;
+    }
+    refs_.resize(to);
+    entries_.resize(to);
+    records_.resize(to);
+    holes_ = 0;
+}
+
+std::uint32_t* ActiveList::find(ObjectRef r) {
+    if (table_.empty()) return nullptr;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = home(r);; i = (i + 1) & mask) {
+        const std::uint32_t at = table_[i];
+        if (at == 0) return nullptr;
+        if (refs_[at - 1] == r) return &table_[i];
+    }
+}
+
+void ActiveList::insert(std::uint32_t at) {
+    if ((members_ + 1) * 2 > table_.size()) {
+        // Grows only when the area has more members than ever before.
+        std::vector<std::uint32_t> old(std::max<std::size_t>(16, table_.size() * 2));
+        old.swap(table_);
+        members_ = 0;
+        for (const std::uint32_t s : old)
+            if (s) insert(s - 1);
+    }
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = home(refs_[at]);
+    while (table_[i])
+        i = (i + 1) & mask;
+    table_[i] = at + 1;
+    ++members_;
+}
+
+void ActiveList::erase(std::uint32_t* slot) {
+    // Backward shift: later slots of the same probe run move up, so no search ever stops
+    // early at the freed slot.
+    const std::size_t mask = table_.size() - 1;
+    std::size_t gap = static_cast<std::size_t>(slot - table_.data());
+    for (std::size_t i = (gap + 1) & mask; table_[i]; i = (i + 1) & mask) {
+        const std::size_t want = home(refs_[table_[i] - 1]);
+        // Moves up unless its home lies in the cyclic range (gap, i].
+        if (((i - want) & mask) >= ((i - gap) & mask)) {
+            table_[gap] = table_[i];
+            gap = i;
+        }
+    }
+    table_[gap] = 0;
+    --members_;
+}
+
+void ActiveList::reindex() {
+    std::fill(table_.begin(), table_.end(), 0u);
+    members_ = 0;
+    duplicates_ = false;
+    for (std::size_t i = 0; i < refs_.size(); ++i) {
+        if (hole(i)) continue;
+        if (refs_[i].generation() == 0) continue;  // never indexed: edits of it search
+        if (find(refs_[i]))
+            duplicates_ = true;
+        else
+            insert(static_cast<std::uint32_t>(i));
+    }
+    indexed_ = true;
+}
+
+void ActiveList::append(ObjectRef neuron, const NeironScript* script, const void* record) {
+    refs_.push_back(neuron);
+    entries_.push_back({neuron, script});
+    records_.push_back(record);
+}
+
+bool ActiveList::addSlow(ObjectRef neuron, const NeironScript* script, const void* record) {
+    squeeze();
+    if (std::find(refs_.begin(), refs_.end(), neuron) != refs_.end()) return false;
+    append(neuron, script, record);
+    indexed_ = false;
+    return true;
+}
+
+void ActiveList::removeSlow(ObjectRef neuron) {
+    squeeze();
+    const auto it = std::find(refs_.begin(), refs_.end(), neuron);
+    if (it == refs_.end()) return;
+    const auto at = it - refs_.begin();
+    refs_.erase(it);
+    entries_.erase(entries_.begin() + at);
+    records_.erase(records_.begin() + at);
+    indexed_ = false;
+}
+
+bool ActiveList::add(ObjectRef neuron, const NeironScript* script, const void* record) {
+    if (!indexed_) reindex();
+    if (duplicates_ || neuron.generation() == 0) return addSlow(neuron, script, record);
+    if (find(neuron)) return false;
+    append(neuron, script, record);
+    insert(static_cast<std::uint32_t>(refs_.size() - 1));
+    return true;
+}
+
+void ActiveList::remove(ObjectRef neuron) {
+    if (!indexed_) reindex();
+    if (duplicates_ || neuron.generation() == 0) return removeSlow(neuron);
+    std::uint32_t* slot = find(neuron);
+    if (!slot) return;
+    const std::size_t at = *slot - 1;
+    erase(slot);
+    refs_[at] = ObjectRef{};
+    entries_[at] = ActiveNeiron{};
+    records_[at] = &kHole;
+    ++holes_;
+    // Squeezed once holes fill a quarter of the storage: each member then moves once for
+    // every few that left, and the gathering walk skips at most a third as many as it reads.
+    if (holes_ >= 16 && holes_ * 4 >= refs_.size()) squeeze();
+}
+
+// --- the area's reads of it
+// ------------------------------------------------------------------------
+
 AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
-    const ObjectRef ref = NeironActionList[i];
-    ActiveNeiron& entry = active_[i];
+    const ObjectRef ref = NeironActionList.refs_[i];
+    ActiveNeiron& entry = NeironActionList.entries_[i];
     if (entry.script && entry.neuron == ref && world().record(ref)) return entry;
     entry.neuron = ref;
     entry.script = world().get<NeironScript>(ref);
@@ -57,28 +211,41 @@ AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
 }
 
 const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
-    if (active_.size() != NeironActionList.size()) active_.resize(NeironActionList.size());
+    NeironActionList.squeeze();
     return resolve(i).script;
 }
 
-const std::vector<AreaScript::ActiveNeiron>& AreaScript::activeNeirons() const {
-    if (active_.size() != NeironActionList.size()) active_.resize(NeironActionList.size());
+std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
+    const ActiveList& list = NeironActionList;
     World& w = world();
-    const std::size_t n = active_.size();
+    const std::size_t n = list.refs_.size();
+    const ObjectRef* refs = list.refs_.data();
+    ActiveNeiron* entries = list.entries_.data();
+    const void** records = list.records_.data();
     backward_ = !backward_;
     // The records and charges of the listed neurons lie scattered: asked for a few entries
-    // ahead, their fetches overlap.
+    // ahead, their fetches overlap. Of a record only the lines from its head to its local
+    // position are read; fetching the whole record would fill the queue of pending misses
+    // with lines nobody reads.
     constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kRecordReadEnd =
+        offsetof(World::Record, localPosition) + sizeof(Vec3) - 1;
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) {
             const std::size_t j = backward_ ? n - 1 - (k + kAhead) : k + kAhead;
-            w.prefetch(NeironActionList[j]);
-            if (const NeironScript* s = active_[j].script) __builtin_prefetch(&s->Charge);
+            if (const char* r = static_cast<const char*>(records[j])) {
+                __builtin_prefetch(r);
+                __builtin_prefetch(r + kRecordReadEnd / 2);
+                __builtin_prefetch(r + kRecordReadEnd);
+            }
+            if (const NeironScript* s = entries[j].script) __builtin_prefetch(&s->Charge);
         }
         const std::size_t i = backward_ ? n - 1 - k : k;
-        const ObjectRef ref = NeironActionList[i];
-        ActiveNeiron& entry = active_[i];
+        if (records[i] == &ActiveList::kHole) continue;
+        const ObjectRef ref = refs[i];
+        ActiveNeiron& entry = entries[i];
         const World::Record* record = w.record(ref);
+        records[i] = record;
         if (!entry.script || entry.neuron != ref || !record) {
             entry.neuron = ref;
             entry.script = w.get<NeironScript>(ref);
@@ -89,25 +256,15 @@ const std::vector<AreaScript::ActiveNeiron>& AreaScript::activeNeirons() const {
         entry.position = record->parent == World::kNone ? record->localPosition : ref.position();
         entry.charge = entry.script->Charge;
     }
-    return active_;
+    return {entries, n};
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {
-    if (std::find(NeironActionList.begin(), NeironActionList.end(), neuron) !=
-        NeironActionList.end())
-        return;
-    NeironActionList.push_back(neuron);
-    // Kept at the list's indexes when nothing else edited the list; otherwise the entries are
-    // checked one by one on use.
-    if (active_.size() + 1 == NeironActionList.size()) active_.push_back({neuron, script});
+    NeironActionList.add(neuron, script, world().record(neuron));
 }
 
 void AreaScript::removeActive(ObjectRef neuron) {
-    auto it = std::find(NeironActionList.begin(), NeironActionList.end(), neuron);
-    if (it == NeironActionList.end()) return;
-    const auto at = it - NeironActionList.begin();
-    if (active_.size() == NeironActionList.size()) active_.erase(active_.begin() + at);
-    NeironActionList.erase(it);
+    NeironActionList.remove(neuron);
 }
 
 }  // namespace nw

@@ -2,8 +2,11 @@
 // An area: a group of neurons with their shared charge curves, their active list and the novelty
 // level built from the novelty messages of its associative neurons.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,136 @@ struct MessageTime {
     float TimeOrigin = 0.5f;
 };
 
+// One member of an area's active list as the direction computation reads it: the neuron
+// component (null when the object is gone or is no neuron, and then the rest means nothing),
+// its world position and its charge.
+struct ActiveNeiron {
+    ObjectRef neuron;
+    const NeironScript* script = nullptr;
+    Vec3 position{0};
+    float charge = 0;
+};
+
+// The neurons of an area in the order they became active. Readers see a plain sequence; the
+// area edits it in constant time: an index from each member to its place finds it, and a
+// member that leaves only leaves a hole, squeezed out in order before anyone reads the
+// sequence and, in between, whenever holes make up a quarter of the storage. Responses start
+// and end by the thousand in every step, always somewhere in the middle of the list, and
+// moving the tail down for each of them was a large part of a step.
+class ActiveList {
+  public:
+    using value_type = ObjectRef;
+    using iterator = const ObjectRef*;
+    using const_iterator = const ObjectRef*;
+
+    ActiveList() = default;
+    // A copy holds the same sequence; what it caches about the members is found again.
+    ActiveList(const ActiveList& other) { assign(other.begin(), other.end()); }
+    ActiveList& operator=(const ActiveList& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    ActiveList& operator=(std::initializer_list<ObjectRef> refs) {
+        assign(refs.begin(), refs.end());
+        return *this;
+    }
+    ActiveList& operator=(const std::vector<ObjectRef>& refs) {
+        assign(refs.begin(), refs.end());
+        return *this;
+    }
+
+    std::size_t size() const { return refs_.size() - holes_; }
+    bool empty() const { return size() == 0; }
+    const ObjectRef& operator[](std::size_t i) const {
+        squeeze();
+        return refs_[i];
+    }
+    // The caller may write through the reference, so the index is rebuilt before the next edit.
+    ObjectRef& operator[](std::size_t i) {
+        squeeze();
+        indexed_ = false;
+        return refs_[i];
+    }
+    const ObjectRef* begin() const {
+        squeeze();
+        return refs_.data();
+    }
+    const ObjectRef* end() const {
+        squeeze();
+        return refs_.data() + refs_.size();
+    }
+
+    template <class It>
+    void assign(It first, It last);
+    void clear() { assign(refs_.end(), refs_.end()); }
+
+    friend bool operator==(const ActiveList& a, const std::vector<ObjectRef>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const ActiveList& a, const ActiveList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+    // Appends the neuron unless it is listed; false when it was. `record` is only a hint of
+    // where its object's record lies.
+    bool add(ObjectRef neuron, const NeironScript* script, const void* record);
+    // Takes the first entry naming the object off the list, if there is one.
+    void remove(ObjectRef neuron);
+
+  private:
+    friend struct AreaScript;
+
+    // A hole's record hint: the walks know holes by it, and it is a valid address to prefetch.
+    static const char kHole;
+    bool hole(std::size_t at) const { return records_[at] == &kHole; }
+
+    void squeeze() const;
+    // The index maps an object to its place in the storage: each of its slots holds that place
+    // plus one (0 is free), found from the object's slot number and confirmed against the
+    // stored reference, which the walks keep in the cache. Four bytes a slot, at most half
+    // full, it is small enough to stay near as well.
+    std::size_t home(ObjectRef r) const {
+        return static_cast<std::size_t>((r.index() * 0x9E3779B9u) >> 8) & (table_.size() - 1);
+    }
+    std::uint32_t* find(ObjectRef r);
+    void insert(std::uint32_t at);
+    void erase(std::uint32_t* slot);
+    // The index rebuilt from the storage, after the sequence was written from outside.
+    void reindex();
+    // Edits that cannot use the index: entries written from outside may name an object twice
+    // or name none. They keep the old behaviour through a linear search.
+    bool addSlow(ObjectRef neuron, const NeironScript* script, const void* record);
+    void removeSlow(ObjectRef neuron);
+    void append(ObjectRef neuron, const NeironScript* script, const void* record);
+
+    // The members at their storage places, holes included, with what the direction
+    // computation last read of them and where their records lie.
+    mutable std::vector<ObjectRef> refs_;
+    mutable std::vector<ActiveNeiron> entries_;
+    mutable std::vector<const void*> records_;
+    mutable std::size_t holes_ = 0;
+    // Open addressing with linear probing; squeezing moves the places it holds along.
+    mutable std::vector<std::uint32_t> table_;
+    std::size_t members_ = 0;
+    bool indexed_ = true;
+    // Set by a rebuild that found an object listed twice.
+    bool duplicates_ = false;
+};
+
+template <class It>
+void ActiveList::assign(It first, It last) {
+    std::vector<ObjectRef> refs(first, last);
+    refs_.swap(refs);
+    const std::size_t n = refs_.size();
+    entries_.assign(n, ActiveNeiron{});
+    records_.assign(n, nullptr);
+    holes_ = 0;
+    indexed_ = false;
+}
+
 struct AreaScript : Component {
     bool Global = false;
-    std::vector<ObjectRef> NeironActionList;
+    ActiveList NeironActionList;
     bool BallBool = false;
     float R = 0;
     float S = 0;
@@ -49,40 +179,28 @@ struct AreaScript : Component {
     // Ages the novelty messages and recomputes the level.
     void physicsStep();
 
-    // One entry of NeironActionList as the direction computation reads it: the neuron
-    // component (null when the object is gone or is no neuron, and then the rest means
-    // nothing), its world position and its charge.
-    struct ActiveNeiron {
-        ObjectRef neuron;
-        const NeironScript* script = nullptr;
-        Vec3 position{0};
-        float charge = 0;
-    };
+    using ActiveNeiron = nw::ActiveNeiron;
 
     // Entry i of NeironActionList as its neuron component, or null when that object is gone or
     // has none.
     const NeironScript* activeNeiron(std::size_t i) const;
-    // Every entry of NeironActionList, at the list's indexes, with position and charge read
-    // now. Each firing of an associative neuron reads all of them: gathered here into one dense
-    // array first, the scattered records and components are read in a tight loop whose misses
-    // overlap, and the sum then walks memory in order. The array stays valid until the list or
-    // an entry's object changes.
-    const std::vector<ActiveNeiron>& activeNeirons() const;
+    // Every entry of NeironActionList in the list's order, with position and charge read now,
+    // and between them holes left by neurons that went off the list, which read as entries
+    // with no neuron. Each firing of an associative neuron reads all of them: gathered here
+    // into one dense array first, the scattered records and components are read in a tight
+    // loop whose misses overlap, and the sum then walks memory in order. The span stays valid
+    // until the list or an entry's object changes.
+    std::span<const ActiveNeiron> activeNeirons() const;
     // Adds a neuron to the active list unless it is listed, and takes it off again.
     void addActive(ObjectRef neuron, NeironScript* script);
     void removeActive(ObjectRef neuron);
 
-    // A copy names the source's neurons: they are looked up again on first use.
-    void onCreate() { active_.clear(); }
-
   private:
-    // Entry i with its component looked up again unless the cached one still holds.
+    // Entry i with its component looked up again unless the cached one still holds: the list
+    // is public, so a cached component is only trusted while the entry names the same object
+    // and that object lives (components are never taken off a live object).
     ActiveNeiron& resolve(std::size_t i) const;
 
-    // The active list's entries at the same indexes. The list is public, so a cached component
-    // is only trusted while the entry names the same object and that object lives (components
-    // are never taken off a live object).
-    mutable std::vector<ActiveNeiron> active_;
     // The gathering walk runs the other way each time: it starts with the records and
     // components the previous walk touched last, which are the ones the caches and the address
     // translations still hold. Walked the same way each time, a list larger than those would

@@ -1,11 +1,30 @@
+#include <algorithm>
 #include <functional>
 
 #include "neuron_fixture.hpp"
+#include "platform/random.hpp"
 
 namespace nw::test {
 namespace {
 
 using Area = NeuronWorld;
+
+// The gathered entries the direction computation sums, in order: the list's entries with the
+// holes of neurons that left it dropped. An entry naming no object reads like a hole and adds
+// nothing either way, so it is dropped from both sides.
+std::vector<ObjectRef> gatheredRefs(const AreaScript& a) {
+    std::vector<ObjectRef> out;
+    for (const AreaScript::ActiveNeiron& e : a.activeNeirons())
+        if (e.neuron != ObjectRef{}) out.push_back(e.neuron);
+    return out;
+}
+
+std::vector<ObjectRef> namedRefs(const std::vector<ObjectRef>& list) {
+    std::vector<ObjectRef> out;
+    for (ObjectRef r : list)
+        if (r != ObjectRef{}) out.push_back(r);
+    return out;
+}
 
 TEST_F(Area, NoveltyLevelIsTheMeanOfMessagesAliveFor51Steps) {
     AreaScript& a = area();
@@ -147,8 +166,8 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
         SCOPED_TRACE(e.name);
         e.apply();
         for (int pass = 0; pass < 2; ++pass) {
-            const auto& gathered = a.activeNeirons();
-            ASSERT_EQ(gathered.size(), a.NeironActionList.size());
+            const auto gathered = a.activeNeirons();
+            ASSERT_EQ(gathered.size(), a.NeironActionList.size()) << "no neuron left the list";
             for (std::size_t i = 0; i < gathered.size(); ++i) {
                 const ObjectRef ref = a.NeironActionList[i];
                 const NeironScript* fresh = w.get<NeironScript>(ref);
@@ -161,6 +180,86 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
             }
         }
     }
+}
+
+// The list against a plain vector edited the simple way (appended unless present, the first
+// match erased), through long runs of responses starting and ending, with rewrites from
+// outside that leave an object listed twice or entries naming nothing, destroyed neurons
+// whose slots are taken again, and a copy of the area. Reads that show the whole sequence are
+// spaced out so that holes pile up between them; the gathered entries are checked in between,
+// holes and all.
+TEST_F(Area, ActiveListEditsMatchAPlainListInOrder) {
+    AreaScript& a = area();
+    std::vector<NeironScript*> n;
+    for (int i = 0; i < 90; ++i)
+        n.push_back(&neuron(2, a.gameObject(), Vec3(float(i), 0, 0)));
+    const ObjectRef plain = w.create("NotANeuron");
+    std::vector<ObjectRef> model;
+    RandomSource rng(7);
+    auto pick = [&] { return std::size_t(rng.nextU32() % n.size()); };
+    auto on = [&](std::size_t k) {
+        const ObjectRef r = n[k]->gameObject();
+        n[k]->ActionN(true);
+        if (std::find(model.begin(), model.end(), r) == model.end()) model.push_back(r);
+    };
+    auto off = [&](std::size_t k) {
+        const ObjectRef r = n[k]->gameObject();
+        n[k]->ActionN(false);
+        const auto it = std::find(model.begin(), model.end(), r);
+        if (it != model.end()) model.erase(it);
+    };
+    for (int op = 1; op <= 6000; ++op) {
+        const std::uint32_t roll = rng.nextU32() % 1000;
+        if (roll < 520) {
+            on(pick());
+        } else if (roll < 990) {
+            off(pick());
+        } else if (roll < 993) {
+            // An entry rewritten, often to a neuron listed elsewhere.
+            if (!model.empty()) {
+                const std::size_t at = rng.nextU32() % model.size();
+                model[at] = n[pick()]->gameObject();
+                a.NeironActionList[at] = model[at];
+            }
+        } else if (roll < 995) {
+            // Reassigned reversed, with a non-neuron, an entry naming nothing and a repeat.
+            std::reverse(model.begin(), model.end());
+            model.push_back(plain);
+            model.push_back(ObjectRef{});
+            model.push_back(model.front());
+            a.NeironActionList = model;
+        } else if (roll < 996) {
+            model.clear();
+            a.NeironActionList.clear();
+        } else {
+            // A neuron destroyed, listed or not; its slots go to the next one made.
+            const std::size_t k = pick();
+            w.destroy(n[k]->gameObject());
+            step();
+            n[k] = &neuron(2, a.gameObject(), Vec3(float(k), 1, 0));
+        }
+        ASSERT_EQ(a.NeironActionList.size(), model.size()) << "op " << op;
+        if (op % 41 == 0) {
+            ASSERT_EQ(gatheredRefs(a), namedRefs(model)) << "op " << op;
+        }
+        if (op % 211 == 0) {
+            ASSERT_EQ(a.NeironActionList, model) << "op " << op;
+        }
+    }
+    // A copy shows the same sequence and gathers its entries afresh.
+    for (int i = 0; i < 40; ++i)
+        off(pick());
+    const ObjectRef copy = w.clone(a.gameObject());
+    const AreaScript& c = *copy.get<AreaScript>();
+    EXPECT_EQ(c.NeironActionList, model);
+    EXPECT_EQ(gatheredRefs(c), namedRefs(model));
+    for (const AreaScript::ActiveNeiron& e : c.activeNeirons()) {
+        EXPECT_EQ(e.script, w.get<NeironScript>(e.neuron));
+        if (e.script) {
+            EXPECT_EQ(e.position, e.neuron.position());
+        }
+    }
+    EXPECT_EQ(a.NeironActionList, model);
 }
 
 }  // namespace
