@@ -81,7 +81,8 @@ TEST_F(Activation, DampingMovesSumAndShiftTowardZeroEveryStep) {
 
 // A step damps many neurons at once: every one of them, whatever its neighbours hold, follows
 // the same three tests in order (a negative damper pushes away from zero), and a disabled
-// neuron keeps its values.
+// neuron keeps its values. The shift of each neuron plays another case than its sum, so that
+// a sum damped by the shift's damper (or the other way round) shows.
 TEST_F(Activation, EveryNeuronOfAStepIsDampedByTheSameRule) {
     struct Case {
         float value, damper, after;
@@ -92,29 +93,31 @@ TEST_F(Activation, EveryNeuronOfAStepIsDampedByTheSameRule) {
         {0.5f, 0, 0.5f},     {0.5f, -1, 1.5f}, {-0.5f, -1, -0.5f}, {-2, -1, -3}, {7, 2, 5, false},
         {-7, 0.25f, -6.75f}, {0, 0, 0},        {1e-3f, 1e-3f, 0},  {-4, 4, 0},   {40, 10, 30},
     };
+    constexpr std::size_t kCases = std::size(cases);
+    const auto shiftCase = [&](std::size_t i) -> const Case& { return cases[(i + 5) % kCases]; };
     std::vector<NeironScript*> ns;
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < kCases; ++i) {
         NeironScript& n = neuron(1);
         n.thresholdTop() = 1000;
         n.thresholdDown() = -1000;
-        n.Adder() = c.value;
-        n.DampferAdder() = c.damper;
-        n.bonusThreshold() = c.value;
-        n.DempferBonusThreshold() = c.damper;
+        n.DampferAdder() = cases[i].damper;
+        n.DempferBonusThreshold() = shiftCase(i).damper;
         ns.push_back(&n);
     }
     step();  // the new neurons start
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (std::size_t i = 0; i < kCases; ++i) {
         ns[i]->Adder() = cases[i].value;
-        ns[i]->bonusThreshold() = cases[i].value;
+        ns[i]->bonusThreshold() = shiftCase(i).value;
         ns[i]->setEnabled(cases[i].enabled);
     }
     step();
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (std::size_t i = 0; i < kCases; ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(testing::Message() << c.value << " by " << c.damper);
+        const Case& b = shiftCase(i);
+        SCOPED_TRACE(testing::Message() << "neuron " << i << ": sum " << c.value << " by "
+                                        << c.damper << ", shift " << b.value << " by " << b.damper);
         EXPECT_FLOAT_EQ(ns[i]->Adder(), c.enabled ? c.after : c.value);
-        EXPECT_FLOAT_EQ(ns[i]->bonusThreshold(), c.enabled ? c.after : c.value);
+        EXPECT_FLOAT_EQ(ns[i]->bonusThreshold(), c.enabled ? b.after : b.value);
     }
 }
 

@@ -27,6 +27,57 @@ TEST_F(NeironRecord, KindSetterPaintsValidKindsAndIgnoresOthers) {
     EXPECT_EQ(color(n), kWhite);
 }
 
+// Every per-step value of a neuron, read through the accessors.
+struct StepValues {
+    float adder, maxAdder, dampAdder, top, down, bonus, dampBonus;
+    int kind;
+    bool ignore;
+    bool operator==(const StepValues&) const = default;
+};
+StepValues stepValues(const NeironScript& n) {
+    return {n.Adder(),         n.MaxAdder(),       n.DampferAdder(),          n.thresholdTop(),
+            n.thresholdDown(), n.bonusThreshold(), n.DempferBonusThreshold(), n.TypeIndexNeiron(),
+            n.IgnoreInput()};
+}
+void setStepValues(NeironScript& n, const StepValues& v) {
+    n.Adder() = v.adder;
+    n.MaxAdder() = v.maxAdder;
+    n.DampferAdder() = v.dampAdder;
+    n.thresholdTop() = v.top;
+    n.thresholdDown() = v.down;
+    n.bonusThreshold() = v.bonus;
+    n.DempferBonusThreshold() = v.dampBonus;
+    n.TypeIndexNeiron(v.kind);
+    n.IgnoreInput() = v.ignore;
+}
+
+// A clone carries the source's values and owns them from then on; a neuron made in the slot of
+// a destroyed one starts from the record's initial values, not from what the slot last held.
+TEST_F(NeironRecord, ClonesCopyTheStepValuesAndReusedSlotsStartFresh) {
+    const StepValues initial{0, 30, 1, 1, -5, 0, 1, 0, false};
+    const StepValues edited{2.5f, 12, 0.25f, 7, -3, 1.5f, 0.5f, 3, true};
+    NeironScript& source = neuron(0);
+    EXPECT_EQ(stepValues(source), initial);
+    setStepValues(source, edited);
+
+    NeironScript* copy = w.clone(source.gameObject()).get<NeironScript>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(stepValues(*copy), edited);
+    copy->Adder() = -9;
+    copy->TypeIndexNeiron(1);
+    EXPECT_EQ(stepValues(source), edited) << "the copy writes its own entry";
+
+    // Its slot goes to the next neuron made.
+    const std::uint32_t slot = copy->key().slot;
+    w.destroy(copy->gameObject());
+    step();
+    NeironScript& fresh = neuron(2);
+    ASSERT_EQ(fresh.key().slot, slot);
+    StepValues expected = initial;
+    expected.kind = 2;
+    EXPECT_EQ(stepValues(fresh), expected);
+}
+
 TEST_F(NeironRecord, ActiveFlagWithoutAreaTouchesNothingElse) {
     NeironScript& n = neuron(0);
     AreaScript& other = area();
