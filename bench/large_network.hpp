@@ -145,7 +145,11 @@ struct Network {
     // physics step through its firing test, which also closes its evaluation window.
     void stimulate() {
         static const MessageId kAddSummator("AddSummator");
+        // The stimulated neurons are random: their records are asked for a few sends ahead, as
+        // any caller walking many objects would.
+        constexpr std::size_t kAhead = 8;
         for (std::uint32_t i = 0; i < perStep; ++i) {
+            world.prefetch(neurons[stimulus[(next + kAhead) & (stimulus.size() - 1)]]);
             world.send(neurons[stimulus[next]], kAddSummator, MessageArg::of(5.0f));
             next = (next + 1) & (stimulus.size() - 1);
         }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "large_network.hpp"
+#include "platform/large_blocks.hpp"
 
 // --- allocation counting -------------------------------------------------------------------------
 
@@ -82,6 +83,7 @@ void BM_NeuronNetworkStep(benchmark::State& state) {
         ++samples;
     }
     gAllocations = 0;
+    const std::size_t largeBefore = largeBlocksHandedOut();
     gCounting = true;
     std::uint64_t steps = 0;
     const std::uint64_t startSteps = net.world.physicsStepCount();
@@ -90,7 +92,8 @@ void BM_NeuronNetworkStep(benchmark::State& state) {
         ++steps;
     }
     gCounting = false;
-    const std::uint64_t allocations = gAllocations.load();
+    // Storage blocks come from the system directly, past operator new: they count too.
+    const std::uint64_t allocations = gAllocations.load() + (largeBlocksHandedOut() - largeBefore);
     if (net.world.physicsStepCount() - startSteps != steps)
         state.SkipWithError("expected one physics step per frame");
     state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);

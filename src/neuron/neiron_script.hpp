@@ -51,6 +51,12 @@ struct NeironScript : Component {
     };
     static_assert(sizeof(Hot) == 32);
 
+  private:
+    // First, beside the base's slot number: every accessor reads both, and a delivery by
+    // message then touches one line of the component.
+    HotBlock* hot_ = nullptr;
+
+  public:
     NeironScript() = default;
     NeironScript& operator=(const NeironScript&) = delete;
 
@@ -218,7 +224,6 @@ struct NeironScript : Component {
     mutable AreaScript* area_ = nullptr;
     std::vector<TransferLink> links_;
     std::uint32_t linksAdded_ = 0;
-    HotBlock* hot_ = nullptr;
 };
 
 // A float field of a neuron by reference, whether it is a member or kept in the dense arrays:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/large_blocks.hpp"
 #include "platform/message.hpp"
 #include "platform/stable_vector.hpp"
 
@@ -117,7 +118,7 @@ struct HotBlocks {
 };
 template <HasHotBlock T>
 struct HotBlocks<T> {
-    using type = std::vector<std::unique_ptr<typename T::HotBlock>>;
+    using type = std::vector<LargeBlockPtr<typename T::HotBlock>>;
 };
 }  // namespace detail
 
@@ -178,7 +179,7 @@ class ComponentPool final : public PoolBase {
         constructed_[slot] = 1;
         if constexpr (HasHotBlock<T>) {
             while (hot_.size() <= (slot >> kPoolBlockBits))
-                hot_.push_back(std::make_unique<typename T::HotBlock>());
+                hot_.push_back(makeInLargeBlock<typename T::HotBlock>());
             c->bindHot(*hot_[slot >> kPoolBlockBits], slot & (kPoolBlockSize - 1),
                        static_cast<const T*>(copyFrom));
         }

@@ -1,5 +1,7 @@
 #include "platform/routine_scheduler.hpp"
 
+#include "platform/large_blocks.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -38,9 +40,8 @@ void refill(SizeClass& c, std::size_t frameBytes) {
     const std::size_t count = std::max(kFirstSlabFrames, c.frames);
     // Frames start on cache lines, so that the line a pass asks for ahead of a resumption holds
     // the frame's resume point and first locals, not the tail of a neighbour. Slabs are never
-    // returned, so the unaligned base need not be kept.
-    auto* raw = static_cast<unsigned char*>(::operator new(count* frameBytes + kClassBytes));
-    unsigned char* slab = raw + (kClassBytes - reinterpret_cast<std::uintptr_t>(raw) % kClassBytes);
+    // returned.
+    auto* slab = static_cast<unsigned char*>(allocateLargeBlock(count * frameBytes, 64));
     for (std::size_t i = count; i-- > 0;) {
         auto* n = reinterpret_cast<FreeNode*>(slab + i * frameBytes);
         n->next = c.free;

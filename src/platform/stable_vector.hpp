@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_blocks.hpp"
+
 namespace nw {
 
 template <class T, std::size_t BlockBits = 12>
@@ -31,8 +33,8 @@ class StableVector {
     template <class... Args>
     T& emplaceBack(Args&&... args) {
         if ((size_ >> BlockBits) >= blocks_.size()) {
-            blocks_.emplace_back(static_cast<T*>(
-                ::operator new (sizeof(T) * kBlockSize, std::align_val_t{alignof(T)})));
+            blocks_.emplace_back(
+                static_cast<T*>(allocateLargeBlock(sizeof(T) * kBlockSize, alignof(T))));
         }
         T* p = &block(size_)[size_ & (kBlockSize - 1)];
         ::new (p) T(std::forward<Args>(args)...);
@@ -44,7 +46,7 @@ class StableVector {
         for (std::size_t i = 0; i < size_; ++i)
             (*this)[i].~T();
         for (T* b : blocks_)
-            ::operator delete (b, std::align_val_t{alignof(T)});
+            freeLargeBlock(b, sizeof(T) * kBlockSize, alignof(T));
         blocks_.clear();
         size_ = 0;
     }
