@@ -158,6 +158,9 @@ std::uint32_t RoutineScheduler::allocRecord() {
         return id;
     }
     records_.emplace_back();
+    // Every record may be free at once: the free list grows with the records, in a start, so
+    // that ending a routine never allocates.
+    if (freeRecords_.capacity() < records_.capacity()) freeRecords_.reserve(records_.capacity());
     return static_cast<std::uint32_t>(records_.size() - 1);
 }
 
