@@ -153,7 +153,7 @@ void BM_Compass(benchmark::State& state) {
                 pick);
     std::shuffle(active.begin(), active.end(), pick);
     for (NeironScript* n : active) {
-        n->Charge = -1;
+        n->Charge() = -1;
         n->ActionN(true);
     }
     // Two rounds first: the links each neuron finds around its growth point are made once.

@@ -56,7 +56,7 @@ void ManagerScript::drawAddNeironControls() {
 
 void ManagerScript::drawParameterPanel(NeironScript& n) {
     const float screenH = gui::screenHeight();
-    gui::label({200, 130, 200, 20}, "Charge: " + formatFloat(n.Charge));
+    gui::label({200, 130, 200, 20}, "Charge: " + formatFloat(n.Charge()));
 
     // The force of each synapse beside its target, for the targets in front of the camera.
     if (const std::optional<CameraView> view =

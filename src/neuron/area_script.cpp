@@ -60,8 +60,6 @@ void AreaScript::physicsStep() {
 // --- the active list
 // ------------------------------------------------------------------------------
 
-const char ActiveList::kHole = 0;
-
 void ActiveList::squeeze() const {
     if (holes_ == 0) return;
     std::size_t to = 0;
@@ -79,13 +77,13 @@ void ActiveList::squeeze() const {
             }
             refs_[to] = refs_[from];
             entries_[to] = entries_[from];
-            records_[to] = records_[from];
+            seen_[to] = seen_[from];
         }
         ++to;
     }
     refs_.resize(to);
     entries_.resize(to);
-    records_.resize(to);
+    seen_.resize(to);
     holes_ = 0;
 }
 
@@ -148,16 +146,16 @@ void ActiveList::reindex() {
     indexed_ = true;
 }
 
-void ActiveList::append(ObjectRef neuron, const NeironScript* script, const void* record) {
+void ActiveList::append(ObjectRef neuron, const NeironScript* script) {
     refs_.push_back(neuron);
     entries_.push_back({neuron, script});
-    records_.push_back(record);
+    seen_.push_back(Seen{});
 }
 
-bool ActiveList::addSlow(ObjectRef neuron, const NeironScript* script, const void* record) {
+bool ActiveList::addSlow(ObjectRef neuron, const NeironScript* script) {
     squeeze();
     if (std::find(refs_.begin(), refs_.end(), neuron) != refs_.end()) return false;
-    append(neuron, script, record);
+    append(neuron, script);
     indexed_ = false;
     return true;
 }
@@ -169,15 +167,15 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     const auto at = it - refs_.begin();
     refs_.erase(it);
     entries_.erase(entries_.begin() + at);
-    records_.erase(records_.begin() + at);
+    seen_.erase(seen_.begin() + at);
     indexed_ = false;
 }
 
-bool ActiveList::add(ObjectRef neuron, const NeironScript* script, const void* record) {
+bool ActiveList::add(ObjectRef neuron, const NeironScript* script) {
     if (!indexed_) reindex();
-    if (duplicates_ || neuron.generation() == 0) return addSlow(neuron, script, record);
+    if (duplicates_ || neuron.generation() == 0) return addSlow(neuron, script);
     if (find(neuron)) return false;
-    append(neuron, script, record);
+    append(neuron, script);
     insert(static_cast<std::uint32_t>(refs_.size() - 1));
     return true;
 }
@@ -191,7 +189,7 @@ void ActiveList::remove(ObjectRef neuron) {
     erase(slot);
     refs_[at] = ObjectRef{};
     entries_[at] = ActiveNeiron{};
-    records_[at] = &kHole;
+    seen_[at] = Seen{kHoleSlot, 0};
     ++holes_;
     // Squeezed once holes fill a quarter of the storage: each member then moves once for
     // every few that left, and the gathering walk skips at most a third as many as it reads.
@@ -218,49 +216,47 @@ const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
 std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
     const ActiveList& list = NeironActionList;
     World& w = world();
+    ComponentPool<NeironScript>& pool = w.pool<NeironScript>();
+    const std::uint32_t* generations = pool.generationData();
+    const std::uint8_t* flags = pool.flagData();
     const std::size_t n = list.refs_.size();
     const ObjectRef* refs = list.refs_.data();
     ActiveNeiron* entries = list.entries_.data();
-    const void** records = list.records_.data();
-    backward_ = !backward_;
-    // The records and charges of the listed neurons lie scattered: asked for a few entries
-    // ahead, their fetches overlap. Of a record only the lines from its head to its local
-    // position are read; fetching the whole record would fill the queue of pending misses
-    // with lines nobody reads.
-    constexpr std::size_t kAhead = 8;
-    constexpr std::size_t kRecordReadEnd =
-        offsetof(World::Record, localPosition) + sizeof(Vec3) - 1;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k + kAhead < n) {
-            const std::size_t j = backward_ ? n - 1 - (k + kAhead) : k + kAhead;
-            if (const char* r = static_cast<const char*>(records[j])) {
-                __builtin_prefetch(r);
-                __builtin_prefetch(r + kRecordReadEnd / 2);
-                __builtin_prefetch(r + kRecordReadEnd);
-            }
-            if (const NeironScript* s = entries[j].script) __builtin_prefetch(&s->Charge);
-        }
-        const std::size_t i = backward_ ? n - 1 - k : k;
-        if (records[i] == &ActiveList::kHole) continue;
+    ActiveList::Seen* seen = list.seen_.data();
+    const std::uint64_t moves = w.transformChangeCount();
+    const bool moved = list.positionsAt_ != moves;
+    for (std::size_t i = 0; i < n; ++i) {
+        ActiveList::Seen& s = seen[i];
+        if (s.slot == ActiveList::kHoleSlot) continue;
         const ObjectRef ref = refs[i];
         ActiveNeiron& entry = entries[i];
-        const World::Record* record = w.record(ref);
-        records[i] = record;
-        if (!entry.script || entry.neuron != ref || !record) {
+        if (s.generation == 0 || entry.neuron != ref || generations[s.slot] != s.generation ||
+            !(flags[s.slot] & kSlotLive)) {
+            // New here, written from outside, or its neuron (being) destroyed: look the member
+            // up again through its record.
             entry.neuron = ref;
             entry.script = w.get<NeironScript>(ref);
+            if (!entry.script) {
+                s.generation = 0;
+                continue;
+            }
+            s.slot = entry.script->key().slot;
+            s.generation = pool.generation(s.slot);
+            entry.position = ref.position();
+        } else if (moved) {
+            // A root object's world position is its local one.
+            const World::Record* record = w.record(ref);
+            entry.position =
+                record->parent == World::kNone ? record->localPosition : ref.position();
         }
-        if (!entry.script) continue;
-        // A root object's world position is its local one; the record is at hand, so the
-        // common case costs no second look-up of it.
-        entry.position = record->parent == World::kNone ? record->localPosition : ref.position();
-        entry.charge = entry.script->Charge;
+        entry.charge = pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
     }
+    list.positionsAt_ = moves;
     return {entries, n};
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {
-    NeironActionList.add(neuron, script, world().record(neuron));
+    NeironActionList.add(neuron, script);
 }
 
 void AreaScript::removeActive(ObjectRef neuron) {

@@ -94,18 +94,23 @@ class ActiveList {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 
-    // Appends the neuron unless it is listed; false when it was. `record` is only a hint of
-    // where its object's record lies.
-    bool add(ObjectRef neuron, const NeironScript* script, const void* record);
+    // Appends the neuron unless it is listed; false when it was.
+    bool add(ObjectRef neuron, const NeironScript* script);
     // Takes the first entry naming the object off the list, if there is one.
     void remove(ObjectRef neuron);
 
   private:
     friend struct AreaScript;
 
-    // A hole's record hint: the walks know holes by it, and it is a valid address to prefetch.
-    static const char kHole;
-    bool hole(std::size_t at) const { return records_[at] == &kHole; }
+    // What the gathering walk last confirmed of each place: the pool slot of the member's
+    // neuron component and that slot's generation then (0: nothing confirmed yet). A place
+    // whose member left holds kHoleSlot.
+    struct Seen {
+        std::uint32_t slot = 0;
+        std::uint32_t generation = 0;
+    };
+    static constexpr std::uint32_t kHoleSlot = 0xffffffffu;
+    bool hole(std::size_t at) const { return seen_[at].slot == kHoleSlot; }
 
     void squeeze() const;
     // The index maps an object to its place in the storage: each of its slots holds that place
@@ -122,15 +127,18 @@ class ActiveList {
     void reindex();
     // Edits that cannot use the index: entries written from outside may name an object twice
     // or name none. They keep the old behaviour through a linear search.
-    bool addSlow(ObjectRef neuron, const NeironScript* script, const void* record);
+    bool addSlow(ObjectRef neuron, const NeironScript* script);
     void removeSlow(ObjectRef neuron);
-    void append(ObjectRef neuron, const NeironScript* script, const void* record);
+    void append(ObjectRef neuron, const NeironScript* script);
 
     // The members at their storage places, holes included, with what the direction
-    // computation last read of them and where their records lie.
+    // computation last read of them.
     mutable std::vector<ObjectRef> refs_;
     mutable std::vector<ActiveNeiron> entries_;
-    mutable std::vector<const void*> records_;
+    mutable std::vector<Seen> seen_;
+    // The world's count of transform changes when the walk last read the members' positions:
+    // while it stands, no member has moved, and each one's position is the one kept.
+    mutable std::uint64_t positionsAt_ = 0;
     mutable std::size_t holes_ = 0;
     // Open addressing with linear probing; squeezing moves the places it holds along.
     mutable std::vector<std::uint32_t> table_;
@@ -146,7 +154,7 @@ void ActiveList::assign(It first, It last) {
     refs_.swap(refs);
     const std::size_t n = refs_.size();
     entries_.assign(n, ActiveNeiron{});
-    records_.assign(n, nullptr);
+    seen_.assign(n, Seen{});
     holes_ = 0;
     indexed_ = false;
 }
@@ -186,10 +194,11 @@ struct AreaScript : Component {
     const NeironScript* activeNeiron(std::size_t i) const;
     // Every entry of NeironActionList in the list's order, with position and charge read now,
     // and between them holes left by neurons that went off the list, which read as entries
-    // with no neuron. Each firing of an associative neuron reads all of them: gathered here
-    // into one dense array first, the scattered records and components are read in a tight
-    // loop whose misses overlap, and the sum then walks memory in order. The span stays valid
-    // until the list or an entry's object changes.
+    // with no neuron. Each firing of an associative neuron reads all of them, so the walk
+    // reads only dense arrays while nothing moved: a member is confirmed through its neuron
+    // component's pool generation, its charge comes from the pool's charge array, and its
+    // position is read again from its record only after a transform changed somewhere. The
+    // span stays valid until the list or an entry's object changes.
     std::span<const ActiveNeiron> activeNeirons() const;
     // Adds a neuron to the active list unless it is listed, and takes it off again.
     void addActive(ObjectRef neuron, NeironScript* script);
@@ -200,12 +209,6 @@ struct AreaScript : Component {
     // is public, so a cached component is only trusted while the entry names the same object
     // and that object lives (components are never taken off a live object).
     ActiveNeiron& resolve(std::size_t i) const;
-
-    // The gathering walk runs the other way each time: it starts with the records and
-    // components the previous walk touched last, which are the ones the caches and the address
-    // translations still hold. Walked the same way each time, a list larger than those would
-    // have every entry pushed out just before it is needed again.
-    mutable bool backward_ = false;
 };
 
 }  // namespace nw

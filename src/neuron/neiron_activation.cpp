@@ -107,6 +107,7 @@ void NeironScript::bindHot(HotBlock& block, std::uint32_t i, const NeironScript*
     // A copy starts with the source's values, a new neuron with the record's initial ones.
     block.n[i] =
         copyFrom ? copyFrom->hot().n[copyFrom->index()] : Hot{0, 30, 1, 1, -5, 0, 1, 0, false};
+    block.charge[i] = copyFrom ? copyFrom->Charge() : 0;
 }
 
 void NeironScript::onCreate() {
@@ -483,11 +484,11 @@ Routine NeironScript::PositiveRepolarization() {
     // The curve is read from the area at every sample: the area may be edited or removed while
     // the curve plays.
     for (int i = 0; i < kCurveSamples; ++i) {
-        Charge = curveSample(areaScript(), true, i);
-        paint(Charge > 0 ? kRed : kBlue);
+        Charge() = curveSample(areaScript(), true, i);
+        paint(Charge() > 0 ? kRed : kBlue);
         co_await wait(TimeCharge);
     }
-    Charge = 0;
+    Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
     co_await wait(TimeRepose);
@@ -501,11 +502,11 @@ Routine NeironScript::NegativeRepolarization() {
     IgnoreInput() = true;
     ActionN(true);
     for (int i = 0; i < kCurveSamples; ++i) {
-        Charge = curveSample(areaScript(), false, i);
-        paint(Charge > 0 ? kRed : kBlue);
+        Charge() = curveSample(areaScript(), false, i);
+        paint(Charge() > 0 ? kRed : kBlue);
         co_await wait(TimeCharge);
     }
-    Charge = 0;
+    Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
     IgnoreInput() = false;

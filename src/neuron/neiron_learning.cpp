@@ -52,6 +52,12 @@ std::vector<float>& angleScratch() {
     return scratch;
 }
 
+// The synapse component of each `hitSinaps` entry (null where it is gone), for the same walks.
+std::vector<SinapsScript*>& sinapsScratch() {
+    static std::vector<SinapsScript*> scratch;
+    return scratch;
+}
+
 }  // namespace
 
 bool NeironScript::PointFromSphere(Vec3 Point, Vec3 Sphere, float Radius) {
@@ -145,20 +151,29 @@ void NeironScript::Compass() {
     // 14.-16. The target nearest to the trend is always within focus; kind A synapses inside
     // the focus are strengthened, the others weakened. A synapse whose target is gone has no
     // direction and is left as it is.
-    // Nothing between the two walks moves a neuron, so each angle is taken once.
+    // Nothing between the two walks moves a neuron or changes a synapse, so each synapse is
+    // resolved and each angle taken once. The targets' records lie scattered: all of them are
+    // asked for before the first is read, so that their fetches overlap.
     angleMin = 180;
+    const std::size_t count = hitSinaps.size();
     std::vector<float>& angles = angleScratch();
-    angles.resize(hitSinaps.size());
-    for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
-        const SinapsScript* sinaps = transferSinaps(w, i);
+    std::vector<SinapsScript*>& synapses = sinapsScratch();
+    angles.resize(count);
+    synapses.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        synapses[i] = transferSinaps(w, i);
+        if (synapses[i]) w.prefetch(synapses[i]->NeironTarget);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const SinapsScript* sinaps = synapses[i];
         if (!sinaps || !sinaps->NeironTarget) continue;
         angles[i] = angleBetween(sinaps->NeironTarget.position() - P, VectorTrend);
         angleMin = std::min(angleMin, angles[i]);
     }
     if (FocusNeiron < angleMin) FocusNeiron = angleMin;
     const float change = Plasticity * MaxForceSinaps;
-    for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
-        SinapsScript* sinaps = transferSinaps(w, i);
+    for (std::size_t i = 0; i < count; ++i) {
+        SinapsScript* sinaps = synapses[i];
         if (!sinaps || sinaps->TypeSinaps != 0 || !sinaps->NeironTarget) continue;
         sinaps->Force += angles[i] <= FocusNeiron ? change : -change;
         sinaps->Force = std::clamp(sinaps->Force, 0.0f, MaxForceSinaps);
@@ -196,7 +211,7 @@ void NeironScript::NewNeiron() {
     n->Area = Area;
     n->TimeEvaluationBool = false;
     n->LimitEvaluationInt = 0;
-    n->Charge = 0;
+    n->Charge() = 0;
     n->FocusNeiron = MaxFocus;
     n->TypeIndexNeiron(kAssociative);
     n->noveltyVector = Vec3(0);

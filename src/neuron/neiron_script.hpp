@@ -48,6 +48,9 @@ struct NeironScript : Component {
         static constexpr std::uint32_t N = kComponentBlockSize;
         alignas(64) Hot n[N];
         NeironScript* owner[N];
+        // Apart from the rest: every firing of an associative neuron reads the charge of each
+        // active neuron of its area, and only that.
+        alignas(64) float charge[N];
     };
     static_assert(sizeof(Hot) == 32);
 
@@ -62,7 +65,8 @@ struct NeironScript : Component {
 
     // Fields, in the order of the record. Times in seconds, angles in degrees. The record's
     // `_TypeIndexNeiron`, `Adder`, `MaxAdder`, `DampferAdder`, `thresholdTop`, `IgnoreInput`,
-    // `thresholdDown`, `bonusThreshold` and `DempferBonusThreshold` are the accessors below.
+    // `thresholdDown`, `bonusThreshold`, `DempferBonusThreshold` and `Charge` are the accessors
+    // below.
     ObjectRef templateNeiron;
     ObjectRef templateSinaps;
     std::int32_t IndexNeiron = 0;
@@ -82,7 +86,6 @@ struct NeironScript : Component {
     float MaxForceSinaps = 100;
     Vec3 VectorPattern{0};
     Vec3 VectorTrend{0};
-    float Charge = 0;
     float TimeCharge = 0.01f;
     float changeAngle = 0;
     float FocusNeiron = 90;
@@ -105,7 +108,7 @@ struct NeironScript : Component {
     // --- learning ---
     // --- end learning ---
 
-    // --- fields kept in the dense arrays (initially 0, 30, 1, 1, false, -5, 0, 1) ---
+    // --- fields kept in the dense arrays (initially 0, 30, 1, 1, false, -5, 0, 1, and 0) ---
     float& Adder() { return hot().n[index()].Adder; }
     float Adder() const { return hot().n[index()].Adder; }
     float& MaxAdder() { return hot().n[index()].MaxAdder; }
@@ -122,6 +125,8 @@ struct NeironScript : Component {
     float bonusThreshold() const { return hot().n[index()].bonusThreshold; }
     float& DempferBonusThreshold() { return hot().n[index()].DempferBonusThreshold; }
     float DempferBonusThreshold() const { return hot().n[index()].DempferBonusThreshold; }
+    float& Charge() { return hot().charge[index()]; }
+    float Charge() const { return hot().charge[index()]; }
 
     // --- properties ---
     int TypeIndexNeiron() const { return hot().n[index()].kind; }

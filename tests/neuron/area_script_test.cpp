@@ -125,7 +125,7 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
     std::vector<NeironScript*> n;
     for (int i = 0; i < 4; ++i) {
         n.push_back(&neuron(2, a.gameObject(), Vec3(static_cast<float>(i), 0, 0)));
-        n.back()->Charge = static_cast<float>(i + 1);
+        n.back()->Charge() = static_cast<float>(i + 1);
         n.back()->ActionN(true);
     }
     const ObjectRef holder = w.create("Holder");
@@ -138,8 +138,8 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
         {"a neuron moved", [&] { n[1]->gameObject().setPosition(Vec3(5, 6, 7)); }},
         {"charges played",
          [&] {
-             n[0]->Charge = -0.5f;
-             n[3]->Charge = 0;
+             n[0]->Charge() = -0.5f;
+             n[3]->Charge() = 0;
          }},
         {"a neuron put under a moved object",
          [&] {
@@ -158,7 +158,7 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
          [&] {
              step();
              n[3] = &neuron(2, a.gameObject(), Vec3(4, 4, 4));
-             n[3]->Charge = 2.5f;
+             n[3]->Charge() = 2.5f;
          }},
         {"an entry rewritten", [&] { a.NeironActionList[1] = n[3]->gameObject(); }},
     };
@@ -176,7 +176,8 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
                 if (!fresh) continue;
                 EXPECT_EQ(gathered[i].position, ref.position())
                     << "entry " << i << ", pass " << pass;
-                EXPECT_EQ(gathered[i].charge, fresh->Charge) << "entry " << i << ", pass " << pass;
+                EXPECT_EQ(gathered[i].charge, fresh->Charge())
+                    << "entry " << i << ", pass " << pass;
             }
         }
     }

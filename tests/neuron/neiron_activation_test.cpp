@@ -265,12 +265,12 @@ TEST_F(Activation, ChargeCurveColoursEachSampleBySign) {
         send(n, "ActiveNeiron");
         // Frames are longer than the sample interval: one sample per frame.
         for (int i = 0; i < 16; ++i) {
-            EXPECT_FLOAT_EQ(n.Charge, a.Spike1[static_cast<std::size_t>(i)]) << i;
+            EXPECT_FLOAT_EQ(n.Charge(), a.Spike1[static_cast<std::size_t>(i)]) << i;
             EXPECT_EQ(color(n), a.Spike1[static_cast<std::size_t>(i)] > 0 ? kRed : kBlue) << i;
             EXPECT_TRUE(n.ActionN());
             step();
         }
-        EXPECT_FLOAT_EQ(n.Charge, 0);
+        EXPECT_FLOAT_EQ(n.Charge(), 0);
         EXPECT_FALSE(n.ActionN());
         EXPECT_EQ(color(n), kind == 2 ? kCyan : kWhite);
         step();
@@ -313,7 +313,7 @@ TEST_F(Activation, CurvesWithoutAnAreaPlayZerosAndReleaseTheNeuron) {
             for (int f = 0; f < 40; ++f) {
                 step();
                 if (n.IgnoreInput()) ++blockedFrames;
-                EXPECT_FLOAT_EQ(n.Charge, 0);
+                EXPECT_FLOAT_EQ(n.Charge(), 0);
                 if (n.ActionN()) {
                     EXPECT_EQ(color(n), kBlue);
                 }

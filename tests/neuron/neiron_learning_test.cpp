@@ -201,9 +201,9 @@ TEST_F(Learning, TheTrendFollowsTheChargeWeightedPullOfTheOtherActiveNeurons) {
     NeironScript& north = bystander(Vec3(0, 7, 0));
     for (NeironScript* other : {&east, &south, &north})
         other->Area = area.gameObject();
-    east.Charge = 3;
-    south.Charge = -2;
-    north.Charge = 1;
+    east.Charge() = 3;
+    south.Charge() = -2;
+    north.Charge() = 1;
     east.ActionN(true);
     south.ActionN(true);
     north.ActionN(true);
@@ -213,7 +213,7 @@ TEST_F(Learning, TheTrendFollowsTheChargeWeightedPullOfTheOtherActiveNeurons) {
     // A pull shorter than the square root of 3 keeps the previous trend.
     south.ActionN(false);
     north.ActionN(false);
-    east.Charge = 1.7f;
+    east.Charge() = 1.7f;
     learnOnce(n);
     expectNear(n.VectorTrend, glm::normalize(Vec3(3, 3, 0)));
     const LineRenderer& line = *n.get<LineRenderer>();
@@ -228,7 +228,7 @@ TEST_F(Learning, ThePullFollowsANeighbourThatMovedOrRecharged) {
     NeironScript& n = learner(area.gameObject(), Vec3(0));
     NeironScript& other = bystander(Vec3(10, 0, 0));
     other.Area = area.gameObject();
-    other.Charge = 3;
+    other.Charge() = 3;
     other.ActionN(true);
     learnOnce(n);
     expectNear(n.VectorTrend, Vec3(1, 0, 0));
@@ -244,7 +244,7 @@ TEST_F(Learning, ThePullFollowsANeighbourThatMovedOrRecharged) {
     learnOnce(n);
     expectNear(n.VectorTrend, glm::normalize(Vec3(0, 20, -10)));
 
-    other.Charge = -3;
+    other.Charge() = -3;
     learnOnce(n);
     expectNear(n.VectorTrend, -glm::normalize(Vec3(0, 20, -10)));
 }
@@ -330,7 +330,7 @@ TEST_F(Learning, AGrownNeuronStartsAssociativeAndEmptyWithTheTemplatesParameters
     EXPECT_FALSE(g.IgnoreInput());
     EXPECT_FALSE(g.ActionN());
     EXPECT_FLOAT_EQ(g.Adder(), 0);
-    EXPECT_FLOAT_EQ(g.Charge, 0);
+    EXPECT_FLOAT_EQ(g.Charge(), 0);
     EXPECT_TRUE(g.hitSinaps.empty());
     std::uint32_t synapseChildren = 0;
     grown.forEachChild([&](ObjectRef c) { synapseChildren += c.get<SinapsScript>() != nullptr; });
