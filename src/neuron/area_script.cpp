@@ -225,7 +225,15 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
     ActiveList::Seen* seen = list.seen_.data();
     const std::uint64_t moves = w.transformChangeCount();
     const bool moved = list.positionsAt_ != moves;
+    // The members lie scattered over the pool: their generations and charges are asked for a
+    // few places ahead, so that the fetches overlap.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && seen[i + kAhead].generation != 0) {
+            const std::uint32_t ahead = seen[i + kAhead].slot;
+            __builtin_prefetch(generations + ahead);
+            __builtin_prefetch(&pool.hotBlock(ahead).charge[ahead & (kComponentBlockSize - 1)]);
+        }
         ActiveList::Seen& s = seen[i];
         if (s.slot == ActiveList::kHoleSlot) continue;
         const ObjectRef ref = refs[i];
@@ -256,7 +264,15 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {
-    NeironActionList.add(neuron, script);
+    ActiveList& list = NeironActionList;
+    if (!list.add(neuron, script) || !script) return;
+    // The new member, at the back, is confirmed here, where its component is at hand: the
+    // walk would have to fetch the component before it could even ask for its generation.
+    World& w = world();
+    ActiveList::Seen& s = list.seen_.back();
+    s.slot = script->key().slot;
+    s.generation = w.pool<NeironScript>().generation(s.slot);
+    list.entries_.back().position = neuron.position();
 }
 
 void AreaScript::removeActive(ObjectRef neuron) {

@@ -369,6 +369,15 @@ std::uint32_t NeironScript::directTarget(World& w, std::size_t i, ObjectRef targ
 }
 
 void NeironScript::ExcitationTransfer() {
+    // The synapse list and its cached links are two heap arrays: both are asked for before
+    // either is read, so that the second fetch does not wait for the first.
+    const auto fetchArray = [](const void* data, std::size_t bytes) {
+        const char* p = static_cast<const char*>(data);
+        for (std::size_t at = 0; at < bytes; at += 64)
+            __builtin_prefetch(p + at);
+    };
+    fetchArray(hitSinaps.data(), hitSinaps.size() * sizeof(ObjectRef));
+    fetchArray(links_.data(), links_.size() * sizeof(TransferLink));
     World& w = world();
     if (links_.size() != hitSinaps.size()) links_.resize(hitSinaps.size());
     // A component added to an existing object may be a new handler on a cached target.

@@ -95,6 +95,7 @@ void RoutineScheduler::clear() {
     heads_.clear();
     blocks_.clear();
     freeBlock_ = kNone;
+    liveByName_.clear();
     live_ = 0;
 }
 
@@ -116,6 +117,8 @@ void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot, Atom nam
     ObjectBlock& block = blocks_[head];
     block.entries[block.count++] = {id, name};
     records_[id].block = head;
+    if (liveByName_.size() <= name.id()) liveByName_.resize(name.id() + 1u, 0);
+    ++liveByName_[name.id()];
 }
 
 void RoutineScheduler::unlink(std::uint32_t id) {
@@ -126,6 +129,7 @@ void RoutineScheduler::unlink(std::uint32_t id) {
     std::uint32_t at = 0;
     while (block.entries[at].record != id)
         ++at;
+    --liveByName_[block.entries[at].name.id()];
     for (std::uint32_t k = at + 1; k < block.count; ++k)
         block.entries[k - 1] = block.entries[k];
     if (--block.count > 0) return;
@@ -216,6 +220,7 @@ void RoutineScheduler::cancel(std::uint32_t id) {
 }
 
 void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom name) {
+    if (!anyRunning(name)) return;
     forEachOfObject(objectSlot, [&](std::uint32_t id, Atom routineName) {
         if (routineName != name) return;
         const Record& r = records_[id];
@@ -237,7 +242,7 @@ void RoutineScheduler::stopAllOfObject(std::uint32_t objectSlot) {
 }
 
 bool RoutineScheduler::isRunning(ComponentKey owner, std::uint32_t objectSlot, Atom name) const {
-    if (objectSlot >= heads_.size()) return false;
+    if (objectSlot >= heads_.size() || !anyRunning(name)) return false;
     for (std::uint32_t b = heads_[objectSlot]; b != kNone; b = blocks_[b].next) {
         const ObjectBlock& block = blocks_[b];
         for (std::uint32_t k = 0; k < block.count; ++k) {

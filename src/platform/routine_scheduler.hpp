@@ -163,6 +163,13 @@ class RoutineScheduler {
     std::vector<std::uint32_t> heads_;  // per object slot, its newest block of routines
     std::vector<ObjectBlock, detail::LineAllocator<ObjectBlock>> blocks_;
     std::uint32_t freeBlock_ = kNone;
+    // How many listed routines bear each name, by the name's id. A response stops routines by
+    // name that mostly run nowhere at all (adaptation is off by default); such a stop then
+    // reads nothing of the object.
+    std::vector<std::uint32_t> liveByName_;
+    bool anyRunning(Atom name) const {
+        return name.id() < liveByName_.size() && liveByName_[name.id()] != 0;
+    }
     GameTicks now_ = 0;
     std::uint64_t seq_ = 0;
     std::uint64_t passes_ = 0;

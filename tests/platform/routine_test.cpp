@@ -99,6 +99,35 @@ TEST(Routine, StopByNameEndsEveryRunningCopyOfThatNameOnly) {
     EXPECT_EQ(w.routines().runningCount(), 0u);
 }
 
+// Routines of one name on several objects: ending, stopping or destroying some of them must
+// leave the others stoppable and visible by that name.
+TEST(Routine, ANameStaysStoppableWhileAnyObjectStillRunsIt) {
+    World w;
+    w.makeCurrent();
+    Stager& ends = w.create("Ends").add<Stager>();
+    Stager& stays = w.create("Stays").add<Stager>();
+    ObjectRef doomed = w.create("Doomed");
+    Stager& dies = doomed.add<Stager>();
+    int n = 0;
+    ends.startRoutine(Atom("A"), ends.TwoWaits());
+    stays.startRoutine(Atom("A"), stays.Forever(&n));
+    dies.startRoutine(Atom("A"), dies.Forever(&n));
+    for (int i = 0; i < 3; ++i)
+        w.frame(0.02);  // the finite one has ended by now
+    EXPECT_FALSE(ends.isRoutineRunning(Atom("A")));
+    w.destroy(doomed);
+    w.frame(0.02);
+    ASSERT_TRUE(stays.isRoutineRunning(Atom("A")));
+    stays.stopRoutines(Atom("A"));
+    EXPECT_FALSE(stays.isRoutineRunning(Atom("A")));
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+    // And the name works again from nothing.
+    ends.startRoutine(Atom("A"), ends.Forever(&n));
+    EXPECT_TRUE(ends.isRoutineRunning(Atom("A")));
+    ends.stopRoutines(Atom("A"));
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+}
+
 TEST(Routine, ARoutineCanStopItsOwnComponentsRoutinesWhileRunning) {
     World w;
     w.makeCurrent();
