@@ -268,11 +268,20 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
         crossed[found] = static_cast<std::uint16_t>(i);
         found += runnable & (kind <= 3) & (above | below) & !h.n[i].IgnoreInput;
     }
-    constexpr std::uint32_t kAhead = 4;
+    // A response starts or stops routines: besides the neuron itself, the scheduler's entry
+    // for its object and then that object's block of routines are asked for ahead, each step
+    // of the chain a few neurons after the one before has come in.
+    const RoutineScheduler& routines = World::current().routines();
+    constexpr std::uint32_t kAhead = 8, kEntryAhead = 5, kBlockAhead = 2;
+    const auto objectOf = [&](std::uint32_t k) {
+        return h.owner[crossed[k]]->gameObject().index();
+    };
     for (std::uint32_t k = 0; k < found && k < kAhead; ++k)
         __builtin_prefetch(h.owner[crossed[k]]);
     for (std::uint32_t k = 0; k < found; ++k) {
         if (k + kAhead < found) __builtin_prefetch(h.owner[crossed[k + kAhead]]);
+        if (k + kEntryAhead < found) routines.prefetchObject(objectOf(k + kEntryAhead));
+        if (k + kBlockAhead < found) routines.prefetchObjectBlock(objectOf(k + kBlockAhead));
         const std::uint32_t i = crossed[k];
         // Responses make no components, but a walk must not trust what it cannot see: the
         // flags are read again, where they are now.

@@ -77,6 +77,17 @@ class RoutineScheduler {
     // Called by a routine's wait.
     void scheduleWait(std::uint32_t record, double seconds);
 
+    // What a start or a stop on an object reads first is its entry in the index, then its
+    // newest block of routines. A caller that knows which objects it will soon start or stop
+    // routines on asks for the entry some objects ahead and, once it has come, for the block.
+    void prefetchObject(std::uint32_t objectSlot) const {
+        if (objectSlot < heads_.size()) __builtin_prefetch(&heads_[objectSlot]);
+    }
+    void prefetchObjectBlock(std::uint32_t objectSlot) const {
+        if (objectSlot >= heads_.size()) return;
+        if (const std::uint32_t b = heads_[objectSlot]; b != kNone) __builtin_prefetch(&blocks_[b]);
+    }
+
     void setNow(GameTicks now) { now_ = now; }
     std::size_t runningCount() const { return live_; }
     void clear();

@@ -2,6 +2,7 @@
 
 #include "neuron/manager_script.hpp"
 #include "neuron/neuron_templates.hpp"
+#include "neuron/vector_math.hpp"
 #include "neuron_fixture.hpp"
 #include "platform/collider.hpp"
 #include "platform/random.hpp"
@@ -219,6 +220,28 @@ TEST_F(Learning, TheTrendFollowsTheChargeWeightedPullOfTheOtherActiveNeurons) {
     const LineRenderer& line = *n.get<LineRenderer>();
     expectNear(line.points[0], Vec3(0));
     expectNear(line.points[1], 6.0f * glm::normalize(Vec3(3, 3, 0)));
+}
+
+// Many neighbours, irregularly placed and charged, one of them where the learner stands: the
+// trend is the direction of their charge-weighted pulls summed in the order they became
+// active, rounded exactly as that sum is, the learner's own entry left out.
+TEST_F(Learning, TheTrendIsTheExactListOrderSumOfManyPulls) {
+    AreaScript& area = this->area();
+    NeironScript& n = learner(area.gameObject(), Vec3(0.25f, -0.5f, 0.125f));
+    Vec3 sum(0);
+    for (int i = 0; i < 14; ++i) {
+        const Vec3 at = i == 6 ? n.gameObject().position()
+                               : Vec3(std::sin(1.7f * i) * 9, std::cos(0.9f * i) * 7, 0.3f * i - 2);
+        NeironScript& other = bystander(at);
+        other.Area = area.gameObject();
+        other.Charge() = (i % 3 == 0 ? -1.0f : 1.0f) * (0.37f + 0.61f * i);
+        other.ActionN(true);
+        sum += other.Charge() * directionOf(at - n.gameObject().position());
+        if (i == 8) n.ActionN(true);  // the learner's own entry among them
+    }
+    ASSERT_GE(glm::dot(sum, sum), 3.0f) << "strong enough to set the trend";
+    learnOnce(n);
+    EXPECT_EQ(n.VectorTrend, directionOf(sum));
 }
 
 // The pull is read anew at every computation: a neighbour that moved, that now stands under a
