@@ -271,7 +271,10 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     // A response starts or stops routines: besides the neuron itself, the scheduler's entry
     // for its object and then that object's block of routines are asked for ahead, each step
     // of the chain a few neurons after the one before has come in.
-    const RoutineScheduler& routines = World::current().routines();
+    // The response itself paints the sprite, shows or hides the trend line and lists the
+    // neuron in its area at its position: those are asked for with the scheduler's entry.
+    World& w = World::current();
+    const RoutineScheduler& routines = w.routines();
     constexpr std::uint32_t kAhead = 8, kEntryAhead = 5, kBlockAhead = 2;
     const auto objectOf = [&](std::uint32_t k) {
         return h.owner[crossed[k]]->gameObject().index();
@@ -280,7 +283,13 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
         __builtin_prefetch(h.owner[crossed[k]]);
     for (std::uint32_t k = 0; k < found; ++k) {
         if (k + kAhead < found) __builtin_prefetch(h.owner[crossed[k + kAhead]]);
-        if (k + kEntryAhead < found) routines.prefetchObject(objectOf(k + kEntryAhead));
+        if (k + kEntryAhead < found) {
+            const NeironScript* soon = h.owner[crossed[k + kEntryAhead]];
+            routines.prefetchObject(soon->gameObject().index());
+            w.prefetch(soon->gameObject());
+            if (soon->sprite_) __builtin_prefetch(soon->sprite_, 1);
+            if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
+        }
         if (k + kBlockAhead < found) routines.prefetchObjectBlock(objectOf(k + kBlockAhead));
         const std::uint32_t i = crossed[k];
         // Responses make no components, but a walk must not trust what it cannot see: the
