@@ -21,6 +21,7 @@
 
 #include "large_network.hpp"
 #include "platform/large_blocks.hpp"
+#include "program_main.hpp"
 
 // --- allocation counting -------------------------------------------------------------------------
 
@@ -113,4 +114,4 @@ BENCHMARK(BM_NeuronNetworkStep)->Arg(10)->Arg(70)->Unit(benchmark::kMillisecond)
 }  // namespace
 }  // namespace nw
 
-BENCHMARK_MAIN();
+NW_PROGRAM_BENCHMARK_MAIN()

@@ -4,8 +4,10 @@
 
 #include "app/command_line.hpp"
 #include "app/program.hpp"
+#include "platform/huge_page_heap.hpp"
 
 int main(int argc, char** argv) {
+    nw::restartWithHugePageHeap(argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const auto options = nw::parseCommandLine(args, error);
