@@ -5,15 +5,62 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "large_network.hpp"
 #include "neuron/area_script.hpp"
 #include "platform/collider.hpp"
 #include "platform/large_blocks.hpp"
 #include "platform/render_components.hpp"
+
+// --- what operator new hands out, by requested size, per phase -----------------------------------
+
+namespace {
+// Sizes below kExact are counted one by one; larger ones by their power of two.
+constexpr std::size_t kExact = 4096;
+struct SizeCount {
+    std::uint64_t count = 0, bytes = 0;
+};
+std::array<SizeCount, kExact + 64> gBySize{};
+
+std::size_t sizeBucket(std::size_t size) {
+    if (size < kExact) return size;
+    std::size_t log = 0;
+    while ((std::size_t{1} << (log + 1)) <= size)
+        ++log;
+    return kExact + log;
+}
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    SizeCount& c = gBySize[sizeBucket(size)];
+    ++c.count;
+    c.bytes += size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace nw {
 namespace {
@@ -43,12 +90,37 @@ struct Snapshot {
     }
 };
 
+// The sizes asked of operator new most since the last call, by bytes (allocated, not net of
+// what was freed: a growing array shows each of its sizes).
+void printAllocations() {
+    struct Row {
+        std::size_t bucket;
+        SizeCount c;
+    };
+    std::vector<Row> rows;
+    for (std::size_t b = 0; b < gBySize.size(); ++b)
+        if (gBySize[b].count) rows.push_back({b, gBySize[b]});
+    std::sort(rows.begin(), rows.end(),
+              [](const Row& a, const Row& b) { return a.c.bytes > b.c.bytes; });
+    std::printf("  operator new, largest by bytes (allocated, not net of frees):\n");
+    for (std::size_t i = 0; i < rows.size() && i < 8; ++i) {
+        const Row& r = rows[i];
+        if (r.bucket < kExact)
+            std::printf("    %10llu x %5zu B", (unsigned long long)r.c.count, r.bucket);
+        else
+            std::printf("    %10llu x 2^%zu+ B", (unsigned long long)r.c.count, r.bucket - kExact);
+        row("", double(r.c.bytes));
+    }
+    gBySize = {};
+}
+
 void printDelta(const char* phase, const Snapshot& from, const Snapshot& to) {
     std::printf("%s\n", phase);
     row("resident (delta)", double(to.rssKiB - from.rssKiB) * 1024.0);
     row("peak resident (delta)", double(to.hwmKiB - from.hwmKiB) * 1024.0);
     row("malloc heap in use (delta)", double(to.heapInUse) - double(from.heapInUse));
     row("large blocks in use (delta)", double(to.largeUsed) - double(from.largeUsed));
+    printAllocations();
 }
 
 template <class T>
