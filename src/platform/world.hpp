@@ -86,7 +86,8 @@ class World {
     // were made: each starts the reads early so that the waits overlap. They change nothing and
     // ignore an object that does not exist.
     void prefetch(ObjectRef object) const;
-    // Only the first line of the record: whether it lives, its flags and its layer.
+    // Only the first line of the record: whether it lives, its flags, its layer and its
+    // components, all that a message delivery reads.
     void prefetchHead(ObjectRef object) const {
         if (object.index_ < records_.size()) __builtin_prefetch(&records_[object.index_]);
     }
