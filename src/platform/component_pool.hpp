@@ -23,6 +23,9 @@ enum SlotFlag : std::uint8_t {
     kSlotStarted = 2,  // start() has run
     kSlotEnabled = 4,  // the component is enabled
     kSlotActive = 8,   // its object is active in the hierarchy (and not a template)
+    // The element holds a constructed component, until the slot is released (a destroyed
+    // component stays constructed until then, so that its methods can still finish).
+    kSlotConstructed = 16,
     kSlotRunnable = kSlotLive | kSlotStarted | kSlotEnabled | kSlotActive,
 };
 
@@ -62,6 +65,14 @@ class PoolBase {
     virtual void runLateUpdate() = 0;
     virtual void runGui() = 0;
     virtual void pointerEvent(std::uint32_t slot, int event) = 0;  // 0 enter, 1 exit, 2 down
+
+    // What the pool holds, in bytes, for memory accounting: its element blocks, the dense
+    // arrays beside them, and the per-slot lists (flags, generations, free slots) at their
+    // capacity.
+    struct Memory {
+        std::size_t elements = 0, hot = 0, slotLists = 0;
+    };
+    virtual Memory memory() const = 0;
 
     bool hasPhysicsStep = false, hasUpdate = false, hasLateUpdate = false, hasGui = false;
     MessageTableBase* messages = nullptr;
@@ -154,7 +165,7 @@ class ComponentPool final : public PoolBase {
     }
     ~ComponentPool() override {
         for (std::uint32_t s = 0; s < capacity(); ++s)
-            if (constructed_[s]) item(s)->~T();
+            if (flags_[s] & kSlotConstructed) item(s)->~T();
     }
 
     T* item(std::uint32_t slot) { return std::launder(reinterpret_cast<T*>(storage_[slot].bytes)); }
@@ -173,10 +184,9 @@ class ComponentPool final : public PoolBase {
                 blocks_.push_back(reinterpret_cast<unsigned char*>(
                     storage_.blockData(storage_.blockCount() - 1)));
         }
-        if (constructed_.size() <= slot) constructed_.resize(slot + 1u, 0);
         T* c = copyFrom ? ::new (storage_[slot].bytes) T(*static_cast<const T*>(copyFrom))
                         : ::new (storage_[slot].bytes) T();
-        constructed_[slot] = 1;
+        flags_[slot] = kSlotConstructed;
         if constexpr (HasHotBlock<T>) {
             while (hot_.size() <= (slot >> kPoolBlockBits))
                 hot_.push_back(makeInLargeBlock<typename T::HotBlock>());
@@ -188,16 +198,13 @@ class ComponentPool final : public PoolBase {
         c->object_ = owner;
         c->slot_ = slot;
         c->type_ = type_;
-        flags_[slot] = kSlotLive | kSlotEnabled;
+        flags_[slot] = kSlotConstructed | kSlotLive | kSlotEnabled;
         if constexpr (requires(T & t) { t.onCreate(); }) c->onCreate();
         return slot;
     }
 
     void release(std::uint32_t slot) override {
-        if (constructed_[slot]) {
-            item(slot)->~T();
-            constructed_[slot] = 0;
-        }
+        if (flags_[slot] & kSlotConstructed) item(slot)->~T();
         freeSlot(slot);
     }
 
@@ -279,13 +286,22 @@ class ComponentPool final : public PoolBase {
             if (event == 2) c->onPointerDown();
     }
 
+    Memory memory() const override {
+        Memory m;
+        m.elements = storage_.blockCount() * decltype(storage_)::kBlockSize * sizeof(Storage);
+        if constexpr (HasHotBlock<T>) m.hot = hot_.size() * sizeof(typename T::HotBlock);
+        m.slotLists = flags_.capacity() * sizeof(flags_[0]) +
+                      generations_.capacity() * sizeof(generations_[0]) +
+                      free_.capacity() * sizeof(free_[0]) + blocks_.capacity() * sizeof(blocks_[0]);
+        return m;
+    }
+
   private:
     static constexpr std::size_t kCacheLine = 64;
     static constexpr std::uint32_t kWalkAhead = 4;
 
     StableVector<Storage> storage_;
     [[no_unique_address]] typename detail::HotBlocks<T>::type hot_;
-    std::vector<std::uint8_t> constructed_;
     MessageTable<T> table_;
 };
 

@@ -38,6 +38,19 @@ void freeLargeBlock(void* block, std::size_t, std::size_t align) noexcept {
     ::operator delete (block, std::align_val_t{align < 64 ? 64 : align});
 }
 
+void* allocateSystemBlock(std::size_t bytes) {
+    gHandedOut.fetch_add(1, std::memory_order_relaxed);
+    return ::operator new (bytes ? bytes : 1, std::align_val_t{4096});
+}
+
+void freeSystemBlock(void* block, std::size_t) noexcept {
+    ::operator delete (block, std::align_val_t{4096});
+}
+
+LargeBlockBytes largeBlockBytes() {
+    return {};
+}
+
 #else
 
 namespace {
@@ -45,6 +58,7 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kRegionBytes = std::size_t{32} << 20;
 constexpr std::size_t kMaxAlign = 4096;
+constexpr std::size_t kPage = 4096;
 
 std::size_t roundUp(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
@@ -73,6 +87,8 @@ struct Blocks {
     unsigned char* end = nullptr;
     // Freed blocks by their rounded size; pools free and take blocks of a few sizes only.
     std::unordered_map<std::size_t, std::vector<void*>> free;
+    std::size_t mapped = 0;  // bytes of all regions, the blocks with a region of their own too
+    std::size_t used = 0;    // bytes of the blocks handed out and not freed
 };
 
 // Never destroyed: blocks may be freed by objects that outlive any other static.
@@ -89,6 +105,7 @@ void* allocateLargeBlock(std::size_t bytes, std::size_t align) {
     const std::size_t size = roundUp(bytes ? bytes : 1, 64);
     Blocks& b = blocks();
     std::lock_guard<std::mutex> lock(b.mutex);
+    b.used += size;
     if (auto it = b.free.find(size); it != b.free.end() && !it->second.empty()) {
         // A freed block of this size is taken again when it suits the alignment asked for.
         void* p = it->second.back();
@@ -99,7 +116,10 @@ void* allocateLargeBlock(std::size_t bytes, std::size_t align) {
     }
     if (size > kRegionBytes / 4) {
         // A block this large gets a region of its own.
-        if (unsigned char* p = mapRegion(roundUp(size, kHugePage))) return p;
+        if (unsigned char* p = mapRegion(roundUp(size, kHugePage))) {
+            b.mapped += roundUp(size, kHugePage);
+            return p;
+        }
         throw std::bad_alloc();
     }
     unsigned char* p =
@@ -109,6 +129,7 @@ void* allocateLargeBlock(std::size_t bytes, std::size_t align) {
         // The rest of the old region stays unused: blocks are long-lived, so little is lost.
         unsigned char* region = mapRegion(kRegionBytes);
         if (!region) throw std::bad_alloc();
+        b.mapped += kRegionBytes;
         b.next = region;
         b.end = region + kRegionBytes;
         p = region;
@@ -122,8 +143,10 @@ void freeLargeBlock(void* block, std::size_t bytes, std::size_t) noexcept {
     const std::size_t size = roundUp(bytes ? bytes : 1, 64);
     Blocks& b = blocks();
     std::lock_guard<std::mutex> lock(b.mutex);
+    b.used -= size;
     if (size > kRegionBytes / 4) {
         munmap(block, roundUp(size, kHugePage));
+        b.mapped -= roundUp(size, kHugePage);
         return;
     }
     try {
@@ -131,6 +154,29 @@ void freeLargeBlock(void* block, std::size_t bytes, std::size_t) noexcept {
     } catch (...) {
         // Without room to list it the block is lost, never handed out twice.
     }
+}
+
+void* allocateSystemBlock(std::size_t bytes) {
+    void* p = mmap(nullptr, roundUp(bytes ? bytes : 1, kPage), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    gHandedOut.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+
+void freeSystemBlock(void* block, std::size_t bytes) noexcept {
+    if (block) munmap(block, roundUp(bytes ? bytes : 1, kPage));
+}
+
+LargeBlockBytes largeBlockBytes() {
+    Blocks& b = blocks();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    LargeBlockBytes out;
+    out.mapped = b.mapped;
+    out.used = b.used;
+    for (const auto& [size, list] : b.free)
+        out.kept += size * list.size();
+    return out;
 }
 
 #endif

@@ -22,6 +22,37 @@ void freeLargeBlock(void* block, std::size_t bytes, std::size_t align = 64) noex
 // How many blocks have been handed out so far (new or taken again), so that a count of heap
 // allocations can include them.
 std::size_t largeBlocksHandedOut();
+// Blocks for storage that is full for a moment and then mostly empty (a queue that a large
+// clone fills and the next frame drains): taken from the system on their own, with only the
+// pages written to becoming resident, and given back to it when freed, so that they do not
+// stay resident like the blocks above. `bytes` is rounded up to whole pages; the block is
+// aligned to a page. They count among the blocks handed out.
+void* allocateSystemBlock(std::size_t bytes);
+void freeSystemBlock(void* block, std::size_t bytes) noexcept;
+
+// Where StableVector takes its blocks: the huge-page regions, or the system directly.
+struct LargeBlockSource {
+    static void* allocate(std::size_t bytes, std::size_t align) {
+        return allocateLargeBlock(bytes, align);
+    }
+    static void free(void* block, std::size_t bytes, std::size_t align) noexcept {
+        freeLargeBlock(block, bytes, align);
+    }
+};
+struct SystemBlockSource {
+    static void* allocate(std::size_t bytes, std::size_t) { return allocateSystemBlock(bytes); }
+    static void free(void* block, std::size_t bytes, std::size_t) noexcept {
+        freeSystemBlock(block, bytes);
+    }
+};
+
+// For memory accounting: bytes of the regions mapped so far, of the blocks in use, and of the
+// freed blocks kept for reuse (all part of the mapped bytes). Builds that take blocks from
+// operator new report 0.
+struct LargeBlockBytes {
+    std::size_t mapped = 0, used = 0, kept = 0;
+};
+LargeBlockBytes largeBlockBytes();
 
 // Deletes an object made in a large block.
 template <class T>

@@ -15,7 +15,8 @@
 
 namespace nw {
 
-template <class T, std::size_t BlockBits = 12>
+// `Source` gives the blocks (see large_blocks.hpp).
+template <class T, std::size_t BlockBits = 12, class Source = LargeBlockSource>
 class StableVector {
   public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << BlockBits;
@@ -34,7 +35,7 @@ class StableVector {
     T& emplaceBack(Args&&... args) {
         if ((size_ >> BlockBits) >= blocks_.size()) {
             blocks_.emplace_back(
-                static_cast<T*>(allocateLargeBlock(sizeof(T) * kBlockSize, alignof(T))));
+                static_cast<T*>(Source::allocate(sizeof(T) * kBlockSize, alignof(T))));
         }
         T* p = &block(size_)[size_ & (kBlockSize - 1)];
         ::new (p) T(std::forward<Args>(args)...);
@@ -46,9 +47,18 @@ class StableVector {
         for (std::size_t i = 0; i < size_; ++i)
             (*this)[i].~T();
         for (T* b : blocks_)
-            freeLargeBlock(b, sizeof(T) * kBlockSize, alignof(T));
+            Source::free(b, sizeof(T) * kBlockSize, alignof(T));
         blocks_.clear();
         size_ = 0;
+    }
+
+    // Frees the blocks beyond the first `keep` that no element is in.
+    void trim(std::size_t keep) {
+        const std::size_t used = (size_ + kBlockSize - 1) >> BlockBits;
+        while (blocks_.size() > keep && blocks_.size() > used) {
+            Source::free(blocks_.back(), sizeof(T) * kBlockSize, alignof(T));
+            blocks_.pop_back();
+        }
     }
 
     // Empties the array but keeps its blocks, so that filling it again allocates nothing.

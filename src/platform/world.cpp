@@ -399,6 +399,21 @@ void World::transformChanged(ObjectRef r) {
         transformChanged(refOf(ch));
 }
 
+World::MemoryUse World::memoryUse() const {
+    MemoryUse m;
+    m.records = records_.blockCount() * decltype(records_)::kBlockSize * sizeof(Record);
+    for (const auto* chains : {&byName_, &byTag_})
+        m.chains +=
+            chains->bucket_count() * sizeof(void*) +
+            chains->size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Chain>));
+    m.startQueue = pendingStarts_.blockCount() * decltype(pendingStarts_)::kBlockSize *
+                   sizeof(pendingStarts_[0]);
+    m.freeLists =
+        (freeObjects_.capacity() + pendingFreeObjects_.capacity()) * sizeof(std::uint32_t) +
+        pendingRelease_.capacity() * sizeof(ComponentKey);
+    return m;
+}
+
 // --- components ----------------------------------------------------------------------------------
 
 PoolBase& World::poolFor(ComponentType type) {
@@ -475,6 +490,7 @@ void World::flushStarts() {
         p.runStart(key.slot);
     }
     pendingStarts_.reset();
+    pendingStarts_.trim(1);
     --walking_;
 }
 

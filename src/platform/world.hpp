@@ -86,7 +86,8 @@ class World {
     // were made: each starts the reads early so that the waits overlap. They change nothing and
     // ignore an object that does not exist.
     void prefetch(ObjectRef object) const;
-    // Only the first line of the record: whether it lives, its flags and its layer.
+    // Only the first line of the record: whether it lives, its flags, its layer and its
+    // components, all that a message delivery reads.
     void prefetchHead(ObjectRef object) const {
         if (object.index_ < records_.size()) __builtin_prefetch(&records_[object.index_]);
     }
@@ -127,6 +128,17 @@ class World {
     // must treat everything as changed.
     template <class Fn>
     bool forEachTransformChangeSince(std::uint64_t since, Fn&& fn) const;
+
+    // What the object table and its indexes hold, in bytes, for memory accounting (the pools
+    // report their own through PoolBase::memory()). Hash tables count their buckets and one
+    // node of key and value per entry, without the allocator's own overhead.
+    struct MemoryUse {
+        std::size_t records = 0;     // the record blocks
+        std::size_t chains = 0;      // the name and tag tables
+        std::size_t startQueue = 0;  // the blocks of component start-ups due
+        std::size_t freeLists = 0;   // freed and to-be-freed objects and components
+    };
+    MemoryUse memoryUse() const;
 
     RoutineScheduler& routines() { return routines_; }
     // Colliders and the queries over them.
@@ -187,28 +199,33 @@ class World {
         return type < pools_.size() ? pools_[type].get() : nullptr;
     }
 
+    // One per object, and a network has one per synapse: 128 bytes, two whole cache lines of
+    // the blocks records live in. What a look-up and a message delivery read (the generation,
+    // the flags, the components) comes first, in the line a caller's prefetchHead() fetches.
     struct Record {
         std::uint32_t generation = 1;
-        bool alive = false;
-        bool activeSelf = true;
-        bool activeInHierarchy = true;
-        bool keep = false;
-        bool isTemplate = false;
+        bool alive : 1 = false;
+        bool activeSelf : 1 = true;
+        bool activeInHierarchy : 1 = true;
+        bool keep : 1 = false;
+        bool isTemplate : 1 = false;
         std::uint8_t layer = 0;
+        using Entry = ComponentEntry;
+        ComponentList components;
         Atom name, tag;
-        std::uint64_t serial = 0;  // creation order
         // Hierarchy and the per-name and per-tag chains, as slot numbers (kNone for none).
-        std::uint32_t parent = kNone, firstChild = kNone, lastChild = kNone;
+        std::uint32_t parent = kNone;
+        std::uint64_t serial = 0;  // creation order
+        std::uint32_t firstChild = kNone, lastChild = kNone;
         std::uint32_t nextSibling = kNone, prevSibling = kNone;
         std::uint32_t nextSameName = kNone, prevSameName = kNone;
         std::uint32_t nextSameTag = kNone, prevSameTag = kNone;
         Vec3 localPosition{0};
         Quat localRotation{1, 0, 0, 0};
         Vec3 localScale{1};
-        using Entry = ComponentEntry;
-        ComponentList components;
     };
     static constexpr std::uint32_t kNone = 0xffffffffu;
+    static_assert(sizeof(Record) == 128);
 
   private:
     static inline World* current_ = nullptr;
@@ -242,9 +259,13 @@ class World {
     std::vector<ComponentKey> pendingRelease_;
     // Key and slot generation of each component whose start-up is due. Filled in blocks that
     // never move: a layered area queues a hundred thousand at once, and a growing array would
-    // copy them over and over into memory touched for the first time.
-    // Blocks of a few kilobytes, as a small scene needs no more.
-    StableVector<std::pair<ComponentKey, std::uint32_t>, 9> pendingStarts_;
+    // copy them over and over into memory touched for the first time. A large network queues
+    // millions (some 30 MB) once, when it is built: the blocks come from the system and all
+    // but the first go back to it once the queue is drained, instead of staying resident for
+    // good. Only the pages written to are resident, so a small scene's block costs a page.
+    static constexpr std::size_t kStartBlockBits = 16;
+    StableVector<std::pair<ComponentKey, std::uint32_t>, kStartBlockBits, SystemBlockSource>
+        pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
     std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
     std::uint64_t nextSerial_ = 1;

@@ -53,5 +53,24 @@ TEST(LargeBlocks, AFreedBlockIsHandedOutAgainAndCounted) {
     freeLargeBlock(b, 12345 * 64);
 }
 
+TEST(LargeBlocks, SystemBlocksArePageAlignedWritableAndCounted) {
+    const std::size_t before = largeBlocksHandedOut();
+    std::vector<Taken> taken;
+    for (std::size_t bytes : {std::size_t{1}, std::size_t{6144}, std::size_t{786432}}) {
+        auto* p = static_cast<unsigned char*>(allocateSystemBlock(bytes));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 4096, 0u) << bytes;
+        std::memset(p, static_cast<int>(taken.size() + 1), bytes);
+        taken.push_back({p, bytes, 4096});
+    }
+    EXPECT_EQ(largeBlocksHandedOut() - before, taken.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i].p[0], i + 1) << i;
+        EXPECT_EQ(taken[i].p[taken[i].bytes - 1], i + 1) << i;
+    }
+    for (const Taken& t : taken)
+        freeSystemBlock(t.p, t.bytes);
+}
+
 }  // namespace
 }  // namespace nw

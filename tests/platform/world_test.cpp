@@ -136,6 +136,109 @@ TEST(World, CloneCopiesFieldsAndChildrenAndTemplatesStayOutOfPlay) {
     EXPECT_EQ(c.get<Counter>()->updates, 1);
 }
 
+template <int N>
+struct Part : Component {
+    int value = 0, starts = 0;
+    void start() { ++starts; }
+};
+
+// Objects with more components than their record holds inline keep them elsewhere: every way of
+// reaching a component must still find all of them, on the original and on a clone.
+TEST(World, AnObjectWithManyComponentsReachesCopiesAndStartsThemAll) {
+    World w;
+    w.makeCurrent();
+    ObjectRef tmpl = w.createTemplate("Many");
+    tmpl.add<Counter>().value = 1;
+    tmpl.add<Part<1>>().value = 11;
+    tmpl.add<Part<2>>().value = 12;
+    tmpl.add<Other>();
+    tmpl.add<Part<3>>().value = 13;  // the fifth: past what fits inline
+    tmpl.add<Part<4>>().value = 14;
+    tmpl.add<Silent>().x = 3;
+    tmpl.add<Part<5>>().value = 15;
+    tmpl.add<Part<6>>().value = 16;  // the ninth: the heap array grows
+    ObjectRef c = w.clone(tmpl, {0, 0, 0}, Quat(1, 0, 0, 0));
+    ASSERT_TRUE(c);
+    w.frame(0.02);
+    EXPECT_EQ(c.get<Counter>()->value, 1);
+    EXPECT_EQ(c.get<Silent>()->x, 3);
+    const int values[] = {c.get<Part<1>>()->value, c.get<Part<2>>()->value,
+                          c.get<Part<3>>()->value, c.get<Part<4>>()->value,
+                          c.get<Part<5>>()->value, c.get<Part<6>>()->value};
+    EXPECT_EQ(std::vector<int>(std::begin(values), std::end(values)),
+              (std::vector<int>{11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(c.get<Part<6>>()->gameObject(), c);
+    EXPECT_NE(c.get<Part<6>>(), tmpl.get<Part<6>>());
+    EXPECT_EQ(c.get<Part<3>>()->starts, 1);
+    EXPECT_EQ(c.get<Part<6>>()->starts, 1);
+    EXPECT_EQ(tmpl.get<Part<6>>()->starts, 0);
+    c.send(MessageId("Ping"));
+    EXPECT_EQ(c.get<Counter>()->value, 2);
+    EXPECT_EQ(c.get<Other>()->pings, 1);
+    int seen = 0;
+    w.forEachComponent(c, [&](ComponentType, Component& comp) {
+        EXPECT_EQ(comp.gameObject(), c);
+        ++seen;
+    });
+    EXPECT_EQ(seen, 9);
+    // Destroyed and its record reused by an object with few components.
+    w.destroy(c);
+    w.frame(0.02);
+    ObjectRef d = w.create("Few");
+    d.add<Part<6>>().value = 7;
+    EXPECT_EQ(d.get<Part<6>>()->value, 7);
+    EXPECT_EQ(d.get<Part<1>>(), nullptr);
+}
+
+struct Lifetime : Component {
+    static inline int live = 0;
+    Lifetime() { ++live; }
+    Lifetime(const Lifetime&) : Component() { ++live; }
+    ~Lifetime() { --live; }
+};
+
+TEST(World, EachComponentIsDestroyedOnceWhenReleasedOrWhenTheWorldEnds) {
+    {
+        World w;
+        w.makeCurrent();
+        ObjectRef a = w.create("A");
+        a.add<Lifetime>();
+        ObjectRef b = w.clone(a);
+        w.create("C").add<Lifetime>();
+        EXPECT_EQ(Lifetime::live, 3);
+        w.destroy(b);
+        EXPECT_EQ(Lifetime::live, 3) << "a destroyed component lives until the end of the phase";
+        w.frame(0.02);
+        EXPECT_EQ(Lifetime::live, 2);
+        w.clone(a);  // takes the released slot again
+        EXPECT_EQ(Lifetime::live, 3);
+        w.frame(0.02);
+    }
+    EXPECT_EQ(Lifetime::live, 0);
+}
+
+struct StartCount : Component {
+    static inline int starts = 0;
+    void start() { ++starts; }
+};
+
+// A large build queues more start-ups than one block of the queue holds; the queue gives its
+// extra blocks back when drained and must take new ones for the next such build.
+TEST(World, StartUpsOfALargeBuildAllRunOnceAndAgainForTheNextBuild) {
+    World w;
+    w.makeCurrent();
+    StartCount::starts = 0;
+    constexpr int kObjects = 70000;
+    for (int round = 1; round <= 2; ++round) {
+        for (int i = 0; i < kObjects; ++i)
+            w.create().add<StartCount>();
+        w.frame(0.02);
+        EXPECT_EQ(StartCount::starts, round * kObjects);
+    }
+    w.frame(0.02);
+    EXPECT_EQ(StartCount::starts, 2 * kObjects);
+}
+
 TEST(World, TagsListInCreationOrderAcrossRetagging) {
     World w;
     w.makeCurrent();
