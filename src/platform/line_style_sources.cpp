@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "platform/render_components.hpp"
+#include "platform/world.hpp"
 
 namespace nw {
 
@@ -15,6 +16,11 @@ std::uint8_t lineStyleSourceId(const LineStyleSource& source) {
     }
     // A handful of kinds of line have a source; running out is a programming error.
     std::abort();
+}
+
+void LineRenderer::markChanged() const {
+    const std::uint32_t slot = key().slot;
+    world().pool<LineRenderer>().hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
 }
 
 }  // namespace nw

@@ -23,6 +23,8 @@ namespace nw {
 
 // Render layers are 0..31; an item is drawn by a camera whose layer mask has the item's bit set.
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+// An item on no layer is drawn by no camera: it keeps the place of something not shown.
+inline constexpr std::uint32_t kNoLayer = 32;
 inline constexpr std::uint32_t layerBit(std::uint32_t layer) {
     return layer < 32 ? (1u << layer) : 0u;
 }
@@ -215,13 +217,26 @@ class RenderBatch {
 };
 
 // What the scene's gather keeps from one frame to the next, so that a frame in which little
-// moved costs little: per pool slot, what it last read from the slot's object. An entry holds
-// while the slot's generation is the one it was read at and the world has not changed that
-// object's transform or layer since. The renderer never reads it.
+// changed costs little. The renderer never reads it.
+//
+// Lines: the batch holds one item per slot of the line pool, a line not shown as an item on no
+// layer, so that a line shown or hidden moves no other. Per slot the cache keeps what the item
+// was made from besides the line itself: the layer of its object (valid while the slot's
+// generation is the one it was read at and the world has not changed that object's transform or
+// layer since), the slot's shown flags, and the style source and key of a drawn line with a
+// source, so that a source's change is drawn without reading the line. A line is read again when
+// it says it changed, when its flags or its object's transform moved, or when its source's group
+// of keys changed.
+//
+// Sprites: per pool slot, the place, scale and layer read from the slot's object, valid as for
+// the lines' layers.
 struct GatherCache {
     struct LineEntry {
-        std::uint32_t generation = 0;  // pool generations start at 1: 0 is no entry
-        std::uint32_t layer = 0;
+        std::uint32_t generation = 0;  // pool generations start at 1: 0 is no layer read
+        std::uint32_t key = 0;         // the style key, when `source` is not 0
+        std::uint8_t layer = 0;
+        std::uint8_t source = 0;  // the source a drawn line asks for its look, else 0
+        std::uint8_t sourced = 0;
     };
     struct SpriteEntry {
         std::uint32_t generation = 0;
@@ -229,9 +244,17 @@ struct GatherCache {
         Vec3 position{0};
         float scale = 1;  // the largest of the object's world scales, unsigned
     };
+    // What the gather read last of a style source, per group of its keys.
+    struct SourceSeen {
+        static constexpr std::uint64_t kUnseen = ~std::uint64_t{0};
+        std::vector<std::uint64_t> changes;  // the source's count, or kUnseen
+        std::vector<std::uint8_t> changed;   // this gather: 1 where the count moved
+    };
     std::uint64_t world = 0;  // World::id() of the world the entries describe
     std::uint64_t transformChanges = 0;
     std::vector<LineEntry> lines;
+    std::vector<std::uint8_t> lineFlags;  // the shown bits of each line slot's flags
+    std::vector<SourceSeen> sources;      // by source id
     std::vector<SpriteEntry> sprites;
 };
 

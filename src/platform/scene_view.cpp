@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <limits>
 
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
@@ -139,7 +141,8 @@ class InPlaceWriter {
 };
 
 // Brings the cache up to date with the world: drops the entries of the objects whose transform
-// or layer changed since the last gather, or every entry when the world cannot say which.
+// or layer changed since the last gather and marks their lines changed, or drops every entry
+// when the world cannot say which.
 void catchUp(World& world, GatherCache& cache) {
     const std::uint64_t now = world.transformChangeCount();
     if (cache.world != world.id()) {
@@ -149,15 +152,18 @@ void catchUp(World& world, GatherCache& cache) {
     } else if (cache.transformChanges != now) {
         const ComponentType lineType = componentType<LineRenderer>();
         const ComponentType spriteType = componentType<SpriteRenderer>();
+        ComponentPool<LineRenderer>& lines = world.pool<LineRenderer>();
         const bool told =
             world.forEachTransformChangeSince(cache.transformChanges, [&](std::uint32_t object) {
                 const World::Record* r = world.record(world.refOf(object));
                 if (!r) return;
                 for (const World::Record::Entry& e : r->components) {
-                    if (e.type == lineType && e.slot < cache.lines.size())
+                    if (e.type == lineType && e.slot < cache.lines.size()) {
                         cache.lines[e.slot].generation = 0;
-                    else if (e.type == spriteType && e.slot < cache.sprites.size())
+                        lines.hotBlock(e.slot).mark(e.slot & (kComponentBlockSize - 1));
+                    } else if (e.type == spriteType && e.slot < cache.sprites.size()) {
                         cache.sprites[e.slot].generation = 0;
+                    }
                 }
             });
         if (!told) {
@@ -202,65 +208,177 @@ void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& ba
     out.finish();
 }
 
-void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& batch) {
-    ComponentPool<LineRenderer>& pool = world.pool<LineRenderer>();
-    const std::uint32_t slots = pool.capacity();
-    if (cache.lines.size() < slots) cache.lines.resize(slots);
-    InPlaceWriter<LineItem> out(batch);
-    constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
-    // Lines go in runs: first every shown line of the run asks its style source, then the run's
-    // items are written. A source writes the look it gives in small pieces, and reading it back
-    // at once would wait on every line for those writes to land; a run later they have.
+constexpr LineStyle kNoStyle{Rgba8{0, 0, 0, 0}, Rgba8{0, 0, 0, 0}, 0, 0};
+constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
+
+// The span of a batch written this frame.
+struct Written {
+    std::size_t first = std::numeric_limits<std::size_t>::max(), end = 0;
+    void add(std::size_t at) {
+        first = std::min(first, at);
+        end = std::max(end, at + 1);
+    }
+};
+
+// Marks the lines whose shown flags moved since the last gather (destroyed, deactivated,
+// disabled, or back). The flags are a byte per slot: eight are compared at once.
+void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std::uint32_t known) {
+    constexpr std::uint64_t kMask = 0x0101010101010101ull * kShown;
+    const std::uint8_t* flags = pool.flagData();
+    std::uint8_t* seen = cache.lineFlags.data();
+    const auto markByte = [&](std::uint32_t slot) {
+        const std::uint8_t now = flags[slot] & kShown;
+        if (now == seen[slot]) return;
+        seen[slot] = now;
+        pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
+    };
+    std::uint32_t slot = 0;
+    for (; slot + 8 <= known; slot += 8) {
+        std::uint64_t f, s;
+        std::memcpy(&f, flags + slot, 8);
+        std::memcpy(&s, seen + slot, 8);
+        if (((f & kMask) ^ s) == 0) continue;
+        for (std::uint32_t k = slot; k < slot + 8; ++k)
+            markByte(k);
+    }
+    for (; slot < known; ++slot)
+        markByte(slot);
+}
+
+// Reads one line again, whole: its entry and its item.
+void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& cache,
+                  RenderBatch<LineItem>& batch, std::uint32_t slot, Written& written) {
+    GatherCache::LineEntry& e = cache.lines[slot];
+    const std::uint8_t flags = pool.flags(slot);
+    cache.lineFlags[slot] = flags & kShown;
+    const LineRenderer* l = (flags & kShown) == kShown ? pool.item(slot) : nullptr;
+    if (!l || !l->lineEnabled()) {
+        e.source = 0;
+        if (overwrite(batch.items[slot], Vec3(0), Vec3(0), kNoStyle, kNoLayer)) written.add(slot);
+        return;
+    }
+    // The layer is all a line in world space needs of its object.
+    if (e.generation != pool.generation(slot)) {
+        e.generation = pool.generation(slot);
+        e.layer = world.record(l->gameObject())->layer;
+    }
+    Vec3 a = l->points()[0], b = l->points()[1];
+    // Lines in an object's space are few (gizmo axes): they follow its transform, read again
+    // whenever the world says it changed, rather than keep a matrix per line.
+    if (!l->useWorldSpace()) {
+        const Mat4 m = l->gameObject().localToWorld();
+        a = Vec3(m * Vec4(a, 1));
+        b = Vec3(m * Vec4(b, 1));
+    }
+    LineStyle st = l->ownStyle();
+    const LineStyleSource* source = l->source();
+    e.source = source ? l->styleSource() : 0;
+    e.sourced = l->sourced();
+    e.key = l->styleKey();
+    if (source) {
+        LineStyle given = st;
+        source->lineStyle(e.key, given);
+        st = LineRenderer::styleWith(st, given, e.sourced);
+    }
+    if (overwrite(batch.items[slot], a, b, st, e.layer)) written.add(slot);
+}
+
+// Reads what each source says changed: true when any group of any source did.
+bool readSourceChanges(GatherCache& cache) {
+    const auto& table = detail::lineStyleSources;
+    bool any = false;
+    for (std::size_t id = 1; id < table.size() && table[id]; ++id) {
+        if (cache.sources.size() <= id) cache.sources.resize(id + 1);
+        GatherCache::SourceSeen& seen = cache.sources[id];
+        const std::uint32_t groups = table[id]->styleGroupCount();
+        if (seen.changes.size() < groups) {
+            seen.changes.resize(groups, GatherCache::SourceSeen::kUnseen);
+            seen.changed.resize(groups);
+        }
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            const std::uint64_t now = table[id]->styleChanges(g);
+            seen.changed[g] = now != seen.changes[g];
+            any |= seen.changed[g] != 0;
+            seen.changes[g] = now;
+        }
+    }
+    return any;
+}
+
+// Asks the sources again for the drawn lines whose group of keys changed, and writes the parts
+// of the look they give. Only the cache's entries are read, not the lines.
+void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineItem>& batch, Written& written) {
+    const std::uint32_t slots = static_cast<std::uint32_t>(cache.lines.size());
+    const GatherCache::LineEntry* entries = cache.lines.data();
+    LineItem* items = batch.items.data();
+    // Lines go in runs: first every line of the run asks its source, then the run's items are
+    // written. A source writes the look it gives in small pieces, and reading it back at once
+    // would wait on every line for those writes to land; a run later they have.
     constexpr std::uint32_t kRun = 64;
-    // A run lies inside one storage block, where the pool's elements are contiguous.
-    static_assert(kComponentBlockSize % kRun == 0);
     std::uint32_t runSlots[kRun];
     LineStyle given[kRun];
     for (std::uint32_t base = 0; base < slots; base += kRun) {
         const std::uint32_t runEnd = std::min(slots, base + kRun);
-        const LineRenderer* const run = pool.item(base);
-        // The next run's lines, and the records of those the cache does not know, are asked for
-        // while this one is worked through.
-        if (runEnd < slots) {
-            const LineRenderer* const next = pool.item(runEnd);
-            const std::uint32_t nextEnd = std::min(slots, runEnd + kRun);
-            for (std::uint32_t slot = runEnd; slot < nextEnd; ++slot) {
-                __builtin_prefetch(next + (slot - runEnd));
-                if ((pool.flags(slot) & kSlotLive) &&
-                    cache.lines[slot].generation != pool.generation(slot))
-                    world.prefetchHead(next[slot - runEnd].gameObject());
-            }
-        }
         std::uint32_t n = 0;
         for (std::uint32_t slot = base; slot < runEnd; ++slot) {
-            if ((pool.flags(slot) & kShown) != kShown) continue;
-            const LineRenderer& l = run[slot - base];
-            if (!l.lineEnabled) continue;
-            given[n] = l.ownStyle();
-            if (const LineStyleSource* source = l.source()) source->lineStyle(l.styleKey, given[n]);
+            const GatherCache::LineEntry& e = entries[slot];
+            if (!e.source) continue;
+            const GatherCache::SourceSeen& seen = cache.sources[e.source];
+            const std::uint32_t group = e.key >> kLineStyleGroupBits;
+            if (group >= seen.changed.size() || !seen.changed[group]) continue;
+            const LineItem& item = items[slot];
+            given[n] = {item.colorA, item.colorB, item.widthA, item.widthB};
+            lineStyleSource(e.source)->lineStyle(e.key, given[n]);
             runSlots[n++] = slot;
         }
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint32_t slot = runSlots[k];
-            const LineRenderer& l = run[slot - base];
-            // The layer is all a line in world space needs of its object.
-            GatherCache::LineEntry& e = cache.lines[slot];
-            if (e.generation != pool.generation(slot)) {
-                e.generation = pool.generation(slot);
-                e.layer = world.record(l.gameObject())->layer;
-            }
-            Vec3 a = l.points[0], b = l.points[1];
-            // Lines in an object's space are few (gizmo axes): they follow its transform anew
-            // each frame rather than keep a matrix per line.
-            if (!l.useWorldSpace) {
-                const Mat4 m = l.gameObject().localToWorld();
-                a = Vec3(m * Vec4(a, 1));
-                b = Vec3(m * Vec4(b, 1));
-            }
-            out.put(a, b, l.styleWith(given[k]), e.layer);
+            LineItem& item = items[slot];
+            const LineStyle was{item.colorA, item.colorB, item.widthA, item.widthB};
+            const LineStyle st = LineRenderer::styleWith(was, given[k], entries[slot].sourced);
+            if (overwrite(item, item.a, item.b, st, item.layer)) written.add(slot);
         }
     }
-    out.finish();
+}
+
+void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& batch) {
+    ComponentPool<LineRenderer>& pool = world.pool<LineRenderer>();
+    const std::uint32_t slots = pool.capacity();
+    // Slots the cache did not describe (new ones, or all after a reset) are read whole.
+    const std::uint32_t known = static_cast<std::uint32_t>(cache.lines.size());
+    if (known == 0) cache.sources.clear();
+    cache.lines.resize(slots);
+    cache.lineFlags.resize(slots);
+    const bool resized = batch.items.size() != slots;
+    if (resized) batch.items.resize(slots);
+    Written written;
+
+    markFlagChanges(pool, cache, std::min(known, slots));
+    const bool sourcesChanged = readSourceChanges(cache);
+    for (std::uint32_t slot = known; slot < slots; ++slot)
+        pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
+
+    // Lines marked changed since the last gather, block by block.
+    for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
+        LineRenderer::HotBlock& block = pool.hotBlock(base);
+        if (!block.anyChanged) continue;
+        block.anyChanged = false;
+        for (std::uint32_t w = 0; w < LineRenderer::HotBlock::kWords; ++w) {
+            std::uint64_t bits = block.changed[w];
+            block.changed[w] = 0;
+            while (bits) {
+                const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
+                bits &= bits - 1;
+                if (slot < slots) regatherLine(world, pool, cache, batch, slot, written);
+            }
+        }
+    }
+    if (sourcesChanged) regatherSourcedLooks(cache, batch, written);
+
+    if (resized)
+        batch.markAllChanged();
+    else if (written.first < written.end)
+        batch.markChanged(written.first, written.end - written.first);
 }
 
 }  // namespace
@@ -282,10 +400,11 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
         list.cameras.begin(), list.cameras.end(),
         [](const RenderCamera& a, const RenderCamera& b) { return a.depth < b.depth; });
 
-    // Sprites and lines are read every frame, as their colours change nearly every physics step
-    // in a running network (responding neurons, synapse pulses). What they need of their objects
-    // (place, scale, layer) rarely changes: it is kept between frames and read again only for
-    // the objects the world says changed.
+    // Sprites are read every frame, as their colours change nearly every physics step in a
+    // running network (responding neurons). Lines are read only when they, their flags, their
+    // object's transform or their style source changed. What either needs of its object (place,
+    // scale, layer) rarely changes: it is kept between frames and read again only for the
+    // objects the world says changed.
     catchUp(world, list.gather);
     gatherSprites(world, list.gather, list.sprites);
     gatherLines(world, list.gather, list.lines);

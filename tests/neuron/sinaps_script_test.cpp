@@ -129,15 +129,15 @@ TEST_F(Synapse, StartUpDrawsFromSourceToTargetOnce) {
     NeironScript& target = neuron(0, {}, Vec3(4, 5, 6));
     SinapsScript& linked = link(source, target.gameObject(), 0, 0);
     SinapsScript& loose = link(source, {}, 0, 0);
-    loose.get<LineRenderer>()->points[1] = Vec3(9);
+    loose.get<LineRenderer>()->setPoint(1, Vec3(9));
     step();
-    EXPECT_EQ(linked.get<LineRenderer>()->points[0], Vec3(1, 2, 3));
-    EXPECT_EQ(linked.get<LineRenderer>()->points[1], Vec3(4, 5, 6));
-    EXPECT_EQ(loose.get<LineRenderer>()->points[0], Vec3(1, 2, 3));
-    EXPECT_EQ(loose.get<LineRenderer>()->points[1], Vec3(9)) << "left as it was";
+    EXPECT_EQ(linked.get<LineRenderer>()->points()[0], Vec3(1, 2, 3));
+    EXPECT_EQ(linked.get<LineRenderer>()->points()[1], Vec3(4, 5, 6));
+    EXPECT_EQ(loose.get<LineRenderer>()->points()[0], Vec3(1, 2, 3));
+    EXPECT_EQ(loose.get<LineRenderer>()->points()[1], Vec3(9)) << "left as it was";
     loose.NeironTarget = target.gameObject();
     step();
-    EXPECT_EQ(loose.get<LineRenderer>()->points[1], Vec3(9));
+    EXPECT_EQ(loose.get<LineRenderer>()->points()[1], Vec3(9));
 }
 
 TEST_F(Synapse, ClonedSynapseAnimatesItsOwnLine) {
