@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "neuron_fixture.hpp"
+#include "platform/scene_view.hpp"
 
 namespace nw::test {
 namespace {
@@ -98,6 +101,65 @@ TEST_F(Synapse, PulseFollowsItsCourseFromRest) {
         at = p.step;
         expectPulse(s, p);
     }
+}
+
+// The render list keeps the lines' looks between frames and asks the pulse again only where it
+// says a look moved: the line drawn must follow the pulse through its whole course, and once
+// the pulse rests, the frames must change nothing.
+TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(3, 0, 0));
+    SinapsScript& s = link(source, target.gameObject(), 0, 0);
+    // A neighbour in the same block of the pulse that stays at rest.
+    SinapsScript& quiet = link(target, source.gameObject(), 0, 0);
+    step();
+    for (SinapsScript* at : {&s, &quiet}) {
+        at->BStart(222);
+        at->BEnd(222);
+        at->Up(false);
+        at->BA(109);
+        at->BH(0.2f);
+    }
+    RenderList list;
+    UploadedState gpu;
+    const auto frame = [&] {
+        collectRenderList(w, list, 1280, 720);
+        const UploadPlan plan = list.lines.planUpload(gpu);
+        gpu = list.lines.uploadedNow();
+        list.clearChanges();
+        RenderList fresh;
+        collectRenderList(w, fresh, 1280, 720);
+        EXPECT_TRUE(std::equal(list.lines.items.begin(), list.lines.items.end(),
+                               fresh.lines.items.begin(), fresh.lines.items.end(),
+                               [](const LineItem& x, const LineItem& y) {
+                                   return std::memcmp(&x, &y, sizeof x) == 0;
+                               }))
+            << "at " << w.physicsStepCount();
+        return plan;
+    };
+    frame();
+    const std::uint32_t slot = s.get<LineRenderer>()->key().slot;
+    const auto drawn = [&]() -> const LineItem& { return list.lines.items[slot]; };
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "at rest";
+
+    source.ExcitationTransfer();
+    int changedFrames = 0;
+    for (int i = 0; i < 450; ++i) {
+        step();
+        changedFrames += frame().kind != UploadPlan::Kind::None;
+        const LineStyle st = s.get<LineRenderer>()->style();
+        ASSERT_EQ(drawn().colorA, st.startColor) << "step " << i;
+        ASSERT_EQ(drawn().colorB, st.endColor) << "step " << i;
+        ASSERT_EQ(drawn().widthA, st.startWidth) << "step " << i;
+    }
+    EXPECT_GT(changedFrames, 400) << "the pulse changes the line nearly every step";
+    step();
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "the pulse ended";
+
+    // A pulse state written from outside the step (a document read) shows as well.
+    s.BStart(50);
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::Range);
+    EXPECT_EQ(drawn().colorA.b, 50);
 }
 
 TEST_F(Synapse, NewSynapseRisesAtBothEndsAndARepeatedTransmissionKeepsTheTargetRamp) {
