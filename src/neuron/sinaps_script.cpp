@@ -36,11 +36,18 @@ inline Rgba8 pulseColor(std::uint8_t blue, std::uint8_t alpha) {
 class PulseLineStyle final : public LineStyleSource {
   public:
     void lineStyle(std::uint32_t slot, LineStyle& style) const override {
-        const SinapsScript::HotBlock& h = world().pool<SinapsScript>().hotBlock(slot);
-        const std::uint32_t i = slot & (kComponentBlockSize - 1);
-        style.startColor = pulseColor(h.BStart[i], h.BA[i]);
-        style.endColor = pulseColor(h.BEnd[i], h.BA[i]);
-        style.startWidth = style.endWidth = kWidths.width[h.width[i]];
+        lineStyles(&slot, 1, &style);
+    }
+    void lineStyles(const std::uint32_t* slots, std::uint32_t count,
+                    LineStyle* styles) const override {
+        ComponentPool<SinapsScript>& pool = world().pool<SinapsScript>();
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const SinapsScript::HotBlock& h = pool.hotBlock(slots[k]);
+            const std::uint32_t i = slots[k] & (kComponentBlockSize - 1);
+            styles[k].startColor = pulseColor(h.BStart[i], h.BA[i]);
+            styles[k].endColor = pulseColor(h.BEnd[i], h.BA[i]);
+            styles[k].startWidth = styles[k].endWidth = kWidths.width[h.width[i]];
+        }
     }
     std::uint32_t styleGroupCount() const override {
         return (world().pool<SinapsScript>().capacity() + kComponentBlockSize - 1) /

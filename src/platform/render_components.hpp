@@ -45,6 +45,12 @@ class LineStyleSource {
   public:
     // Overwrites the colours and/or widths of `style` for the line registered under `key`.
     virtual void lineStyle(std::uint32_t key, LineStyle& style) const = 0;
+    // lineStyle() for `count` keys at once, which a source with many lines does in one pass.
+    virtual void lineStyles(const std::uint32_t* keys, std::uint32_t count,
+                            LineStyle* styles) const {
+        for (std::uint32_t k = 0; k < count; ++k)
+            lineStyle(keys[k], styles[k]);
+    }
     // Groups of keys the source has now; a key in a group past these has no look yet, and the
     // group counts as changed when it appears.
     virtual std::uint32_t styleGroupCount() const = 0;

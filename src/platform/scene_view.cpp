@@ -86,6 +86,19 @@ std::uint32_t differs(const Vec3& a, const Vec3& b) {
     return true;
 }
 
+// The look alone, for a line whose place and layer are known not to have moved.
+[[gnu::always_inline]] inline bool overwriteLook(LineItem& old, const LineStyle& st) {
+    const std::uint32_t diff =
+        (bitsOf(old.colorA) ^ bitsOf(st.startColor)) | (bitsOf(old.colorB) ^ bitsOf(st.endColor)) |
+        (bitsOf(old.widthA) ^ bitsOf(st.startWidth)) | (bitsOf(old.widthB) ^ bitsOf(st.endWidth));
+    if (diff == 0) return false;
+    old.colorA = st.startColor;
+    old.colorB = st.endColor;
+    old.widthA = st.startWidth;
+    old.widthB = st.endWidth;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool overwrite(SpriteItem& old, const Vec3& position, float size,
                                              Rgba8 color, std::uint32_t layer) {
     const std::uint32_t diff = differs(old.position, position) | (bitsOf(old.size) ^ bitsOf(size)) |
@@ -315,7 +328,8 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineItem>& batch, Writ
     // written. A source writes the look it gives in small pieces, and reading it back at once
     // would wait on every line for those writes to land; a run later they have.
     constexpr std::uint32_t kRun = 64;
-    std::uint32_t runSlots[kRun];
+    std::uint32_t runSlots[kRun], runKeys[kRun];
+    std::uint8_t runSources[kRun];
     LineStyle given[kRun];
     for (std::uint32_t base = 0; base < slots; base += kRun) {
         const std::uint32_t runEnd = std::min(slots, base + kRun);
@@ -328,15 +342,24 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineItem>& batch, Writ
             if (group >= seen.changed.size() || !seen.changed[group]) continue;
             const LineItem& item = items[slot];
             given[n] = {item.colorA, item.colorB, item.widthA, item.widthB};
-            lineStyleSource(e.source)->lineStyle(e.key, given[n]);
+            runKeys[n] = e.key;
+            runSources[n] = e.source;
             runSlots[n++] = slot;
+        }
+        // Each source is asked for a stretch of its lines at once.
+        for (std::uint32_t k = 0; k < n;) {
+            std::uint32_t end = k + 1;
+            while (end < n && runSources[end] == runSources[k])
+                ++end;
+            lineStyleSource(runSources[k])->lineStyles(runKeys + k, end - k, given + k);
+            k = end;
         }
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint32_t slot = runSlots[k];
             LineItem& item = items[slot];
             const LineStyle was{item.colorA, item.colorB, item.widthA, item.widthB};
             const LineStyle st = LineRenderer::styleWith(was, given[k], entries[slot].sourced);
-            if (overwrite(item, item.a, item.b, st, item.layer)) written.add(slot);
+            if (overwriteLook(item, st)) written.add(slot);
         }
     }
 }
