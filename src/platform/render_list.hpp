@@ -6,7 +6,7 @@
 // revision moved, and only the changed range when the owner said which items changed. Volumes and
 // labels have no buffers of their own and are read every frame. The item structs are the exact
 // layout of the GPU instance buffers, so a changed batch goes to the GPU as one copy, with no
-// repacking on the CPU (1,000,000 lines are 44 MB).
+// repacking on the CPU (1,000,000 lines are 28 MB, and their looks 16 MB more).
 
 #include <algorithm>
 #include <atomic>
@@ -69,16 +69,23 @@ struct SpriteItem {
     SpriteShape shape = SpriteShape::Round;
 };
 
-// A segment drawn as a camera-facing quad whose colour and width run from end a to end b.
-// 44 bytes, the layout of the line instance buffer.
+// A segment drawn as a camera-facing quad from end a to end b. 28 bytes, the layout of the line
+// instance buffer.
 struct LineItem {
     Vec3 a{0};
     Vec3 b{0};
+    std::uint32_t layer = 0;
+};
+
+// The colour and width of a line, running from end a to end b. 16 bytes, the layout of the line
+// look buffer, which sits beside the lines' own: in a running network every synapse's look
+// changes in every step while its place does not, and a frame then rewrites and uploads only
+// these.
+struct LineLook {
     Rgba8 colorA;
     Rgba8 colorB;
     float widthA = 0.1f;  // world units
     float widthB = 0.1f;
-    std::uint32_t layer = 0;
 };
 
 enum class VolumeShape : std::uint8_t {
@@ -262,7 +269,8 @@ struct RenderList {
     std::vector<RenderCamera> cameras;
     RenderBatch<SpriteItem> sprites;
     RenderBatch<LineItem> lines;
-    RenderBatch<MeshItem> meshes;  // a change mark re-uploads those meshes' vertices and indices
+    RenderBatch<LineLook> lineLooks;  // lineLooks.items[i] is how lines.items[i] looks
+    RenderBatch<MeshItem> meshes;     // a change mark re-uploads those meshes' vertices and indices
     std::vector<VolumeItem> volumes;
     std::vector<LabelItem> labels;
     GatherCache gather;
@@ -270,6 +278,7 @@ struct RenderList {
     void clearChanges() {
         sprites.clearChanges();
         lines.clearChanges();
+        lineLooks.clearChanges();
         meshes.clearChanges();
     }
 };

@@ -70,24 +70,16 @@ std::uint32_t differs(const Vec3& a, const Vec3& b) {
 // bits (-0 and 0) is simply written again. The fields are written one by one from registers, as
 // building the item whole on the stack first and copying it stalls on every line.
 [[gnu::always_inline]] inline bool overwrite(LineItem& old, const Vec3& a, const Vec3& b,
-                                             const LineStyle& st, std::uint32_t layer) {
-    const std::uint32_t diff =
-        differs(old.a, a) | differs(old.b, b) | (bitsOf(old.colorA) ^ bitsOf(st.startColor)) |
-        (bitsOf(old.colorB) ^ bitsOf(st.endColor)) | (bitsOf(old.widthA) ^ bitsOf(st.startWidth)) |
-        (bitsOf(old.widthB) ^ bitsOf(st.endWidth)) | (old.layer ^ layer);
+                                             std::uint32_t layer) {
+    const std::uint32_t diff = differs(old.a, a) | differs(old.b, b) | (old.layer ^ layer);
     if (diff == 0) return false;
     old.a = a;
     old.b = b;
-    old.colorA = st.startColor;
-    old.colorB = st.endColor;
-    old.widthA = st.startWidth;
-    old.widthB = st.endWidth;
     old.layer = layer;
     return true;
 }
 
-// The look alone, for a line whose place and layer are known not to have moved.
-[[gnu::always_inline]] inline bool overwriteLook(LineItem& old, const LineStyle& st) {
+[[gnu::always_inline]] inline bool overwrite(LineLook& old, const LineStyle& st) {
     const std::uint32_t diff =
         (bitsOf(old.colorA) ^ bitsOf(st.startColor)) | (bitsOf(old.colorB) ^ bitsOf(st.endColor)) |
         (bitsOf(old.widthA) ^ bitsOf(st.startWidth)) | (bitsOf(old.widthB) ^ bitsOf(st.endWidth));
@@ -258,16 +250,29 @@ void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std:
         markByte(slot);
 }
 
-// Reads one line again, whole: its entry and its item.
-void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& cache,
-                  RenderBatch<LineItem>& batch, std::uint32_t slot, Written& written) {
+// The lines and their looks, and what was written of each this frame.
+struct LineOut {
+    RenderBatch<LineItem>& places;
+    RenderBatch<LineLook>& looks;
+    Written placesWritten, looksWritten;
+
+    void put(std::uint32_t slot, const Vec3& a, const Vec3& b, std::uint32_t layer,
+             const LineStyle& st) {
+        if (overwrite(places.items[slot], a, b, layer)) placesWritten.add(slot);
+        if (overwrite(looks.items[slot], st)) looksWritten.add(slot);
+    }
+};
+
+// Reads one line again, whole: its entry, its place and its look.
+void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& cache, LineOut& out,
+                  std::uint32_t slot) {
     GatherCache::LineEntry& e = cache.lines[slot];
     const std::uint8_t flags = pool.flags(slot);
     cache.lineFlags[slot] = flags & kShown;
     const LineRenderer* l = (flags & kShown) == kShown ? pool.item(slot) : nullptr;
     if (!l || !l->lineEnabled()) {
         e.source = 0;
-        if (overwrite(batch.items[slot], Vec3(0), Vec3(0), kNoStyle, kNoLayer)) written.add(slot);
+        out.put(slot, Vec3(0), Vec3(0), kNoLayer, kNoStyle);
         return;
     }
     // The layer is all a line in world space needs of its object.
@@ -293,7 +298,7 @@ void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& 
         source->lineStyle(e.key, given);
         st = LineRenderer::styleWith(st, given, e.sourced);
     }
-    if (overwrite(batch.items[slot], a, b, st, e.layer)) written.add(slot);
+    out.put(slot, a, b, e.layer, st);
 }
 
 // Reads what each source says changed: true when any group of any source did.
@@ -320,10 +325,10 @@ bool readSourceChanges(GatherCache& cache) {
 
 // Asks the sources again for the drawn lines whose group of keys changed, and writes the parts
 // of the look they give. Only the cache's entries are read, not the lines.
-void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineItem>& batch, Written& written) {
+void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Written& written) {
     const std::uint32_t slots = static_cast<std::uint32_t>(cache.lines.size());
     const GatherCache::LineEntry* entries = cache.lines.data();
-    LineItem* items = batch.items.data();
+    LineLook* items = looks.items.data();
     // Lines go in runs: first every line of the run asks its source, then the run's items are
     // written. A source writes the look it gives in small pieces, and reading it back at once
     // would wait on every line for those writes to land; a run later they have.
@@ -340,7 +345,7 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineItem>& batch, Writ
             const GatherCache::SourceSeen& seen = cache.sources[e.source];
             const std::uint32_t group = e.key >> kLineStyleGroupBits;
             if (group >= seen.changed.size() || !seen.changed[group]) continue;
-            const LineItem& item = items[slot];
+            const LineLook& item = items[slot];
             given[n] = {item.colorA, item.colorB, item.widthA, item.widthB};
             runKeys[n] = e.key;
             runSources[n] = e.source;
@@ -356,15 +361,16 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineItem>& batch, Writ
         }
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint32_t slot = runSlots[k];
-            LineItem& item = items[slot];
+            LineLook& item = items[slot];
             const LineStyle was{item.colorA, item.colorB, item.widthA, item.widthB};
             const LineStyle st = LineRenderer::styleWith(was, given[k], entries[slot].sourced);
-            if (overwriteLook(item, st)) written.add(slot);
+            if (overwrite(item, st)) written.add(slot);
         }
     }
 }
 
-void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& batch) {
+void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places,
+                 RenderBatch<LineLook>& looks) {
     ComponentPool<LineRenderer>& pool = world.pool<LineRenderer>();
     const std::uint32_t slots = pool.capacity();
     // Slots the cache did not describe (new ones, or all after a reset) are read whole.
@@ -372,9 +378,12 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& batch)
     if (known == 0) cache.sources.clear();
     cache.lines.resize(slots);
     cache.lineFlags.resize(slots);
-    const bool resized = batch.items.size() != slots;
-    if (resized) batch.items.resize(slots);
-    Written written;
+    const bool resized = places.items.size() != slots || looks.items.size() != slots;
+    if (resized) {
+        places.items.resize(slots);
+        looks.items.resize(slots);
+    }
+    LineOut out{places, looks, {}, {}};
 
     markFlagChanges(pool, cache, std::min(known, slots));
     const bool sourcesChanged = readSourceChanges(cache);
@@ -392,16 +401,20 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& batch)
             while (bits) {
                 const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
                 bits &= bits - 1;
-                if (slot < slots) regatherLine(world, pool, cache, batch, slot, written);
+                if (slot < slots) regatherLine(world, pool, cache, out, slot);
             }
         }
     }
-    if (sourcesChanged) regatherSourcedLooks(cache, batch, written);
+    if (sourcesChanged) regatherSourcedLooks(cache, looks, out.looksWritten);
 
-    if (resized)
-        batch.markAllChanged();
-    else if (written.first < written.end)
-        batch.markChanged(written.first, written.end - written.first);
+    const auto tell = [&](auto& batch, const Written& written) {
+        if (resized)
+            batch.markAllChanged();
+        else if (written.first < written.end)
+            batch.markChanged(written.first, written.end - written.first);
+    };
+    tell(places, out.placesWritten);
+    tell(looks, out.looksWritten);
 }
 
 }  // namespace
@@ -430,7 +443,7 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
     // objects the world says changed.
     catchUp(world, list.gather);
     gatherSprites(world, list.gather, list.sprites);
-    gatherLines(world, list.gather, list.lines);
+    gatherLines(world, list.gather, list.lines, list.lineLooks);
 
     list.volumes.clear();
     world.pool<MeshRenderer>().forEachEnabled([&](MeshRenderer& m) {

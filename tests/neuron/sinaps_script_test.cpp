@@ -121,25 +121,31 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
         at->BH(0.2f);
     }
     RenderList list;
-    UploadedState gpu;
+    UploadedState gpu, places;
     const auto frame = [&] {
         collectRenderList(w, list, 1280, 720);
-        const UploadPlan plan = list.lines.planUpload(gpu);
-        gpu = list.lines.uploadedNow();
+        // The places never move here: the looks tell what changed.
+        EXPECT_EQ(list.lines.planUpload(places).kind,
+                  places.batch == 0 ? UploadPlan::Kind::All : UploadPlan::Kind::None);
+        places = list.lines.uploadedNow();
+        const UploadPlan plan = list.lineLooks.planUpload(gpu);
+        gpu = list.lineLooks.uploadedNow();
         list.clearChanges();
         RenderList fresh;
         collectRenderList(w, fresh, 1280, 720);
+        const auto bitwise = [](const auto& x, const auto& y) {
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        };
         EXPECT_TRUE(std::equal(list.lines.items.begin(), list.lines.items.end(),
-                               fresh.lines.items.begin(), fresh.lines.items.end(),
-                               [](const LineItem& x, const LineItem& y) {
-                                   return std::memcmp(&x, &y, sizeof x) == 0;
-                               }))
+                               fresh.lines.items.begin(), fresh.lines.items.end(), bitwise) &&
+                    std::equal(list.lineLooks.items.begin(), list.lineLooks.items.end(),
+                               fresh.lineLooks.items.begin(), fresh.lineLooks.items.end(), bitwise))
             << "at " << w.physicsStepCount();
         return plan;
     };
     frame();
     const std::uint32_t slot = s.get<LineRenderer>()->key().slot;
-    const auto drawn = [&]() -> const LineItem& { return list.lines.items[slot]; };
+    const auto drawn = [&]() -> const LineLook& { return list.lineLooks.items[slot]; };
     EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "at rest";
 
     source.ExcitationTransfer();

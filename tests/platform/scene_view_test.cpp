@@ -54,9 +54,9 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     EXPECT_EQ(list.lines.items[1].layer, kNoLayer) << "a line not shown keeps its place unseen";
 }
 
-// Lines are gathered over the last frame's in place, one item per line slot: the renderer, holding
-// what it uploaded after each frame, must be told exactly the span that moved, and everything
-// when the slots grow.
+// Lines are gathered over the last frame's in place, one item and one look per line slot: the
+// renderer, holding what it uploaded of each after each frame, must be told exactly the span
+// that moved, and everything when the slots grow.
 TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     World w;
     w.makeCurrent();
@@ -67,48 +67,59 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
         lines.push_back(&l);
     }
     RenderList list;
-    UploadedState gpu;
+    UploadedState places, looks;
+    using Kind = UploadPlan::Kind;
+    // The plans for the places and for the looks.
+    using Plans = std::pair<UploadPlan, UploadPlan>;
     const auto frame = [&] {
         collectRenderList(w, list, 1280, 720);
-        const UploadPlan plan = list.lines.planUpload(gpu);
-        gpu = list.lines.uploadedNow();
+        const Plans plans{list.lines.planUpload(places), list.lineLooks.planUpload(looks)};
+        places = list.lines.uploadedNow();
+        looks = list.lineLooks.uploadedNow();
         list.clearChanges();
-        return plan;
+        return plans;
     };
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "nothing moved";
+    const UploadPlan none{};
+    const auto range = [](std::size_t first, std::size_t count) {
+        return UploadPlan{Kind::Range, first, count};
+    };
+    const UploadPlan all{Kind::All, 0, 6};
+    EXPECT_EQ(frame(), Plans(all, all));
+    EXPECT_EQ(frame(), Plans(none, none)) << "nothing moved";
 
     lines[2]->setColors({1, 2, 3, 4}, lines[2]->endColor());
     lines[4]->setWidths(lines[4]->startWidth(), 0.5f);
-    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 2, 3}));
-    EXPECT_EQ(list.lines.items[2].colorA, (Rgba8{1, 2, 3, 4}));
-    EXPECT_FLOAT_EQ(list.lines.items[4].widthB, 0.5f);
+    EXPECT_EQ(frame(), Plans(none, range(2, 3)));
+    EXPECT_EQ(list.lineLooks.items[2].colorA, (Rgba8{1, 2, 3, 4}));
+    EXPECT_FLOAT_EQ(list.lineLooks.items[4].widthB, 0.5f);
 
     lines[1]->gameObject().setLayer(7);  // the layer lives on the object
-    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 1, 1}));
+    EXPECT_EQ(frame(), Plans(range(1, 1), none));
     EXPECT_EQ(list.lines.items[1].layer, 7u);
 
     lines[3]->setLineEnabled(false);
-    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 3, 1}));
+    EXPECT_EQ(frame(), Plans(range(3, 1), range(3, 1)));
     ASSERT_EQ(list.lines.items.size(), 6u);
     EXPECT_EQ(list.lines.items[3].layer, kNoLayer);
     EXPECT_EQ(list.lines.items[4].a.x, 4) << "the lines after it stay where they were";
 
     lines[5]->gameObject().setActive(false);
-    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 5, 1}));
+    EXPECT_EQ(frame(), Plans(range(5, 1), range(5, 1)));
     EXPECT_EQ(list.lines.items[5].layer, kNoLayer);
 
     lines[3]->setLineEnabled(true);
     lines[5]->gameObject().setActive(true);
-    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 3, 3}));
+    EXPECT_EQ(frame(), Plans(range(3, 3), range(3, 3)));
     EXPECT_EQ(list.lines.items[3].a.x, 3);
     EXPECT_EQ(list.lines.items[5].a.x, 5);
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::None);
+    EXPECT_EQ(frame(), Plans(none, none));
 
     w.create("Another").add<LineRenderer>();
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
+    const UploadPlan grown{Kind::All, 0, 7};
+    EXPECT_EQ(frame(), Plans(grown, grown));
     EXPECT_EQ(list.lines.items.size(), 7u);
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::None);
+    EXPECT_EQ(list.lineLooks.items.size(), 7u);
+    EXPECT_EQ(frame(), Plans(none, none));
 }
 
 // What the gather keeps between frames must never show through: after any edit, the list it
@@ -181,11 +192,13 @@ struct Scene {
             return x.position == y.position && x.size == y.size && x.color == y.color &&
                    x.layer == y.layer && x.shape == y.shape;
         };
-        const auto sameLine = [](const LineItem& x, const LineItem& y) {
+        const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
         return std::equal(a.lines.items.begin(), a.lines.items.end(), b.lines.items.begin(),
-                          b.lines.items.end(), sameLine) &&
+                          b.lines.items.end(), bitwise) &&
+               std::equal(a.lineLooks.items.begin(), a.lineLooks.items.end(),
+                          b.lineLooks.items.begin(), b.lineLooks.items.end(), bitwise) &&
                std::equal(a.sprites.items.begin(), a.sprites.items.end(), b.sprites.items.begin(),
                           b.sprites.items.end(), sameSprite);
     }
