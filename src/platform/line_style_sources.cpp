@@ -20,7 +20,9 @@ std::uint8_t lineStyleSourceId(const LineStyleSource& source) {
 
 void LineRenderer::markChanged() const {
     const std::uint32_t slot = key().slot;
-    world().pool<LineRenderer>().hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
+    ComponentPool<LineRenderer>& pool = world().pool<LineRenderer>();
+    // A line of a world that is not the current one has no place to be marked in.
+    if (slot < pool.capacity()) pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
 }
 
 }  // namespace nw

@@ -80,11 +80,14 @@ inline const LineStyleSource* lineStyleSource(std::uint8_t id) {
 struct LineRenderer : Component {
     enum Sourced : std::uint8_t { kSourcedColors = 1, kSourcedWidths = 2 };
 
-    // One bit per slot of a storage block: set by every change, taken off by the gather.
+    // One bit per slot of a storage block: set by every change, taken off by the gather. The
+    // gather that took them off last is named, so that another one (a second list of the same
+    // world) knows it missed them.
     struct HotBlock {
         static constexpr std::uint32_t kWords = kComponentBlockSize / 64;
         std::uint64_t changed[kWords] = {};
         bool anyChanged = false;
+        std::uint64_t takenBy = 0;
         void mark(std::uint32_t index) {
             changed[index >> 6] |= std::uint64_t{1} << (index & 63);
             anyChanged = true;

@@ -257,6 +257,18 @@ struct GatherCache {
         std::vector<std::uint64_t> changes;  // the source's count, or kUnseen
         std::vector<std::uint8_t> changed;   // this gather: 1 where the count moved
     };
+    // Names this cache among all the program ever made, for the marks it takes off the lines'
+    // pool (see LineRenderer::HotBlock). A copy is a cache of its own: it did not take them.
+    struct Id {
+        std::uint64_t value = nextRenderBatchId();
+        Id() = default;
+        Id(const Id&) : value(nextRenderBatchId()) {}
+        Id& operator=(const Id&) {
+            value = nextRenderBatchId();
+            return *this;
+        }
+    };
+    Id id;
     std::uint64_t world = 0;  // World::id() of the world the entries describe
     std::uint64_t transformChanges = 0;
     std::vector<LineEntry> lines;

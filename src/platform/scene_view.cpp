@@ -319,6 +319,8 @@ bool readSourceChanges(GatherCache& cache) {
             any |= seen.changed[g] != 0;
             seen.changes[g] = now;
         }
+        // Groups the source no longer has are not asked for.
+        std::fill(seen.changed.begin() + groups, seen.changed.end(), std::uint8_t{0});
     }
     return any;
 }
@@ -334,21 +336,29 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Writ
     // would wait on every line for those writes to land; a run later they have.
     constexpr std::uint32_t kRun = 64;
     std::uint32_t runSlots[kRun], runKeys[kRun];
-    std::uint8_t runSources[kRun];
+    std::uint8_t runSources[kRun], runSourced[kRun];
     LineStyle given[kRun];
+    // Per source id, its groups' change marks: none for id 0, a line without a source.
+    const std::uint8_t* changedOf[256];
+    std::uint32_t groupsOf[256];
+    const std::size_t ids = cache.sources.size();
+    for (std::size_t id = 0; id < 256; ++id) {
+        const bool known = id > 0 && id < ids;
+        changedOf[id] = known ? cache.sources[id].changed.data() : nullptr;
+        groupsOf[id] = known ? static_cast<std::uint32_t>(cache.sources[id].changed.size()) : 0;
+    }
     for (std::uint32_t base = 0; base < slots; base += kRun) {
         const std::uint32_t runEnd = std::min(slots, base + kRun);
         std::uint32_t n = 0;
         for (std::uint32_t slot = base; slot < runEnd; ++slot) {
             const GatherCache::LineEntry& e = entries[slot];
-            if (!e.source) continue;
-            const GatherCache::SourceSeen& seen = cache.sources[e.source];
             const std::uint32_t group = e.key >> kLineStyleGroupBits;
-            if (group >= seen.changed.size() || !seen.changed[group]) continue;
+            if (group >= groupsOf[e.source] || !changedOf[e.source][group]) continue;
             const LineLook& item = items[slot];
             given[n] = {item.colorA, item.colorB, item.widthA, item.widthB};
             runKeys[n] = e.key;
             runSources[n] = e.source;
+            runSourced[n] = e.sourced;
             runSlots[n++] = slot;
         }
         // Each source is asked for a stretch of its lines at once.
@@ -363,7 +373,7 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Writ
             const std::uint32_t slot = runSlots[k];
             LineLook& item = items[slot];
             const LineStyle was{item.colorA, item.colorB, item.widthA, item.widthB};
-            const LineStyle st = LineRenderer::styleWith(was, given[k], entries[slot].sourced);
+            const LineStyle st = LineRenderer::styleWith(was, given[k], runSourced[k]);
             if (overwrite(item, st)) written.add(slot);
         }
     }
@@ -390,9 +400,15 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
     for (std::uint32_t slot = known; slot < slots; ++slot)
         pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
 
-    // Lines marked changed since the last gather, block by block.
+    // Lines marked changed since the last gather, block by block; every line of a block whose
+    // marks another gather took.
     for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
         LineRenderer::HotBlock& block = pool.hotBlock(base);
+        if (block.takenBy != cache.id.value) {
+            block.takenBy = cache.id.value;
+            std::fill(std::begin(block.changed), std::end(block.changed), ~std::uint64_t{0});
+            block.anyChanged = true;
+        }
         if (!block.anyChanged) continue;
         block.anyChanged = false;
         for (std::uint32_t w = 0; w < LineRenderer::HotBlock::kWords; ++w) {

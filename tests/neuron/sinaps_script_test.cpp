@@ -131,17 +131,20 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
         const UploadPlan plan = list.lineLooks.planUpload(gpu);
         gpu = list.lineLooks.uploadedNow();
         list.clearChanges();
+        return plan;
+    };
+    // A gather from nothing reads every line: the list kept between frames must match it. (It
+    // also takes the lines' change marks, after which the kept list reads every line once.)
+    const auto matchesFresh = [&] {
         RenderList fresh;
         collectRenderList(w, fresh, 1280, 720);
         const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
-        EXPECT_TRUE(std::equal(list.lines.items.begin(), list.lines.items.end(),
-                               fresh.lines.items.begin(), fresh.lines.items.end(), bitwise) &&
-                    std::equal(list.lineLooks.items.begin(), list.lineLooks.items.end(),
-                               fresh.lineLooks.items.begin(), fresh.lineLooks.items.end(), bitwise))
-            << "at " << w.physicsStepCount();
-        return plan;
+        return std::equal(list.lines.items.begin(), list.lines.items.end(),
+                          fresh.lines.items.begin(), fresh.lines.items.end(), bitwise) &&
+               std::equal(list.lineLooks.items.begin(), list.lineLooks.items.end(),
+                          fresh.lineLooks.items.begin(), fresh.lineLooks.items.end(), bitwise);
     };
     frame();
     const std::uint32_t slot = s.get<LineRenderer>()->key().slot;
@@ -159,6 +162,7 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
         ASSERT_EQ(drawn().widthA, st.startWidth) << "step " << i;
     }
     EXPECT_GT(changedFrames, 400) << "the pulse changes the line nearly every step";
+    EXPECT_TRUE(matchesFresh());
     step();
     EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "the pulse ended";
 
@@ -166,6 +170,7 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
     s.BStart(50);
     EXPECT_EQ(frame().kind, UploadPlan::Kind::Range);
     EXPECT_EQ(drawn().colorA.b, 50);
+    EXPECT_TRUE(matchesFresh());
 }
 
 TEST_F(Synapse, NewSynapseRisesAtBothEndsAndARepeatedTransmissionKeepsTheTargetRamp) {

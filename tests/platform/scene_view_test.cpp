@@ -307,6 +307,22 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
     }
 }
 
+// The lines say they changed by a mark that a gather takes off: a second list of the same world
+// that took it must not leave the first one without it.
+TEST(SceneView, AnEditShowsInEachListOfTheWorld) {
+    gather::Scene s;
+    RenderList other;
+    collectRenderList(s.w, other, 1280, 720);
+    s.line->setPoint(1, Vec3(9, 9, 9));
+    collectRenderList(s.w, other, 1280, 720);
+    ASSERT_EQ(other.lines.items[s.line->key().slot].b, Vec3(9, 9, 9));
+    s.expectEditShown("a line moved, its mark taken by another list");
+    RenderList copy = s.list;
+    s.line->setPoint(0, Vec3(7, 7, 7));
+    collectRenderList(s.w, copy, 1280, 720);
+    s.expectEditShown("a line moved, its mark taken by a copy of the list");
+}
+
 // The list outlives worlds (a new one is made at the address of the old): what the gather kept of
 // the old must not be taken for the new one's.
 TEST(SceneView, AListGatheredFromAnotherWorldShowsTheNewOne) {
