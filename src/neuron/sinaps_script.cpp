@@ -44,9 +44,12 @@ class PulseLineStyle final : public LineStyleSource {
         for (std::uint32_t k = 0; k < count; ++k) {
             const SinapsScript::HotBlock& h = pool.hotBlock(slots[k]);
             const std::uint32_t i = slots[k] & (kComponentBlockSize - 1);
-            styles[k].startColor = pulseColor(h.BStart[i], h.BA[i]);
-            styles[k].endColor = pulseColor(h.BEnd[i], h.BA[i]);
-            styles[k].startWidth = styles[k].endWidth = kWidths.width[h.width[i]];
+            // The whole look in one store, for the same reason as pulseColor's.
+            const std::uint32_t width = std::bit_cast<std::uint32_t>(kWidths.width[h.width[i]]);
+            const std::uint32_t look[4] = {
+                std::bit_cast<std::uint32_t>(pulseColor(h.BStart[i], h.BA[i])),
+                std::bit_cast<std::uint32_t>(pulseColor(h.BEnd[i], h.BA[i])), width, width};
+            std::memcpy(&styles[k], look, sizeof look);
         }
     }
     std::uint32_t styleGroupCount() const override {
@@ -60,6 +63,8 @@ class PulseLineStyle final : public LineStyleSource {
 static_assert(kLineStyleGroupSize == kComponentBlockSize, "a group of keys is a hot block");
 static_assert(sizeof(Rgba8) == 4 && offsetof(Rgba8, r) == 0 && offsetof(Rgba8, a) == 3 &&
               std::endian::native == std::endian::little);
+static_assert(sizeof(LineStyle) == 16 && offsetof(LineStyle, endColor) == 4 &&
+              offsetof(LineStyle, startWidth) == 8 && offsetof(LineStyle, endWidth) == 12);
 
 const PulseLineStyle kPulseLineStyle;
 
