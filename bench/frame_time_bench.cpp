@@ -142,6 +142,22 @@ void BM_GatherLargeNetworkStill(benchmark::State& state) {
 }
 BENCHMARK(BM_GatherLargeNetworkStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The gather into a list that knows nothing yet, as after a scene load, or after more objects
+// moved at once than the world remembers: every line and its object are read.
+void BM_GatherLargeNetworkFromNothing(benchmark::State& state) {
+    bench::Network& net = largeNetwork();
+    for (int i = 0; i < 10; ++i)
+        net.frame();
+    RenderList list;
+    for (auto _ : state) {
+        collectRenderList(net.world, list, kW, kH);
+        state.PauseTiming();
+        list = RenderList{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GatherLargeNetworkFromNothing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 }  // namespace nw
 
