@@ -74,9 +74,9 @@ inline const LineStyleSource* lineStyleSource(std::uint8_t id) {
 
 // A segment between two points with a colour and a width at each end.
 //
-// What it draws is reached through setters, and every setter marks the line changed in a bit
-// array beside the pool: the gather then reads again only the lines marked since the frame
-// before, instead of a million lines that nearly all look as they did.
+// What it draws is reached through setters, and every setter that changes it marks the line in
+// a bit array beside the pool: the gather then reads again only the lines marked since the
+// frame before, instead of a million lines that nearly all look as they did.
 struct LineRenderer : Component {
     enum Sourced : std::uint8_t { kSourcedColors = 1, kSourcedWidths = 2 };
 
@@ -131,12 +131,16 @@ struct LineRenderer : Component {
     // is done.
     std::uint8_t sourced() const { return static_cast<std::uint8_t>(bits_ & kSourcedBits); }
     void setSourced(std::uint8_t sourced) {
-        bits_ = static_cast<std::uint8_t>((bits_ & ~kSourcedBits) | (sourced & kSourcedBits));
+        const auto bits =
+            static_cast<std::uint8_t>((bits_ & ~kSourcedBits) | (sourced & kSourcedBits));
+        if (bits == bits_) return;
+        bits_ = bits;
         markChanged();
     }
     std::uint8_t styleSource() const { return styleSource_; }
     std::uint32_t styleKey() const { return styleKey_; }
     void setStyleSource(std::uint8_t source, std::uint32_t key) {
+        if (source == styleSource_ && key == styleKey_) return;
         styleSource_ = source;
         styleKey_ = key;
         markChanged();
@@ -178,9 +182,12 @@ struct LineRenderer : Component {
     static constexpr std::uint8_t kSourcedBits = kSourcedColors | kSourcedWidths;
     static constexpr std::uint8_t kEnabled = 4, kWorldSpace = 8;
 
+    // The flags are compared first: a script that sets them every step changes nothing then.
     void setBit(std::uint8_t bit, bool on) {
-        bits_ =
+        const auto bits =
             on ? static_cast<std::uint8_t>(bits_ | bit) : static_cast<std::uint8_t>(bits_ & ~bit);
+        if (bits == bits_) return;
+        bits_ = bits;
         markChanged();
     }
     // Marks the line in the current world, where the engine keeps every component a caller can
