@@ -226,11 +226,11 @@ class RenderBatch {
 // What the scene's gather keeps from one frame to the next, so that a frame in which little
 // changed costs little. The renderer never reads it.
 //
-// Lines: the batch holds one item per slot of the line pool, a line not shown as an item on no
-// layer, so that a line shown or hidden moves no other. Per slot the cache keeps what the item
-// was made from besides the line itself: the layer of its object (valid while the slot's
-// generation is the one it was read at and the world has not changed that object's transform or
-// layer since), the slot's shown flags, and the style source and key of a drawn line with a
+// Lines: the lines and their looks hold one item per slot of the line pool, a line not shown as
+// an item on no layer, so that a line shown or hidden moves no other. Per slot the cache keeps
+// what the item was made from besides the line itself: the layer of its object (valid while the
+// slot's generation is the one it was read at and the world has not changed that object's transform
+// or layer since), the slot's shown flags, and the style source and key of a drawn line with a
 // source, so that a source's change is drawn without reading the line. A line is read again when
 // it says it changed, when its flags or its object's transform moved, or when its source's group
 // of keys changed.
