@@ -98,9 +98,9 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         list.clearChanges();
         net.world.endFrame();
     }
-    // What the renderer would copy of the lines each frame.
-    UploadedState gpu = list.lines.uploadedNow();
-    std::size_t uploaded = 0;
+    // What the renderer would copy of the lines and of their looks each frame.
+    UploadedState gpu = list.lines.uploadedNow(), gpuLooks = list.lineLooks.uploadedNow();
+    std::size_t uploaded = 0, uploadedLooks = 0;
     for (auto _ : state) {
         state.PauseTiming();
         net.stimulate();
@@ -111,6 +111,9 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         const UploadPlan plan = list.lines.planUpload(gpu);
         uploaded += plan.kind == UploadPlan::Kind::None ? 0 : plan.count;
         gpu = list.lines.uploadedNow();
+        const UploadPlan looks = list.lineLooks.planUpload(gpuLooks);
+        uploadedLooks += looks.kind == UploadPlan::Kind::None ? 0 : looks.count;
+        gpuLooks = list.lineLooks.uploadedNow();
         list.clearChanges();
         net.world.endFrame();
         state.ResumeTiming();
@@ -118,6 +121,8 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(list.lines.items.size());
     state.counters["uploaded"] =
         benchmark::Counter(static_cast<double>(uploaded), benchmark::Counter::kAvgIterations);
+    state.counters["uploadedLooks"] =
+        benchmark::Counter(static_cast<double>(uploadedLooks), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GatherLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -136,6 +141,22 @@ void BM_GatherLargeNetworkStill(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(list.lines.items.size());
 }
 BENCHMARK(BM_GatherLargeNetworkStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The gather into a list that knows nothing yet, as after a scene load, or after more objects
+// moved at once than the world remembers: every line and its object are read.
+void BM_GatherLargeNetworkFromNothing(benchmark::State& state) {
+    bench::Network& net = largeNetwork();
+    for (int i = 0; i < 10; ++i)
+        net.frame();
+    RenderList list;
+    for (auto _ : state) {
+        collectRenderList(net.world, list, kW, kH);
+        state.PauseTiming();
+        list = RenderList{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GatherLargeNetworkFromNothing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace nw

@@ -37,12 +37,14 @@ struct Session {
         options.gui = false;
         if (!window.open(options, error) || !renderer.init(error)) return;
         list.lines.items.resize(kLines);
+        list.lineLooks.items.resize(kLines);
         for (std::size_t i = 0; i < kLines; ++i) {
             const float f = static_cast<float>(i);
-            list.lines.items[i] = {{f, 0, 0}, {f, 1, 0}, {}, {}, 0.1f, 0.1f, 0};
+            list.lines.items[i] = {{f, 0, 0}, {f, 1, 0}, 0};
         }
         list.sprites.items.resize(kSprites);
         list.lines.markAllChanged();
+        list.lineLooks.markAllChanged();
         list.sprites.markAllChanged();
         renderer.render(list, 64, 64);
         list.clearChanges();
@@ -77,8 +79,8 @@ void BM_RenderChangedRange(benchmark::State& state) {
     std::size_t at = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < lines; ++i)
-            s.list.lines.items[at + i].colorA.r ^= 1;
-        s.list.lines.markChanged(at, lines);
+            s.list.lineLooks.items[at + i].colorA.r ^= 1;
+        s.list.lineLooks.markChanged(at, lines);
         s.list.sprites.markChanged(at / 10, sprites);
         s.renderer.render(s.list, 64, 64);
         s.list.clearChanges();
@@ -86,7 +88,7 @@ void BM_RenderChangedRange(benchmark::State& state) {
     }
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations()) *
-        static_cast<std::int64_t>(lines * sizeof(nw::LineItem) + sprites * sizeof(nw::SpriteItem)));
+        static_cast<std::int64_t>(lines * sizeof(nw::LineLook) + sprites * sizeof(nw::SpriteItem)));
 }
 BENCHMARK(BM_RenderChangedRange)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 
@@ -95,12 +97,14 @@ void BM_RenderEverythingChanged(benchmark::State& state) {
     Session& s = session();
     for (auto _ : state) {
         s.list.lines.markAllChanged();
+        s.list.lineLooks.markAllChanged();
         s.list.sprites.markAllChanged();
         s.renderer.render(s.list, 64, 64);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(kLines * sizeof(nw::LineItem) +
-                                                      kSprites * sizeof(nw::SpriteItem)));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) *
+        static_cast<std::int64_t>(kLines * (sizeof(nw::LineItem) + sizeof(nw::LineLook)) +
+                                  kSprites * sizeof(nw::SpriteItem)));
 }
 BENCHMARK(BM_RenderEverythingChanged)->Unit(benchmark::kMillisecond);
 

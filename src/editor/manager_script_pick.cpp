@@ -107,7 +107,7 @@ void ManagerScript::SelektorLetterOut(ObjectRef element) {
 void ManagerScript::SelektNeironOn(ObjectRef neuron) {
     NeironScript* n = neuron.get<NeironScript>();
     if (!n) return;
-    if (LineRenderer* trend = neuron.get<LineRenderer>()) trend->lineEnabled = true;
+    if (LineRenderer* trend = neuron.get<LineRenderer>()) trend->setLineEnabled(true);
     if (ManagerArea* area = get<ManagerArea>()) area->BlokVisible = false;
     selGridInt = n->TypeIndexNeiron();
     if (SelP) {
@@ -128,15 +128,13 @@ void ManagerScript::SelektNeironOff(ObjectRef neuron) {
             SinapsScript* sinaps = s.get<SinapsScript>();
             if (!sinaps) continue;
             if (LineRenderer* line = s.get<LineRenderer>()) {
-                line->startColor = kLineDeselected;
-                line->endColor = kLineDeselected;
-                line->startWidth = 0.2f;
-                line->endWidth = 0.2f;
+                line->setColors(kLineDeselected, kLineDeselected);
+                line->setWidths(0.2f, 0.2f);
             }
             sinaps->showPulse();
             if (sinaps->NeironTarget) sinaps->NeironTarget.setTag(tagNeiron());
         }
-        if (LineRenderer* trend = neuron.get<LineRenderer>()) trend->lineEnabled = false;
+        if (LineRenderer* trend = neuron.get<LineRenderer>()) trend->setLineEnabled(false);
     }
     if (SelP) SelP.setActive(false);
     AddSinapsBool = false;
@@ -238,15 +236,13 @@ void ManagerScript::highlightSinapses() {
         // kind changed to one without a colour while selected gets the pulse's colours back.
         if (sinaps->TypeSinaps >= 0 && sinaps->TypeSinaps < 3) {
             const Rgba8 c = kKindColor[static_cast<std::size_t>(sinaps->TypeSinaps)];
-            line->startColor = c;
-            line->endColor = c;
-            line->sourced &= static_cast<std::uint8_t>(~LineRenderer::kSourcedColors);
-        } else if (line->styleSource != 0) {
-            line->sourced |= LineRenderer::kSourcedColors;
+            line->setColors(c, c);
+            line->setSourced(line->sourced() & ~LineRenderer::kSourcedColors);
+        } else if (line->styleSource() != 0) {
+            line->setSourced(line->sourced() | LineRenderer::kSourcedColors);
         }
-        line->startWidth = 0.3f;
-        line->endWidth = 0.4f;
-        line->sourced &= static_cast<std::uint8_t>(~LineRenderer::kSourcedWidths);
+        line->setWidths(0.3f, 0.4f);
+        line->setSourced(line->sourced() & ~LineRenderer::kSourcedWidths);
     }
 }
 

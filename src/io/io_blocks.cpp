@@ -30,12 +30,10 @@ ObjectRef makeLabel(ObjectRef parent, std::string_view name, Vec3 localPosition,
 
 LineRenderer& addLinkLine(ObjectRef o, Rgba8 color, float width) {
     LineRenderer& line = o.add<LineRenderer>();
-    line.useWorldSpace = true;
-    line.points = {o.position(), o.position()};
-    line.startColor = color;
-    line.endColor = color;
-    line.startWidth = width;
-    line.endWidth = width;
+    line.setUseWorldSpace(true);
+    line.setPoints(o.position(), o.position());
+    line.setColors(color, color);
+    line.setWidths(width, width);
     return line;
 }
 

@@ -9,16 +9,14 @@ void resetLinkEnds(ObjectRef element, ObjectRef target) {
     if (!line) return;
     const Vec3 from = element.position();
     // The ends are world positions, whatever the scene set the line to.
-    line->useWorldSpace = true;
-    line->points[0] = from;
-    line->points[1] = target ? target.position() : from;
+    line->setUseWorldSpace(true);
+    line->setPoints(from, target ? target.position() : from);
 }
 
 void paintLinkLine(ObjectRef element, Rgba8 color) {
     LineRenderer* line = element.get<LineRenderer>();
     if (!line) return;
-    line->startColor = color;
-    line->endColor = color;
+    line->setColors(color, color);
 }
 
 }  // namespace nw

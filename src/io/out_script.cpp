@@ -27,10 +27,8 @@ void OutScript::EnableLetter(bool lit) {
     const float width = lit ? io_look::kLetterLitWidth : io_look::kLetterUnlitWidth;
     if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->color = spriteColor;
     if (LineRenderer* line = get<LineRenderer>()) {
-        line->startColor = lineColor;
-        line->endColor = lineColor;
-        line->startWidth = width;
-        line->endWidth = width;
+        line->setColors(lineColor, lineColor);
+        line->setWidths(width, width);
     }
     if (lit && NeironTarget) NeironTarget.send(kActiveNeiron);
 }

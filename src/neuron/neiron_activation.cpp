@@ -92,7 +92,7 @@ void NeironScript::TypeIndexNeiron(int value) {
 void NeironScript::ActionN(bool value) {
     _ActionN = value;
     if (!Area) return;
-    if (LineRenderer* trend = trendLine()) trend->lineEnabled = value;
+    if (LineRenderer* trend = trendLine()) trend->setLineEnabled(value);
     AreaScript* area = areaScript();
     if (!area) return;
     if (value)

@@ -143,8 +143,8 @@ void NeironScript::Compass() {
 
     // 10. The trend line, shown while the neuron is active.
     if (LineRenderer* line = get<LineRenderer>()) {
-        line->points[0] = P;
-        line->points[1] = P + kTrendLineLength * VectorTrend;
+        line->setPoint(0, P);
+        line->setPoint(1, P + kTrendLineLength * VectorTrend);
     }
 
     // 11.-12. Something new opens the focus and raises plasticity; the familiar narrows it.
@@ -260,7 +260,7 @@ void NeironScript::NewNeiron() {
     n->noveltyVector = Vec3(0);
     if (LineRenderer* line = n->get<LineRenderer>()) {
         const Vec3 at = grown.position();
-        line->points = {at, at};
+        line->setPoints(at, at);
     }
 
     grown.send(kStopNeiron);

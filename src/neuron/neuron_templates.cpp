@@ -63,8 +63,7 @@ NeuronTemplates createNeuronTemplates() {
     sinaps.TypeSinaps = 0;
     sinaps.Force = 0;
     LineRenderer& sinapsLine = t.sinaps.add<LineRenderer>();
-    sinapsLine.startWidth = sinaps.BH();
-    sinapsLine.endWidth = sinaps.BH();
+    sinapsLine.setWidths(sinaps.BH(), sinaps.BH());
 
     t.neiron = w.createTemplate("Neiron");
     t.neiron.setTag("Neiron");
@@ -74,11 +73,9 @@ NeuronTemplates createNeuronTemplates() {
     // is close; from afar the renderer keeps every disc a few pixels wide.
     sprite.size = 1.8f;
     LineRenderer& trend = t.neiron.add<LineRenderer>();
-    trend.lineEnabled = false;
-    trend.startColor = Rgba8{255, 0, 0, 255};
-    trend.endColor = Rgba8{255, 0, 0, 0};
-    trend.startWidth = 0.6f;
-    trend.endWidth = 0.1f;
+    trend.setLineEnabled(false);
+    trend.setColors(Rgba8{255, 0, 0, 255}, Rgba8{255, 0, 0, 0});
+    trend.setWidths(0.6f, 0.1f);
     Collider& collider = t.neiron.add<Collider>();
     collider.shape = Collider::Shape::Sphere;
     collider.radius = 0.5f;

@@ -36,15 +36,35 @@ inline Rgba8 pulseColor(std::uint8_t blue, std::uint8_t alpha) {
 class PulseLineStyle final : public LineStyleSource {
   public:
     void lineStyle(std::uint32_t slot, LineStyle& style) const override {
-        const SinapsScript::HotBlock& h = world().pool<SinapsScript>().hotBlock(slot);
-        const std::uint32_t i = slot & (kComponentBlockSize - 1);
-        style.startColor = pulseColor(h.BStart[i], h.BA[i]);
-        style.endColor = pulseColor(h.BEnd[i], h.BA[i]);
-        style.startWidth = style.endWidth = kWidths.width[h.width[i]];
+        lineStyles(&slot, 1, &style);
+    }
+    void lineStyles(const std::uint32_t* slots, std::uint32_t count,
+                    LineStyle* styles) const override {
+        ComponentPool<SinapsScript>& pool = world().pool<SinapsScript>();
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const SinapsScript::HotBlock& h = pool.hotBlock(slots[k]);
+            const std::uint32_t i = slots[k] & (kComponentBlockSize - 1);
+            // The whole look in one store, for the same reason as pulseColor's.
+            const std::uint32_t width = std::bit_cast<std::uint32_t>(kWidths.width[h.width[i]]);
+            const std::uint32_t look[4] = {
+                std::bit_cast<std::uint32_t>(pulseColor(h.BStart[i], h.BA[i])),
+                std::bit_cast<std::uint32_t>(pulseColor(h.BEnd[i], h.BA[i])), width, width};
+            std::memcpy(&styles[k], look, sizeof look);
+        }
+    }
+    std::uint32_t styleGroupCount() const override {
+        return (world().pool<SinapsScript>().capacity() + kComponentBlockSize - 1) /
+               kComponentBlockSize;
+    }
+    std::uint32_t styleChanges(std::uint32_t group) const override {
+        return world().pool<SinapsScript>().hotBlock(group * kComponentBlockSize).lookChanges;
     }
 };
+static_assert(kLineStyleGroupSize == kComponentBlockSize, "a group of keys is a hot block");
 static_assert(sizeof(Rgba8) == 4 && offsetof(Rgba8, r) == 0 && offsetof(Rgba8, a) == 3 &&
               std::endian::native == std::endian::little);
+static_assert(sizeof(LineStyle) == 16 && offsetof(LineStyle, endColor) == 4 &&
+              offsetof(LineStyle, startWidth) == 8 && offsetof(LineStyle, endWidth) == 12);
 
 const PulseLineStyle kPulseLineStyle;
 
@@ -72,7 +92,8 @@ inline Lanes pick(Lanes m, Lanes a, Lanes b) {
     return (a & m) | (b & ~m);
 }
 
-inline void pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at, const std::uint8_t* flags) {
+// Returns the lanes whose look changed.
+inline Lanes pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at, const std::uint8_t* flags) {
     constexpr std::uint8_t kRunnable = kSlotRunnable;
     const Lanes run = lanes((load(flags) & kRunnable) == kRunnable);
     const Lanes bs0 = load(h.BStart + at), be0 = load(h.BEnd + at), ba0 = load(h.BA + at);
@@ -104,12 +125,14 @@ inline void pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at, const std::u
     store(h.BA + at, pick(run, nba, ba0));
     store(h.width + at, pick(run, nbh, bh0));
     store(h.bits + at, pick(run, nbits, bits0));
+    return run & ((nbs ^ bs0) | (nbe ^ be0) | (nba ^ ba0) | (nbh ^ bh0));
 }
 
 }  // namespace
 
 void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript* copyFrom) {
     hot_ = &block;
+    ++block.lookChanges;
     if (copyFrom) {
         const HotBlock& from = copyFrom->hot();
         const std::uint32_t j = copyFrom->index();
@@ -132,6 +155,7 @@ void SinapsScript::BH(float value) {
     hot().width[index()] = static_cast<std::uint8_t>(hundredths < 0     ? 0
                                                      : hundredths > 255 ? 255
                                                                         : hundredths);
+    ++hot().lookChanges;
 }
 
 void SinapsScript::physicsStepBlock(HotBlock& block, const PoolBase& pool, std::uint32_t first,
@@ -139,30 +163,33 @@ void SinapsScript::physicsStepBlock(HotBlock& block, const PoolBase& pool, std::
     // The pulse creates nothing, so the flags stay where they are for the whole block.
     const std::uint8_t* flags = pool.flagData() + first;
     std::uint32_t at = 0;
+    Lanes changed = {};
     for (; at + 16 <= count; at += 16)
-        pulseLanes(block, at, flags + at);
+        changed |= pulseLanes(block, at, flags + at);
     if (at < count) {
         // The last lanes of a pool that does not fill its block: lanes past the end are idle.
         std::uint8_t tail[16] = {};
         std::memcpy(tail, flags + at, count - at);
-        pulseLanes(block, at, tail);
+        changed |= pulseLanes(block, at, tail);
     }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &changed, sizeof halves);
+    if (halves[0] | halves[1]) ++block.lookChanges;
 }
 
 void SinapsScript::start() {
     line_ = get<LineRenderer>();
     if (!line_) return;
-    line_->points[0] = gameObject().position();
-    if (NeironTarget) line_->points[1] = NeironTarget.position();
+    line_->setPoint(0, gameObject().position());
+    if (NeironTarget) line_->setPoint(1, NeironTarget.position());
     showPulse();
 }
 
 void SinapsScript::showPulse() {
     if (!line_) return;
     static const std::uint8_t source = lineStyleSourceId(kPulseLineStyle);
-    line_->styleSource = source;
-    line_->styleKey = key().slot;
-    line_->sourced = LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths;
+    line_->setStyleSource(source, key().slot);
+    line_->setSourced(LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths);
 }
 
 }  // namespace nw

@@ -26,19 +26,31 @@ struct SinapsScript : Component {
         std::uint8_t BA[N];
         std::uint8_t bits[N];   // kUp | kGoAction
         std::uint8_t width[N];  // BH in hundredths
+        // Moves whenever a line look in the block may have changed, so that the gather asks
+        // again only for the blocks that did.
+        std::uint32_t lookChanges = 0;
     };
     static constexpr std::uint8_t kUp = 1, kGoAction = 2;
 
     bool GoAction() const { return hot().bits[index()] & kGoAction; }
     void GoAction(bool value) { setBit(kGoAction, value); }
     std::uint8_t BStart() const { return hot().BStart[index()]; }
-    void BStart(std::uint8_t value) { hot().BStart[index()] = value; }
+    void BStart(std::uint8_t value) {
+        hot().BStart[index()] = value;
+        ++hot().lookChanges;
+    }
     std::uint8_t BEnd() const { return hot().BEnd[index()]; }
-    void BEnd(std::uint8_t value) { hot().BEnd[index()] = value; }
+    void BEnd(std::uint8_t value) {
+        hot().BEnd[index()] = value;
+        ++hot().lookChanges;
+    }
     bool Up() const { return hot().bits[index()] & kUp; }
     void Up(bool value) { setBit(kUp, value); }
     std::uint8_t BA() const { return hot().BA[index()]; }
-    void BA(std::uint8_t value) { hot().BA[index()] = value; }
+    void BA(std::uint8_t value) {
+        hot().BA[index()] = value;
+        ++hot().lookChanges;
+    }
     // The line width: the pulse only ever sets 0.6, 0.4 and 0.2, kept to the hundredth.
     float BH() const { return static_cast<float>(hot().width[index()]) / 100.0f; }
     void BH(float value);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/component_pool.hpp"
 #include "platform/math_types.hpp"
 
 namespace nw {
@@ -31,10 +32,29 @@ struct LineStyle {
 // Something that keeps the look of many lines in its own compact state, because it changes that
 // look every physics step (a synapse's pulse): writing it into every line instead would double
 // the memory such a step walks through.
+//
+// The scene's gather keeps what it drew from one frame to the next and asks a source again only
+// for the keys whose look may have changed. Keys come in groups of kLineStyleGroupSize (key
+// >> kLineStyleGroupBits); each group has a count that the source moves whenever a look in the
+// group may have changed (a count that wraps around to the value last read is taken as no
+// change: it takes four billion changes between two frames).
+inline constexpr std::uint32_t kLineStyleGroupBits = 12;
+inline constexpr std::uint32_t kLineStyleGroupSize = 1u << kLineStyleGroupBits;
+
 class LineStyleSource {
   public:
     // Overwrites the colours and/or widths of `style` for the line registered under `key`.
     virtual void lineStyle(std::uint32_t key, LineStyle& style) const = 0;
+    // lineStyle() for `count` keys at once, which a source with many lines does in one pass.
+    virtual void lineStyles(const std::uint32_t* keys, std::uint32_t count,
+                            LineStyle* styles) const {
+        for (std::uint32_t k = 0; k < count; ++k)
+            lineStyle(keys[k], styles[k]);
+    }
+    // Groups of keys the source has now; a key in a group past these has no look yet, and the
+    // group counts as changed when it appears.
+    virtual std::uint32_t styleGroupCount() const = 0;
+    virtual std::uint32_t styleChanges(std::uint32_t group) const = 0;
 
   protected:
     ~LineStyleSource() = default;
@@ -53,52 +73,136 @@ inline const LineStyleSource* lineStyleSource(std::uint8_t id) {
 }
 
 // A segment between two points with a colour and a width at each end.
+//
+// What it draws is reached through setters, and every setter that changes it marks the line in
+// a bit array beside the pool: the gather then reads again only the lines marked since the
+// frame before, instead of a million lines that nearly all look as they did.
 struct LineRenderer : Component {
     enum Sourced : std::uint8_t { kSourcedColors = 1, kSourcedWidths = 2 };
 
-    std::array<Vec3, 2> points{Vec3(0), Vec3(0)};
-    Rgba8 startColor{255, 255, 255, 255};
-    Rgba8 endColor{255, 255, 255, 255};
-    float startWidth = 0.1f;
-    float endWidth = 0.1f;
-    bool lineEnabled = true;
-    bool useWorldSpace = true;  // false: points are in the object's local space
-    // What the source named by `styleSource` provides in place of the fields above (kSourced*
+    // One bit per slot of a storage block: set by every change, taken off by the gather. The
+    // gather that took them off last is named, so that another one (a second list of the same
+    // world) knows it missed them.
+    struct HotBlock {
+        static constexpr std::uint32_t kWords = kComponentBlockSize / 64;
+        std::uint64_t changed[kWords] = {};
+        bool anyChanged = false;
+        std::uint64_t takenBy = 0;
+        void mark(std::uint32_t index) {
+            changed[index >> 6] |= std::uint64_t{1} << (index & 63);
+            anyChanged = true;
+        }
+    };
+    void bindHot(HotBlock& block, std::uint32_t index, const LineRenderer*) { block.mark(index); }
+
+    const std::array<Vec3, 2>& points() const { return points_; }
+    void setPoints(const Vec3& start, const Vec3& end) {
+        points_ = {start, end};
+        markChanged();
+    }
+    void setPoint(int end, const Vec3& at) {
+        points_[static_cast<std::size_t>(end)] = at;
+        markChanged();
+    }
+
+    Rgba8 startColor() const { return startColor_; }
+    Rgba8 endColor() const { return endColor_; }
+    void setColors(Rgba8 start, Rgba8 end) {
+        startColor_ = start;
+        endColor_ = end;
+        markChanged();
+    }
+    float startWidth() const { return startWidth_; }
+    float endWidth() const { return endWidth_; }
+    void setWidths(float start, float end) {
+        startWidth_ = start;
+        endWidth_ = end;
+        markChanged();
+    }
+
+    bool lineEnabled() const { return bits_ & kEnabled; }
+    void setLineEnabled(bool on) { setBit(kEnabled, on); }
+    // false: points are in the object's local space
+    bool useWorldSpace() const { return bits_ & kWorldSpace; }
+    void setUseWorldSpace(bool on) { setBit(kWorldSpace, on); }
+
+    // What the source named by styleSource() provides in place of the line's own look (kSourced*
     // bits); a script that paints the line over takes the bits off and gives them back when it
     // is done.
-    std::uint8_t sourced = 0;
-    std::uint8_t styleSource = 0;
-    std::uint32_t styleKey = 0;
+    std::uint8_t sourced() const { return static_cast<std::uint8_t>(bits_ & kSourcedBits); }
+    void setSourced(std::uint8_t sourced) {
+        const auto bits =
+            static_cast<std::uint8_t>((bits_ & ~kSourcedBits) | (sourced & kSourcedBits));
+        if (bits == bits_) return;
+        bits_ = bits;
+        markChanged();
+    }
+    std::uint8_t styleSource() const { return styleSource_; }
+    std::uint32_t styleKey() const { return styleKey_; }
+    void setStyleSource(std::uint8_t source, std::uint32_t key) {
+        if (source == styleSource_ && key == styleKey_) return;
+        styleSource_ = source;
+        styleKey_ = key;
+        markChanged();
+    }
 
     // The look the renderer draws.
     LineStyle style() const {
         const LineStyleSource* from = source();
         if (!from) return ownStyle();
         LineStyle given = ownStyle();
-        from->lineStyle(styleKey, given);
+        from->lineStyle(styleKey_, given);
         return styleWith(given);
     }
 
     // style() in its steps, for a caller that asks many sources before it reads what they gave:
-    // the fields' own look; the source to ask (none when the line has none), which overwrites
+    // the line's own look; the source to ask (none when the line has none), which overwrites
     // a copy of the own look; and the look drawn, given what the source left in that copy (the
     // own look itself when there was no source).
-    LineStyle ownStyle() const { return {startColor, endColor, startWidth, endWidth}; }
+    LineStyle ownStyle() const { return {startColor_, endColor_, startWidth_, endWidth_}; }
     const LineStyleSource* source() const {
-        return sourced ? lineStyleSource(styleSource) : nullptr;
+        return sourced() ? lineStyleSource(styleSource_) : nullptr;
     }
     LineStyle styleWith(const LineStyle& given) const {
-        LineStyle s = ownStyle();
+        return styleWith(ownStyle(), given, sourced());
+    }
+    static LineStyle styleWith(LineStyle own, const LineStyle& given, std::uint8_t sourced) {
         if (sourced & kSourcedColors) {
-            s.startColor = given.startColor;
-            s.endColor = given.endColor;
+            own.startColor = given.startColor;
+            own.endColor = given.endColor;
         }
         if (sourced & kSourcedWidths) {
-            s.startWidth = given.startWidth;
-            s.endWidth = given.endWidth;
+            own.startWidth = given.startWidth;
+            own.endWidth = given.endWidth;
         }
-        return s;
+        return own;
     }
+
+  private:
+    static constexpr std::uint8_t kSourcedBits = kSourcedColors | kSourcedWidths;
+    static constexpr std::uint8_t kEnabled = 4, kWorldSpace = 8;
+
+    // The flags are compared first: a script that sets them every step changes nothing then.
+    void setBit(std::uint8_t bit, bool on) {
+        const auto bits =
+            on ? static_cast<std::uint8_t>(bits_ | bit) : static_cast<std::uint8_t>(bits_ & ~bit);
+        if (bits == bits_) return;
+        bits_ = bits;
+        markChanged();
+    }
+    // Marks the line in the current world, where the engine keeps every component a caller can
+    // reach.
+    void markChanged() const;
+
+    // The small fields first: they fit in the tail of the Component base.
+    std::uint8_t bits_ = kEnabled | kWorldSpace;
+    std::uint8_t styleSource_ = 0;
+    std::array<Vec3, 2> points_{Vec3(0), Vec3(0)};
+    Rgba8 startColor_{255, 255, 255, 255};
+    Rgba8 endColor_{255, 255, 255, 255};
+    float startWidth_ = 0.1f;
+    float endWidth_ = 0.1f;
+    std::uint32_t styleKey_ = 0;
 };
 
 // A text anchored at the object's position, drawn facing the screen.

@@ -6,7 +6,7 @@
 // revision moved, and only the changed range when the owner said which items changed. Volumes and
 // labels have no buffers of their own and are read every frame. The item structs are the exact
 // layout of the GPU instance buffers, so a changed batch goes to the GPU as one copy, with no
-// repacking on the CPU (1,000,000 lines are 44 MB).
+// repacking on the CPU (1,000,000 lines are 28 MB, and their looks 16 MB more).
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +23,8 @@ namespace nw {
 
 // Render layers are 0..31; an item is drawn by a camera whose layer mask has the item's bit set.
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+// An item on no layer is drawn by no camera: it keeps the place of something not shown.
+inline constexpr std::uint32_t kNoLayer = 32;
 inline constexpr std::uint32_t layerBit(std::uint32_t layer) {
     return layer < 32 ? (1u << layer) : 0u;
 }
@@ -67,16 +69,23 @@ struct SpriteItem {
     SpriteShape shape = SpriteShape::Round;
 };
 
-// A segment drawn as a camera-facing quad whose colour and width run from end a to end b.
-// 44 bytes, the layout of the line instance buffer.
+// A segment drawn as a camera-facing quad from end a to end b. 28 bytes, the layout of the line
+// instance buffer.
 struct LineItem {
     Vec3 a{0};
     Vec3 b{0};
+    std::uint32_t layer = 0;
+};
+
+// The colour and width of a line, running from end a to end b. 16 bytes, the layout of the line
+// look buffer, which sits beside the lines' own: in a running network every synapse's look
+// changes in every step while its place does not, and a frame then rewrites and uploads only
+// these.
+struct LineLook {
     Rgba8 colorA;
     Rgba8 colorB;
     float widthA = 0.1f;  // world units
     float widthB = 0.1f;
-    std::uint32_t layer = 0;
 };
 
 enum class VolumeShape : std::uint8_t {
@@ -215,13 +224,26 @@ class RenderBatch {
 };
 
 // What the scene's gather keeps from one frame to the next, so that a frame in which little
-// moved costs little: per pool slot, what it last read from the slot's object. An entry holds
-// while the slot's generation is the one it was read at and the world has not changed that
-// object's transform or layer since. The renderer never reads it.
+// changed costs little. The renderer never reads it.
+//
+// Lines: the lines and their looks hold one item per slot of the line pool, a line not shown as
+// an item on no layer, so that a line shown or hidden moves no other. Per slot the cache keeps
+// what the item was made from besides the line itself: the layer of its object (valid while the
+// slot's generation is the one it was read at and the world has not changed that object's transform
+// or layer since), the slot's shown flags, and the style source and key of a drawn line with a
+// source, so that a source's change is drawn without reading the line. A line is read again when
+// it says it changed, when its flags or its object's transform moved, or when its source's group
+// of keys changed.
+//
+// Sprites: per pool slot, the place, scale and layer read from the slot's object, valid as for
+// the lines' layers.
 struct GatherCache {
     struct LineEntry {
-        std::uint32_t generation = 0;  // pool generations start at 1: 0 is no entry
-        std::uint32_t layer = 0;
+        std::uint32_t generation = 0;  // pool generations start at 1: 0 is no layer read
+        std::uint32_t key = 0;         // the style key, when `source` is not 0
+        std::uint8_t layer = 0;
+        std::uint8_t source = 0;  // the source a drawn line asks for its look, else 0
+        std::uint8_t sourced = 0;
     };
     struct SpriteEntry {
         std::uint32_t generation = 0;
@@ -229,9 +251,29 @@ struct GatherCache {
         Vec3 position{0};
         float scale = 1;  // the largest of the object's world scales, unsigned
     };
+    // What the gather read last of a style source, per group of its keys.
+    struct SourceSeen {
+        static constexpr std::uint64_t kUnseen = ~std::uint64_t{0};
+        std::vector<std::uint64_t> changes;  // the source's count, or kUnseen
+        std::vector<std::uint8_t> changed;   // this gather: 1 where the count moved
+    };
+    // Names this cache among all the program ever made, for the marks it takes off the lines'
+    // pool (see LineRenderer::HotBlock). A copy is a cache of its own: it did not take them.
+    struct Id {
+        std::uint64_t value = nextRenderBatchId();
+        Id() = default;
+        Id(const Id&) : value(nextRenderBatchId()) {}
+        Id& operator=(const Id&) {
+            value = nextRenderBatchId();
+            return *this;
+        }
+    };
+    Id id;
     std::uint64_t world = 0;  // World::id() of the world the entries describe
     std::uint64_t transformChanges = 0;
     std::vector<LineEntry> lines;
+    std::vector<std::uint8_t> lineFlags;  // the shown bits of each line slot's flags
+    std::vector<SourceSeen> sources;      // by source id
     std::vector<SpriteEntry> sprites;
 };
 
@@ -239,7 +281,8 @@ struct RenderList {
     std::vector<RenderCamera> cameras;
     RenderBatch<SpriteItem> sprites;
     RenderBatch<LineItem> lines;
-    RenderBatch<MeshItem> meshes;  // a change mark re-uploads those meshes' vertices and indices
+    RenderBatch<LineLook> lineLooks;  // lineLooks.items[i] is how lines.items[i] looks
+    RenderBatch<MeshItem> meshes;     // a change mark re-uploads those meshes' vertices and indices
     std::vector<VolumeItem> volumes;
     std::vector<LabelItem> labels;
     GatherCache gather;
@@ -247,6 +290,7 @@ struct RenderList {
     void clearChanges() {
         sprites.clearChanges();
         lines.clearChanges();
+        lineLooks.clearChanges();
         meshes.clearChanges();
     }
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <limits>
 
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
@@ -68,19 +70,24 @@ std::uint32_t differs(const Vec3& a, const Vec3& b) {
 // bits (-0 and 0) is simply written again. The fields are written one by one from registers, as
 // building the item whole on the stack first and copying it stalls on every line.
 [[gnu::always_inline]] inline bool overwrite(LineItem& old, const Vec3& a, const Vec3& b,
-                                             const LineStyle& st, std::uint32_t layer) {
-    const std::uint32_t diff =
-        differs(old.a, a) | differs(old.b, b) | (bitsOf(old.colorA) ^ bitsOf(st.startColor)) |
-        (bitsOf(old.colorB) ^ bitsOf(st.endColor)) | (bitsOf(old.widthA) ^ bitsOf(st.startWidth)) |
-        (bitsOf(old.widthB) ^ bitsOf(st.endWidth)) | (old.layer ^ layer);
+                                             std::uint32_t layer) {
+    const std::uint32_t diff = differs(old.a, a) | differs(old.b, b) | (old.layer ^ layer);
     if (diff == 0) return false;
     old.a = a;
     old.b = b;
+    old.layer = layer;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool overwrite(LineLook& old, const LineStyle& st) {
+    const std::uint32_t diff =
+        (bitsOf(old.colorA) ^ bitsOf(st.startColor)) | (bitsOf(old.colorB) ^ bitsOf(st.endColor)) |
+        (bitsOf(old.widthA) ^ bitsOf(st.startWidth)) | (bitsOf(old.widthB) ^ bitsOf(st.endWidth));
+    if (diff == 0) return false;
     old.colorA = st.startColor;
     old.colorB = st.endColor;
     old.widthA = st.startWidth;
     old.widthB = st.endWidth;
-    old.layer = layer;
     return true;
 }
 
@@ -139,7 +146,8 @@ class InPlaceWriter {
 };
 
 // Brings the cache up to date with the world: drops the entries of the objects whose transform
-// or layer changed since the last gather, or every entry when the world cannot say which.
+// or layer changed since the last gather and marks their lines changed, or drops every entry
+// when the world cannot say which.
 void catchUp(World& world, GatherCache& cache) {
     const std::uint64_t now = world.transformChangeCount();
     if (cache.world != world.id()) {
@@ -149,15 +157,18 @@ void catchUp(World& world, GatherCache& cache) {
     } else if (cache.transformChanges != now) {
         const ComponentType lineType = componentType<LineRenderer>();
         const ComponentType spriteType = componentType<SpriteRenderer>();
+        ComponentPool<LineRenderer>& lines = world.pool<LineRenderer>();
         const bool told =
             world.forEachTransformChangeSince(cache.transformChanges, [&](std::uint32_t object) {
                 const World::Record* r = world.record(world.refOf(object));
                 if (!r) return;
                 for (const World::Record::Entry& e : r->components) {
-                    if (e.type == lineType && e.slot < cache.lines.size())
+                    if (e.type == lineType && e.slot < cache.lines.size()) {
                         cache.lines[e.slot].generation = 0;
-                    else if (e.type == spriteType && e.slot < cache.sprites.size())
+                        lines.hotBlock(e.slot).mark(e.slot & (kComponentBlockSize - 1));
+                    } else if (e.type == spriteType && e.slot < cache.sprites.size()) {
                         cache.sprites[e.slot].generation = 0;
+                    }
                 }
             });
         if (!told) {
@@ -202,65 +213,224 @@ void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& ba
     out.finish();
 }
 
-void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& batch) {
-    ComponentPool<LineRenderer>& pool = world.pool<LineRenderer>();
-    const std::uint32_t slots = pool.capacity();
-    if (cache.lines.size() < slots) cache.lines.resize(slots);
-    InPlaceWriter<LineItem> out(batch);
-    constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
-    // Lines go in runs: first every shown line of the run asks its style source, then the run's
-    // items are written. A source writes the look it gives in small pieces, and reading it back
-    // at once would wait on every line for those writes to land; a run later they have.
+constexpr LineStyle kNoStyle{Rgba8{0, 0, 0, 0}, Rgba8{0, 0, 0, 0}, 0, 0};
+constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
+
+// The span of a batch written this frame.
+struct Written {
+    std::size_t first = std::numeric_limits<std::size_t>::max(), end = 0;
+    void add(std::size_t at) {
+        first = std::min(first, at);
+        end = std::max(end, at + 1);
+    }
+};
+
+// Marks the lines whose shown flags moved since the last gather (destroyed, deactivated,
+// disabled, or back). The flags are a byte per slot: eight are compared at once.
+void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std::uint32_t known) {
+    constexpr std::uint64_t kMask = 0x0101010101010101ull * kShown;
+    const std::uint8_t* flags = pool.flagData();
+    std::uint8_t* seen = cache.lineFlags.data();
+    const auto markByte = [&](std::uint32_t slot) {
+        const std::uint8_t now = flags[slot] & kShown;
+        if (now == seen[slot]) return;
+        seen[slot] = now;
+        pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
+    };
+    std::uint32_t slot = 0;
+    for (; slot + 8 <= known; slot += 8) {
+        std::uint64_t f, s;
+        std::memcpy(&f, flags + slot, 8);
+        std::memcpy(&s, seen + slot, 8);
+        if (((f & kMask) ^ s) == 0) continue;
+        for (std::uint32_t k = slot; k < slot + 8; ++k)
+            markByte(k);
+    }
+    for (; slot < known; ++slot)
+        markByte(slot);
+}
+
+// The lines and their looks, and what was written of each this frame.
+struct LineOut {
+    RenderBatch<LineItem>& places;
+    RenderBatch<LineLook>& looks;
+    Written placesWritten, looksWritten;
+
+    void put(std::uint32_t slot, const Vec3& a, const Vec3& b, std::uint32_t layer,
+             const LineStyle& st) {
+        if (overwrite(places.items[slot], a, b, layer)) placesWritten.add(slot);
+        if (overwrite(looks.items[slot], st)) looksWritten.add(slot);
+    }
+};
+
+// Reads one line again, whole: its entry, its place and its look.
+void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& cache, LineOut& out,
+                  std::uint32_t slot) {
+    GatherCache::LineEntry& e = cache.lines[slot];
+    const std::uint8_t flags = pool.flags(slot);
+    cache.lineFlags[slot] = flags & kShown;
+    const LineRenderer* l = (flags & kShown) == kShown ? pool.item(slot) : nullptr;
+    if (!l || !l->lineEnabled()) {
+        e.source = 0;
+        out.put(slot, Vec3(0), Vec3(0), kNoLayer, kNoStyle);
+        return;
+    }
+    // The layer is all a line in world space needs of its object.
+    if (e.generation != pool.generation(slot)) {
+        e.generation = pool.generation(slot);
+        e.layer = world.record(l->gameObject())->layer;
+    }
+    Vec3 a = l->points()[0], b = l->points()[1];
+    // Lines in an object's space are few (gizmo axes): they follow its transform, read again
+    // whenever the world says it changed, rather than keep a matrix per line.
+    if (!l->useWorldSpace()) {
+        const Mat4 m = l->gameObject().localToWorld();
+        a = Vec3(m * Vec4(a, 1));
+        b = Vec3(m * Vec4(b, 1));
+    }
+    LineStyle st = l->ownStyle();
+    const LineStyleSource* source = l->source();
+    e.source = source ? l->styleSource() : 0;
+    e.sourced = l->sourced();
+    e.key = l->styleKey();
+    if (source) {
+        LineStyle given = st;
+        source->lineStyle(e.key, given);
+        st = LineRenderer::styleWith(st, given, e.sourced);
+    }
+    out.put(slot, a, b, e.layer, st);
+}
+
+// Reads what each source says changed: true when any group of any source did.
+bool readSourceChanges(GatherCache& cache) {
+    const auto& table = detail::lineStyleSources;
+    bool any = false;
+    for (std::size_t id = 1; id < table.size() && table[id]; ++id) {
+        if (cache.sources.size() <= id) cache.sources.resize(id + 1);
+        GatherCache::SourceSeen& seen = cache.sources[id];
+        const std::uint32_t groups = table[id]->styleGroupCount();
+        if (seen.changes.size() < groups) {
+            seen.changes.resize(groups, GatherCache::SourceSeen::kUnseen);
+            seen.changed.resize(groups);
+        }
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            const std::uint64_t now = table[id]->styleChanges(g);
+            seen.changed[g] = now != seen.changes[g];
+            any |= seen.changed[g] != 0;
+            seen.changes[g] = now;
+        }
+        // Groups the source no longer has are not asked for.
+        std::fill(seen.changed.begin() + groups, seen.changed.end(), std::uint8_t{0});
+    }
+    return any;
+}
+
+// Asks the sources again for the drawn lines whose group of keys changed, and writes the parts
+// of the look they give. Only the cache's entries are read, not the lines.
+void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Written& written) {
+    const std::uint32_t slots = static_cast<std::uint32_t>(cache.lines.size());
+    const GatherCache::LineEntry* entries = cache.lines.data();
+    LineLook* items = looks.items.data();
+    // Lines go in runs: first every line of the run asks its source, then the run's items are
+    // written. A source writes the look it gives in small pieces, and reading it back at once
+    // would wait on every line for those writes to land; a run later they have.
     constexpr std::uint32_t kRun = 64;
-    // A run lies inside one storage block, where the pool's elements are contiguous.
-    static_assert(kComponentBlockSize % kRun == 0);
-    std::uint32_t runSlots[kRun];
+    std::uint32_t runSlots[kRun], runKeys[kRun];
+    std::uint8_t runSources[kRun], runSourced[kRun];
     LineStyle given[kRun];
+    // Per source id, its groups' change marks: none for id 0, a line without a source.
+    const std::uint8_t* changedOf[256];
+    std::uint32_t groupsOf[256];
+    const std::size_t ids = cache.sources.size();
+    for (std::size_t id = 0; id < 256; ++id) {
+        const bool known = id > 0 && id < ids;
+        changedOf[id] = known ? cache.sources[id].changed.data() : nullptr;
+        groupsOf[id] = known ? static_cast<std::uint32_t>(cache.sources[id].changed.size()) : 0;
+    }
     for (std::uint32_t base = 0; base < slots; base += kRun) {
         const std::uint32_t runEnd = std::min(slots, base + kRun);
-        const LineRenderer* const run = pool.item(base);
-        // The next run's lines, and the records of those the cache does not know, are asked for
-        // while this one is worked through.
-        if (runEnd < slots) {
-            const LineRenderer* const next = pool.item(runEnd);
-            const std::uint32_t nextEnd = std::min(slots, runEnd + kRun);
-            for (std::uint32_t slot = runEnd; slot < nextEnd; ++slot) {
-                __builtin_prefetch(next + (slot - runEnd));
-                if ((pool.flags(slot) & kSlotLive) &&
-                    cache.lines[slot].generation != pool.generation(slot))
-                    world.prefetchHead(next[slot - runEnd].gameObject());
-            }
-        }
         std::uint32_t n = 0;
         for (std::uint32_t slot = base; slot < runEnd; ++slot) {
-            if ((pool.flags(slot) & kShown) != kShown) continue;
-            const LineRenderer& l = run[slot - base];
-            if (!l.lineEnabled) continue;
-            given[n] = l.ownStyle();
-            if (const LineStyleSource* source = l.source()) source->lineStyle(l.styleKey, given[n]);
+            const GatherCache::LineEntry& e = entries[slot];
+            const std::uint32_t group = e.key >> kLineStyleGroupBits;
+            if (group >= groupsOf[e.source] || !changedOf[e.source][group]) continue;
+            const LineLook& item = items[slot];
+            given[n] = {item.colorA, item.colorB, item.widthA, item.widthB};
+            runKeys[n] = e.key;
+            runSources[n] = e.source;
+            runSourced[n] = e.sourced;
             runSlots[n++] = slot;
+        }
+        // Each source is asked for a stretch of its lines at once.
+        for (std::uint32_t k = 0; k < n;) {
+            std::uint32_t end = k + 1;
+            while (end < n && runSources[end] == runSources[k])
+                ++end;
+            lineStyleSource(runSources[k])->lineStyles(runKeys + k, end - k, given + k);
+            k = end;
         }
         for (std::uint32_t k = 0; k < n; ++k) {
             const std::uint32_t slot = runSlots[k];
-            const LineRenderer& l = run[slot - base];
-            // The layer is all a line in world space needs of its object.
-            GatherCache::LineEntry& e = cache.lines[slot];
-            if (e.generation != pool.generation(slot)) {
-                e.generation = pool.generation(slot);
-                e.layer = world.record(l.gameObject())->layer;
-            }
-            Vec3 a = l.points[0], b = l.points[1];
-            // Lines in an object's space are few (gizmo axes): they follow its transform anew
-            // each frame rather than keep a matrix per line.
-            if (!l.useWorldSpace) {
-                const Mat4 m = l.gameObject().localToWorld();
-                a = Vec3(m * Vec4(a, 1));
-                b = Vec3(m * Vec4(b, 1));
-            }
-            out.put(a, b, l.styleWith(given[k]), e.layer);
+            LineLook& item = items[slot];
+            const LineStyle was{item.colorA, item.colorB, item.widthA, item.widthB};
+            const LineStyle st = LineRenderer::styleWith(was, given[k], runSourced[k]);
+            if (overwrite(item, st)) written.add(slot);
         }
     }
-    out.finish();
+}
+
+void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places,
+                 RenderBatch<LineLook>& looks) {
+    ComponentPool<LineRenderer>& pool = world.pool<LineRenderer>();
+    const std::uint32_t slots = pool.capacity();
+    // Slots the cache did not describe (new ones, or all after a reset) are read whole.
+    const std::uint32_t known = static_cast<std::uint32_t>(cache.lines.size());
+    if (known == 0) cache.sources.clear();
+    cache.lines.resize(slots);
+    cache.lineFlags.resize(slots);
+    const bool resized = places.items.size() != slots || looks.items.size() != slots;
+    if (resized) {
+        places.items.resize(slots);
+        looks.items.resize(slots);
+    }
+    LineOut out{places, looks, {}, {}};
+
+    markFlagChanges(pool, cache, std::min(known, slots));
+    const bool sourcesChanged = readSourceChanges(cache);
+    for (std::uint32_t slot = known; slot < slots; ++slot)
+        pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
+
+    // Lines marked changed since the last gather, block by block; every line of a block whose
+    // marks another gather took.
+    for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
+        LineRenderer::HotBlock& block = pool.hotBlock(base);
+        if (block.takenBy != cache.id.value) {
+            block.takenBy = cache.id.value;
+            std::fill(std::begin(block.changed), std::end(block.changed), ~std::uint64_t{0});
+            block.anyChanged = true;
+        }
+        if (!block.anyChanged) continue;
+        block.anyChanged = false;
+        for (std::uint32_t w = 0; w < LineRenderer::HotBlock::kWords; ++w) {
+            std::uint64_t bits = block.changed[w];
+            block.changed[w] = 0;
+            while (bits) {
+                const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
+                bits &= bits - 1;
+                if (slot < slots) regatherLine(world, pool, cache, out, slot);
+            }
+        }
+    }
+    if (sourcesChanged) regatherSourcedLooks(cache, looks, out.looksWritten);
+
+    const auto tell = [&](auto& batch, const Written& written) {
+        if (resized)
+            batch.markAllChanged();
+        else if (written.first < written.end)
+            batch.markChanged(written.first, written.end - written.first);
+    };
+    tell(places, out.placesWritten);
+    tell(looks, out.looksWritten);
 }
 
 }  // namespace
@@ -282,13 +452,14 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
         list.cameras.begin(), list.cameras.end(),
         [](const RenderCamera& a, const RenderCamera& b) { return a.depth < b.depth; });
 
-    // Sprites and lines are read every frame, as their colours change nearly every physics step
-    // in a running network (responding neurons, synapse pulses). What they need of their objects
-    // (place, scale, layer) rarely changes: it is kept between frames and read again only for
-    // the objects the world says changed.
+    // Sprites are read every frame, as their colours change nearly every physics step in a
+    // running network (responding neurons). Lines are read only when they, their flags, their
+    // object's transform or their style source changed. What either needs of its object (place,
+    // scale, layer) rarely changes: it is kept between frames and read again only for the
+    // objects the world says changed.
     catchUp(world, list.gather);
     gatherSprites(world, list.gather, list.sprites);
-    gatherLines(world, list.gather, list.lines);
+    gatherLines(world, list.gather, list.lines, list.lineLooks);
 
     list.volumes.clear();
     world.pool<MeshRenderer>().forEachEnabled([&](MeshRenderer& m) {

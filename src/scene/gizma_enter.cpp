@@ -20,8 +20,7 @@ Rgba8 withAlpha(Rgba8 c, std::uint8_t a) {
 void colorLine(ObjectRef o, Rgba8 axis, std::uint8_t first, std::uint8_t second) {
     if (!o) return;
     if (LineRenderer* line = o.get<LineRenderer>()) {
-        line->startColor = withAlpha(axis, first);
-        line->endColor = withAlpha(axis, second);
+        line->setColors(withAlpha(axis, first), withAlpha(axis, second));
     }
 }
 

@@ -48,11 +48,10 @@ ObjectRef makePreview(World& w, ObjectRef gizmo, std::string_view name, MeshRend
 
 LineRenderer& addAxisLine(ObjectRef o, int axis, float length, const GizmoSceneValues& v) {
     LineRenderer& line = o.add<LineRenderer>();
-    line.useWorldSpace = false;
-    line.points = {Vec3(0), onAxis(axis, length)};
-    line.startWidth = v.axisLineWidth;
-    line.endWidth = v.axisLineWidth;
-    line.startColor = line.endColor = GizmaEnterHandle::axisColor(axis);
+    line.setUseWorldSpace(false);
+    line.setPoints(Vec3(0), onAxis(axis, length));
+    line.setWidths(v.axisLineWidth, v.axisLineWidth);
+    line.setColors(GizmaEnterHandle::axisColor(axis), GizmaEnterHandle::axisColor(axis));
     return line;
 }
 

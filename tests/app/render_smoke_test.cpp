@@ -172,9 +172,10 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
         {{4, 0, 0}, 2, {255, 255, 0, 255}, 0, SpriteShape::SoftDisc},
         {{-4, 0, 0}, 2, {0, 255, 0, 255}, kGradientLayer, SpriteShape::Round},  // masked out
     };
-    list.lines.items = {
-        {{-3, 2, 0}, {3, 2, 0}, {0, 255, 0, 255}, {0, 255, 0, 255}, 0.3f, 0.3f, 0},
-        {{-3, -2, 0}, {3, -2, 0}, {255, 0, 0, 255}, {0, 0, 255, 255}, 0.1f, 0.8f, 0},
+    list.lines.items = {{{-3, 2, 0}, {3, 2, 0}, 0}, {{-3, -2, 0}, {3, -2, 0}, 0}};
+    list.lineLooks.items = {
+        {{0, 255, 0, 255}, {0, 255, 0, 255}, 0.3f, 0.3f},
+        {{255, 0, 0, 255}, {0, 0, 255, 255}, 0.1f, 0.8f},
     };
     // Near green box listed before the far red one behind it: only sorting puts green on top.
     VolumeItem nearBox;

@@ -27,7 +27,7 @@ TEST_F(EditorTest, PickingANeuronSelectsItAndMarksItsTargets) {
 
     pressOn(a);
     ASSERT_EQ(editor->Selektor(), a);
-    EXPECT_TRUE(a.get<LineRenderer>()->lineEnabled) << "trend line shown while at rest";
+    EXPECT_TRUE(a.get<LineRenderer>()->lineEnabled()) << "trend line shown while at rest";
     EXPECT_FALSE(areas->BlokVisible);
     EXPECT_EQ(editor->selGridInt, 2);
     EXPECT_TRUE(editor->SelP.activeSelf());
@@ -49,7 +49,7 @@ TEST_F(EditorTest, PickingANeuronSelectsItAndMarksItsTargets) {
     EXPECT_FALSE(editor->SelektorLetterOut());
     EXPECT_FALSE(eye.SelectReceptor());
     EXPECT_TRUE(tagged(b, "Neiron"));
-    EXPECT_FALSE(a.get<LineRenderer>()->lineEnabled);
+    EXPECT_FALSE(a.get<LineRenderer>()->lineEnabled());
     EXPECT_FALSE(editor->SelP.activeSelf());
 }
 
@@ -138,7 +138,7 @@ TEST_F(EditorTest, AnEntryLetterLinksToTheNextNeuronPicked) {
 
     pressOn(b);
     EXPECT_EQ(letter.get<OutScript>()->NeironTarget, b);
-    EXPECT_EQ(letter.get<LineRenderer>()->points[1], b.position())
+    EXPECT_EQ(letter.get<LineRenderer>()->points()[1], b.position())
         << "the link line is reset before link mode ends";
     EXPECT_FALSE(editor->SelektorLetterOut());
     EXPECT_FALSE(editor->SelectLetterOut);
@@ -230,10 +230,10 @@ TEST_F(EditorTest, TheSelectedNeuronsSynapsesLightInTheirKindsColours) {
     editor->Selektor(ObjectRef{});
     for (int k = 0; k < 4; ++k) {
         const LineRenderer& line = *s[k].get<LineRenderer>();
-        EXPECT_EQ(line.startColor, kGrey);
-        EXPECT_EQ(line.endColor, kGrey);
-        EXPECT_FLOAT_EQ(line.startWidth, 0.2f);
-        EXPECT_FLOAT_EQ(line.endWidth, 0.2f);
+        EXPECT_EQ(line.startColor(), kGrey);
+        EXPECT_EQ(line.endColor(), kGrey);
+        EXPECT_FLOAT_EQ(line.startWidth(), 0.2f);
+        EXPECT_FLOAT_EQ(line.endWidth(), 0.2f);
         EXPECT_EQ(line.style().startColor.r, 221) << "the pulse shows again";
     }
 }

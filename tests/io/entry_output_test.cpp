@@ -37,10 +37,10 @@ class EntryOutputTest : public test::IoSceneTest {
 void expectLetterLook(ObjectRef letter, bool lit) {
     const LineRenderer& line = *letter.get<LineRenderer>();
     EXPECT_EQ(letter.get<SpriteRenderer>()->color, lit ? kLitBytes : kUnlitSpriteBytes);
-    EXPECT_EQ(line.startColor, lit ? kLitBytes : kUnlitLineBytes);
-    EXPECT_EQ(line.endColor, lit ? kLitBytes : kUnlitLineBytes);
-    EXPECT_EQ(line.startWidth, lit ? 0.5f : 0.2f);
-    EXPECT_EQ(line.endWidth, lit ? 0.5f : 0.2f);
+    EXPECT_EQ(line.startColor(), lit ? kLitBytes : kUnlitLineBytes);
+    EXPECT_EQ(line.endColor(), lit ? kLitBytes : kUnlitLineBytes);
+    EXPECT_EQ(line.startWidth(), lit ? 0.5f : 0.2f);
+    EXPECT_EQ(line.endWidth(), lit ? 0.5f : 0.2f);
 }
 
 TEST_F(EntryOutputTest, HeldEntryKeyStimulatesEveryFrameAndUnlightsOnRelease) {
@@ -116,8 +116,8 @@ TEST_F(OutputElementTest, FadesToWhiteWithinOneAndAQuarterSecondsAndStays) {
     neuron->ActionN(false);
     // Yellow but for one frame's growth: 0.8 x 0.02 of blue.
     EXPECT_EQ(colorOf(0), toRgba8({1, 1, 0.016f, 0.5f}));
-    EXPECT_EQ(output(0).get<LineRenderer>()->startColor, colorOf(0));
-    EXPECT_EQ(output(0).get<LineRenderer>()->endColor, colorOf(0));
+    EXPECT_EQ(output(0).get<LineRenderer>()->startColor(), colorOf(0));
+    EXPECT_EQ(output(0).get<LineRenderer>()->endColor(), colorOf(0));
 
     int framesToWhite = 0;
     while (colorOf(0).b < 255 && framesToWhite < 200) {
@@ -146,18 +146,18 @@ TEST_F(EntryOutputTest, ResetLinkDrawsTheLineToTheCurrentTarget) {
     frame();
     for (ObjectRef e : elements) {
         const LineRenderer& line = *e.get<LineRenderer>();
-        EXPECT_EQ(line.points[0], e.position()) << e.name().str();
-        EXPECT_EQ(line.points[1], e.position()) << "no target yet: " << e.name().str();
+        EXPECT_EQ(line.points()[0], e.position()) << e.name().str();
+        EXPECT_EQ(line.points()[1], e.position()) << "no target yet: " << e.name().str();
 
         ObjectRef n = neuronAt({30, -40, 250});
         e.send(MessageId("ApplyTarget"), n);
         e.send(MessageId("ResetLink"));
-        EXPECT_EQ(line.points[0], e.position());
-        EXPECT_EQ(line.points[1], n.position()) << e.name().str();
+        EXPECT_EQ(line.points()[0], e.position());
+        EXPECT_EQ(line.points()[1], n.position()) << e.name().str();
 
         w.destroy(n);
         e.send(MessageId("ResetLink"));
-        EXPECT_EQ(line.points[1], e.position()) << "a destroyed target counts as none";
+        EXPECT_EQ(line.points()[1], e.position()) << "a destroyed target counts as none";
     }
 }
 

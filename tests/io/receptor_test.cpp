@@ -82,16 +82,16 @@ TEST_F(ReceptorTest, FlashShowsForTenPhysicsStepsAlsoWithoutTarget) {
     EXPECT_FALSE(receptor(0).Active);
     EXPECT_EQ(receptor(0).TimeBee, 10);
     EXPECT_EQ(spriteOf(0), kFiring);
-    EXPECT_EQ(lineOf(0).startColor, kFiring);
-    EXPECT_EQ(lineOf(0).endColor, kFiring);
+    EXPECT_EQ(lineOf(0).startColor(), kFiring);
+    EXPECT_EQ(lineOf(0).endColor(), kFiring);
 
     frames(9);
     EXPECT_EQ(spriteOf(0), kFiring) << "still flashing after nine steps";
     frame();
     EXPECT_EQ(receptor(0).TimeBee, 0);
     EXPECT_EQ(spriteOf(0), (Rgba8{255, 255, 255, 147})) << "(1, 1, 1, 0.575)";
-    EXPECT_EQ(lineOf(0).startColor, kLineRest);
-    EXPECT_EQ(lineOf(0).endColor, kLineRest);
+    EXPECT_EQ(lineOf(0).startColor(), kLineRest);
+    EXPECT_EQ(lineOf(0).endColor(), kLineRest);
 }
 
 TEST_F(ReceptorTest, TriggerDuringPendingWaitStartsNoSecondFiring) {

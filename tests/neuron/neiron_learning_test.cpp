@@ -218,8 +218,8 @@ TEST_F(Learning, TheTrendFollowsTheChargeWeightedPullOfTheOtherActiveNeurons) {
     learnOnce(n);
     expectNear(n.VectorTrend, glm::normalize(Vec3(3, 3, 0)));
     const LineRenderer& line = *n.get<LineRenderer>();
-    expectNear(line.points[0], Vec3(0));
-    expectNear(line.points[1], 6.0f * glm::normalize(Vec3(3, 3, 0)));
+    expectNear(line.points()[0], Vec3(0));
+    expectNear(line.points()[1], 6.0f * glm::normalize(Vec3(3, 3, 0)));
 }
 
 // Many neighbours, irregularly placed and charged, one of them where the learner stands: the
@@ -360,8 +360,8 @@ TEST_F(Learning, AGrownNeuronStartsAssociativeAndEmptyWithTheTemplatesParameters
     EXPECT_EQ(synapseChildren, 0u);
     EXPECT_TRUE(templateSynapse.alive());
     const LineRenderer& line = *grown.get<LineRenderer>();
-    expectNear(line.points[0], Vec3(1, 2, -3));
-    expectNear(line.points[1], Vec3(1, 2, -3));
+    expectNear(line.points()[0], Vec3(1, 2, -3));
+    expectNear(line.points()[1], Vec3(1, 2, -3));
     // Everything else comes from the template, not from the grower.
     EXPECT_FLOAT_EQ(g.MaxForceSinaps, 10);
     EXPECT_FLOAT_EQ(g.MaxFocus, 45);

@@ -83,7 +83,7 @@ TEST_F(NeironRecord, ActiveFlagWithoutAreaTouchesNothingElse) {
     AreaScript& other = area();
     n.ActionN(true);
     EXPECT_TRUE(n.ActionN());
-    EXPECT_FALSE(n.get<LineRenderer>()->lineEnabled);
+    EXPECT_FALSE(n.get<LineRenderer>()->lineEnabled());
     EXPECT_TRUE(other.NeironActionList.empty());
 }
 
@@ -100,11 +100,11 @@ TEST_F(NeironRecord, ActiveFlagKeepsTheNeuronListedOnceInOrderOfActivation) {
     first.ActionN(true);
     EXPECT_EQ(a.NeironActionList,
               (std::vector<ObjectRef>{second.gameObject(), first.gameObject()}));
-    EXPECT_TRUE(first.get<LineRenderer>()->lineEnabled);
+    EXPECT_TRUE(first.get<LineRenderer>()->lineEnabled());
 
     second.ActionN(false);
     EXPECT_EQ(a.NeironActionList, std::vector<ObjectRef>{first.gameObject()});
-    EXPECT_FALSE(second.get<LineRenderer>()->lineEnabled);
+    EXPECT_FALSE(second.get<LineRenderer>()->lineEnabled());
     EXPECT_FALSE(second.ActionN());
 }
 

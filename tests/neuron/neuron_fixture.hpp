@@ -33,7 +33,7 @@ class NeuronWorld : public ::testing::Test {
         o.setTag("Neiron");
         o.setPosition(position);
         o.add<SpriteRenderer>();
-        o.add<LineRenderer>().lineEnabled = false;
+        o.add<LineRenderer>().setLineEnabled(false);
         NeironScript& n = o.add<NeironScript>();
         n.IndexNeiron = lastIndex_;
         n.TypeIndexNeiron(kind);

@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "neuron_fixture.hpp"
+#include "platform/scene_view.hpp"
 
 namespace nw::test {
 namespace {
@@ -100,6 +103,76 @@ TEST_F(Synapse, PulseFollowsItsCourseFromRest) {
     }
 }
 
+// The render list keeps the lines' looks between frames and asks the pulse again only where it
+// says a look moved: the line drawn must follow the pulse through its whole course, and once
+// the pulse rests, the frames must change nothing.
+TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(3, 0, 0));
+    SinapsScript& s = link(source, target.gameObject(), 0, 0);
+    // A neighbour in the same block of the pulse that stays at rest.
+    SinapsScript& quiet = link(target, source.gameObject(), 0, 0);
+    step();
+    for (SinapsScript* at : {&s, &quiet}) {
+        at->BStart(222);
+        at->BEnd(222);
+        at->Up(false);
+        at->BA(109);
+        at->BH(0.2f);
+    }
+    RenderList list;
+    UploadedState gpu, places;
+    const auto frame = [&] {
+        collectRenderList(w, list, 1280, 720);
+        // The places never move here: the looks tell what changed.
+        EXPECT_EQ(list.lines.planUpload(places).kind,
+                  places.batch == 0 ? UploadPlan::Kind::All : UploadPlan::Kind::None);
+        places = list.lines.uploadedNow();
+        const UploadPlan plan = list.lineLooks.planUpload(gpu);
+        gpu = list.lineLooks.uploadedNow();
+        list.clearChanges();
+        return plan;
+    };
+    // A gather from nothing reads every line: the list kept between frames must match it. (It
+    // also takes the lines' change marks, after which the kept list reads every line once.)
+    const auto matchesFresh = [&] {
+        RenderList fresh;
+        collectRenderList(w, fresh, 1280, 720);
+        const auto bitwise = [](const auto& x, const auto& y) {
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        };
+        return std::equal(list.lines.items.begin(), list.lines.items.end(),
+                          fresh.lines.items.begin(), fresh.lines.items.end(), bitwise) &&
+               std::equal(list.lineLooks.items.begin(), list.lineLooks.items.end(),
+                          fresh.lineLooks.items.begin(), fresh.lineLooks.items.end(), bitwise);
+    };
+    frame();
+    const std::uint32_t slot = s.get<LineRenderer>()->key().slot;
+    const auto drawn = [&]() -> const LineLook& { return list.lineLooks.items[slot]; };
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "at rest";
+
+    source.ExcitationTransfer();
+    int changedFrames = 0;
+    for (int i = 0; i < 450; ++i) {
+        step();
+        changedFrames += frame().kind != UploadPlan::Kind::None;
+        const LineStyle st = s.get<LineRenderer>()->style();
+        ASSERT_EQ(drawn().colorA, st.startColor) << "step " << i;
+        ASSERT_EQ(drawn().colorB, st.endColor) << "step " << i;
+        ASSERT_EQ(drawn().widthA, st.startWidth) << "step " << i;
+    }
+    EXPECT_GT(changedFrames, 400) << "the pulse changes the line nearly every step";
+    EXPECT_TRUE(matchesFresh());
+    step();
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "the pulse ended";
+
+    // A pulse state written from outside the step (a document read) shows as well.
+    s.BStart(50);
+    EXPECT_EQ(frame().kind, UploadPlan::Kind::Range);
+    EXPECT_EQ(drawn().colorA.b, 50);
+    EXPECT_TRUE(matchesFresh());
+}
+
 TEST_F(Synapse, NewSynapseRisesAtBothEndsAndARepeatedTransmissionKeepsTheTargetRamp) {
     NeironScript& source = neuron(0);
     NeironScript& target = neuron(0, {}, Vec3(0, 2, 0));
@@ -129,15 +202,15 @@ TEST_F(Synapse, StartUpDrawsFromSourceToTargetOnce) {
     NeironScript& target = neuron(0, {}, Vec3(4, 5, 6));
     SinapsScript& linked = link(source, target.gameObject(), 0, 0);
     SinapsScript& loose = link(source, {}, 0, 0);
-    loose.get<LineRenderer>()->points[1] = Vec3(9);
+    loose.get<LineRenderer>()->setPoint(1, Vec3(9));
     step();
-    EXPECT_EQ(linked.get<LineRenderer>()->points[0], Vec3(1, 2, 3));
-    EXPECT_EQ(linked.get<LineRenderer>()->points[1], Vec3(4, 5, 6));
-    EXPECT_EQ(loose.get<LineRenderer>()->points[0], Vec3(1, 2, 3));
-    EXPECT_EQ(loose.get<LineRenderer>()->points[1], Vec3(9)) << "left as it was";
+    EXPECT_EQ(linked.get<LineRenderer>()->points()[0], Vec3(1, 2, 3));
+    EXPECT_EQ(linked.get<LineRenderer>()->points()[1], Vec3(4, 5, 6));
+    EXPECT_EQ(loose.get<LineRenderer>()->points()[0], Vec3(1, 2, 3));
+    EXPECT_EQ(loose.get<LineRenderer>()->points()[1], Vec3(9)) << "left as it was";
     loose.NeironTarget = target.gameObject();
     step();
-    EXPECT_EQ(loose.get<LineRenderer>()->points[1], Vec3(9));
+    EXPECT_EQ(loose.get<LineRenderer>()->points()[1], Vec3(9));
 }
 
 TEST_F(Synapse, ClonedSynapseAnimatesItsOwnLine) {

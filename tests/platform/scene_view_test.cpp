@@ -29,15 +29,15 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     child.setLocalPosition({1, 0, 0});
     child.add<SpriteRenderer>().size = 1;
     LineRenderer& local = child.add<LineRenderer>();
-    local.useWorldSpace = false;
-    local.points = {Vec3(0), Vec3(0, 1, 0)};
+    local.setUseWorldSpace(false);
+    local.setPoints(Vec3(0), Vec3(0, 1, 0));
 
     ObjectRef hidden = w.create("Hidden");
     hidden.add<SpriteRenderer>();
     hidden.setActive(false);
     ObjectRef disabled = w.create("Disabled");
     disabled.add<SpriteRenderer>().setEnabled(false);
-    disabled.add<LineRenderer>().lineEnabled = false;
+    disabled.add<LineRenderer>().setLineEnabled(false);
 
     RenderList list;
     collectRenderList(w, list, 1280, 720);
@@ -48,66 +48,104 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     EXPECT_EQ(list.sprites.items[0].layer, 3u);
     EXPECT_NEAR(list.sprites.items[1].position.x, 12, 1e-5);  // a child at its world place
     EXPECT_FLOAT_EQ(list.sprites.items[1].size, 2.0f);
-    ASSERT_EQ(list.lines.items.size(), 1u);
+    ASSERT_EQ(list.lines.items.size(), 2u);
     EXPECT_NEAR(list.lines.items[0].a.x, 12, 1e-5);
     EXPECT_NEAR(list.lines.items[0].b.y, 2, 1e-5);  // local points pass through the transform
+    EXPECT_EQ(list.lines.items[1].layer, kNoLayer) << "a line not shown keeps its place unseen";
 }
 
-// Lines are gathered over the last frame's in place: the renderer, holding what it uploaded after
-// each frame, must be told exactly the span that moved, and everything when lines come or go.
+// Lines are gathered over the last frame's in place, one item and one look per line slot: the
+// renderer, holding what it uploaded of each after each frame, must be told exactly the span
+// that moved, and everything when the slots grow.
 TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     World w;
     w.makeCurrent();
     std::vector<LineRenderer*> lines;
     for (int i = 0; i < 6; ++i) {
         LineRenderer& l = w.create("Line").add<LineRenderer>();
-        l.points = {Vec3(static_cast<float>(i), 0, 0), Vec3(static_cast<float>(i), 1, 0)};
+        l.setPoints(Vec3(static_cast<float>(i), 0, 0), Vec3(static_cast<float>(i), 1, 0));
         lines.push_back(&l);
     }
     RenderList list;
-    UploadedState gpu;
+    UploadedState places, looks;
+    using Kind = UploadPlan::Kind;
+    // The plans for the places and for the looks.
+    using Plans = std::pair<UploadPlan, UploadPlan>;
     const auto frame = [&] {
         collectRenderList(w, list, 1280, 720);
-        const UploadPlan plan = list.lines.planUpload(gpu);
-        gpu = list.lines.uploadedNow();
+        const Plans plans{list.lines.planUpload(places), list.lineLooks.planUpload(looks)};
+        places = list.lines.uploadedNow();
+        looks = list.lineLooks.uploadedNow();
         list.clearChanges();
-        return plan;
+        return plans;
     };
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "nothing moved";
+    const UploadPlan none{};
+    const auto range = [](std::size_t first, std::size_t count) {
+        return UploadPlan{Kind::Range, first, count};
+    };
+    const UploadPlan all{Kind::All, 0, 6};
+    EXPECT_EQ(frame(), Plans(all, all));
+    EXPECT_EQ(frame(), Plans(none, none)) << "nothing moved";
 
-    lines[2]->startColor = {1, 2, 3, 4};
-    lines[4]->endWidth = 0.5f;
-    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 2, 3}));
-    EXPECT_EQ(list.lines.items[2].colorA, (Rgba8{1, 2, 3, 4}));
-    EXPECT_FLOAT_EQ(list.lines.items[4].widthB, 0.5f);
+    lines[2]->setColors({1, 2, 3, 4}, lines[2]->endColor());
+    lines[4]->setWidths(lines[4]->startWidth(), 0.5f);
+    EXPECT_EQ(frame(), Plans(none, range(2, 3)));
+    EXPECT_EQ(list.lineLooks.items[2].colorA, (Rgba8{1, 2, 3, 4}));
+    EXPECT_FLOAT_EQ(list.lineLooks.items[4].widthB, 0.5f);
 
     lines[1]->gameObject().setLayer(7);  // the layer lives on the object
-    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 1, 1}));
+    EXPECT_EQ(frame(), Plans(range(1, 1), none));
     EXPECT_EQ(list.lines.items[1].layer, 7u);
 
-    lines[3]->lineEnabled = false;
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
-    ASSERT_EQ(list.lines.items.size(), 5u);
-    EXPECT_EQ(list.lines.items[3].a.x, 4) << "the lines after it move up";
+    lines[3]->setLineEnabled(false);
+    EXPECT_EQ(frame(), Plans(range(3, 1), range(3, 1)));
+    ASSERT_EQ(list.lines.items.size(), 6u);
+    EXPECT_EQ(list.lines.items[3].layer, kNoLayer);
+    EXPECT_EQ(list.lines.items[4].a.x, 4) << "the lines after it stay where they were";
 
-    lines[3]->lineEnabled = true;
+    lines[5]->gameObject().setActive(false);
+    EXPECT_EQ(frame(), Plans(range(5, 1), range(5, 1)));
+    EXPECT_EQ(list.lines.items[5].layer, kNoLayer);
+
+    lines[3]->setLineEnabled(true);
+    lines[5]->gameObject().setActive(true);
+    EXPECT_EQ(frame(), Plans(range(3, 3), range(3, 3)));
+    EXPECT_EQ(list.lines.items[3].a.x, 3);
+    EXPECT_EQ(list.lines.items[5].a.x, 5);
+    EXPECT_EQ(frame(), Plans(none, none));
+
     w.create("Another").add<LineRenderer>();
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
+    const UploadPlan grown{Kind::All, 0, 7};
+    EXPECT_EQ(frame(), Plans(grown, grown));
     EXPECT_EQ(list.lines.items.size(), 7u);
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::None);
+    EXPECT_EQ(list.lineLooks.items.size(), 7u);
+    EXPECT_EQ(frame(), Plans(none, none));
 }
 
 // What the gather keeps between frames must never show through: after any edit, the list it
 // brings up to date must be the one a gather from nothing would make.
 namespace gather {
 
-// A style source with its state in an array, as the synapse pulse keeps its own.
+// A style source with its state in an array, as the synapse pulse keeps its own; set() says
+// which group of keys changed, as the pulse does.
 struct Pulse final : LineStyleSource {
     std::vector<Rgba8> colors;
+    std::vector<std::uint32_t> changes;
     void lineStyle(std::uint32_t key, LineStyle& style) const override {
         style.startColor = style.endColor = colors[key];
         style.startWidth = style.endWidth = 0.3f;
+    }
+    std::uint32_t styleGroupCount() const override {
+        return static_cast<std::uint32_t>(changes.size());
+    }
+    std::uint32_t styleChanges(std::uint32_t group) const override { return changes[group]; }
+    void set(std::uint32_t key, Rgba8 color) {
+        colors[key] = color;
+        ++changes[key >> kLineStyleGroupBits];
+    }
+    void reset(std::size_t keys) {
+        colors.assign(keys, Rgba8{10, 20, 30, 40});
+        changes.assign((keys + kLineStyleGroupSize - 1) / kLineStyleGroupSize, 0);
     }
 };
 
@@ -121,7 +159,7 @@ Pulse& pulse() {
 struct Scene {
     Scene() {
         w.makeCurrent();
-        pulse().colors.assign(4, Rgba8{10, 20, 30, 40});
+        pulse().reset(2 * kLineStyleGroupSize);
         w.create("Main Camera").add<Camera>().isMain = true;
         neuron = w.create("Neuron");
         neuron.setPosition({1, 2, 3});
@@ -131,13 +169,12 @@ struct Scene {
         synapse.setLayer(2);
         synapse.add<SpriteRenderer>().size = 0.5f;
         line = &synapse.add<LineRenderer>();
-        line->points = {Vec3(1, 2, 3), Vec3(4, 5, 6)};
-        line->styleSource = lineStyleSourceId(pulse());
-        line->styleKey = 2;
-        line->sourced = LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths;
+        line->setPoints(Vec3(1, 2, 3), Vec3(4, 5, 6));
+        line->setStyleSource(lineStyleSourceId(pulse()), 2);
+        line->setSourced(LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths);
         axis = &synapse.add<LineRenderer>();
-        axis->useWorldSpace = false;
-        axis->points = {Vec3(0), Vec3(0, 1, 0)};
+        axis->setUseWorldSpace(false);
+        axis->setPoints(Vec3(0), Vec3(0, 1, 0));
         // More objects than the world remembers changes of.
         for (int i = 0; i < 5000; ++i) {
             ObjectRef o = w.create("Crowd");
@@ -155,11 +192,13 @@ struct Scene {
             return x.position == y.position && x.size == y.size && x.color == y.color &&
                    x.layer == y.layer && x.shape == y.shape;
         };
-        const auto sameLine = [](const LineItem& x, const LineItem& y) {
+        const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
         return std::equal(a.lines.items.begin(), a.lines.items.end(), b.lines.items.begin(),
-                          b.lines.items.end(), sameLine) &&
+                          b.lines.items.end(), bitwise) &&
+               std::equal(a.lineLooks.items.begin(), a.lineLooks.items.end(),
+                          b.lineLooks.items.begin(), b.lineLooks.items.end(), bitwise) &&
                std::equal(a.sprites.items.begin(), a.sprites.items.end(), b.sprites.items.begin(),
                           b.sprites.items.end(), sameSprite);
     }
@@ -205,18 +244,51 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
              for (ObjectRef o : s.crowd)
                  o.setPosition(o.position() + Vec3(0, 1, 0));
          }},
-        {"a line moved by its points", [](Scene& s) { s.line->points[1] = Vec3(9, 9, 9); }},
-        {"a line disabled", [](Scene& s) { s.line->lineEnabled = false; }},
+        {"a line moved by its points", [](Scene& s) { s.line->setPoint(1, Vec3(9, 9, 9)); }},
+        {"a line put in its object's space", [](Scene& s) { s.line->setUseWorldSpace(false); }},
+        {"a line disabled", [](Scene& s) { s.line->setLineEnabled(false); }},
+        {"a line enabled again",
+         [](Scene& s) {
+             s.line->setLineEnabled(false);
+             collectRenderList(s.w, s.list, 1280, 720);
+             s.line->setLineEnabled(true);
+         }},
         {"a line's component disabled", [](Scene& s) { s.axis->setEnabled(false); }},
         {"an object deactivated", [](Scene& s) { s.synapse.setActive(false); }},
+        {"an object active again",
+         [](Scene& s) {
+             s.synapse.setActive(false);
+             collectRenderList(s.w, s.list, 1280, 720);
+             s.synapse.setActive(true);
+         }},
         {"the source's state changed",
          [](Scene&) {
-             gather::pulse().colors[2] = Rgba8{1, 2, 3, 4};
+             gather::pulse().set(2, Rgba8{1, 2, 3, 4});
+         }},
+        {"a line keyed to another group of the source",
+         [](Scene& s) {
+             gather::pulse().set(kLineStyleGroupSize + 2, Rgba8{5, 5, 5, 5});
+             s.line->setStyleSource(s.line->styleSource(), kLineStyleGroupSize + 2);
+         }},
+        {"the source's state changed after the line took another key",
+         [](Scene& s) {
+             s.line->setStyleSource(s.line->styleSource(), kLineStyleGroupSize + 2);
+             collectRenderList(s.w, s.list, 1280, 720);
+             gather::pulse().set(kLineStyleGroupSize + 2, Rgba8{1, 2, 3, 4});
          }},
         {"a script paints over the source's colours",
          [](Scene& s) {
-             s.line->sourced = LineRenderer::kSourcedWidths;
-             s.line->startColor = Rgba8{9, 9, 9, 9};
+             s.line->setSourced(LineRenderer::kSourcedWidths);
+             s.line->setColors(Rgba8{9, 9, 9, 9}, s.line->endColor());
+         }},
+        {"a script gives the source its colours back",
+         [](Scene& s) {
+             s.line->setSourced(LineRenderer::kSourcedWidths);
+             s.line->setColors(Rgba8{9, 9, 9, 9}, s.line->endColor());
+             collectRenderList(s.w, s.list, 1280, 720);
+             gather::pulse().set(2, Rgba8{1, 2, 3, 4});
+             collectRenderList(s.w, s.list, 1280, 720);
+             s.line->setSourced(LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths);
          }},
         {"an object destroyed and its slots taken by another",
          [](Scene& s) {
@@ -225,7 +297,7 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
              // At the place and on the layer of a new object: nothing tells the world moved.
              ObjectRef o = s.w.create("Other");
              o.add<SpriteRenderer>();
-             o.add<LineRenderer>().points = {Vec3(1, 2, 3), Vec3(4, 5, 6)};
+             o.add<LineRenderer>().setPoints(Vec3(1, 2, 3), Vec3(4, 5, 6));
          }},
     };
     for (const auto& [what, edit] : edits) {
@@ -233,6 +305,22 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
         edit(s);
         s.expectEditShown(what);
     }
+}
+
+// The lines say they changed by a mark that a gather takes off: a second list of the same world
+// that took it must not leave the first one without it.
+TEST(SceneView, AnEditShowsInEachListOfTheWorld) {
+    gather::Scene s;
+    RenderList other;
+    collectRenderList(s.w, other, 1280, 720);
+    s.line->setPoint(1, Vec3(9, 9, 9));
+    collectRenderList(s.w, other, 1280, 720);
+    ASSERT_EQ(other.lines.items[s.line->key().slot].b, Vec3(9, 9, 9));
+    s.expectEditShown("a line moved, its mark taken by another list");
+    RenderList copy = s.list;
+    s.line->setPoint(0, Vec3(7, 7, 7));
+    collectRenderList(s.w, copy, 1280, 720);
+    s.expectEditShown("a line moved, its mark taken by a copy of the list");
 }
 
 // The list outlives worlds (a new one is made at the address of the old): what the gather kept of

@@ -293,7 +293,7 @@ class PlacementGizmoTest : public GizmoTest {
     }
     static std::pair<Rgba8, Rgba8> colors(ObjectRef o) {
         const LineRenderer* line = o.get<LineRenderer>();
-        return {line->startColor, line->endColor};
+        return {line->startColor(), line->endColor()};
     }
 
     GizmoSceneValues values;

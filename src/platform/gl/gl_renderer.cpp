@@ -22,7 +22,8 @@ namespace nw {
 namespace {
 
 static_assert(sizeof(SpriteItem) == 28, "sprite instance layout changed: update the attributes");
-static_assert(sizeof(LineItem) == 44, "line instance layout changed: update the attributes");
+static_assert(sizeof(LineItem) == 28, "line instance layout changed: update the attributes");
+static_assert(sizeof(LineLook) == 16, "line look layout changed: update the attributes");
 static_assert(sizeof(Rgba8) == 4 && sizeof(Vec3) == 12);
 
 void checkGl([[maybe_unused]] const char* where) {
@@ -85,6 +86,7 @@ struct GlRenderer::Impl {
     GLint volMvp = -1, volModelView = -1, volNormal = -1, volColor = -1, volLit = -1, volOrtho = -1;
 
     GpuBatch sprites, lines;
+    GpuBatch lineLooks;  // its buffer only: the lines' vertex array reads it
     std::vector<GpuMesh> meshes;
     UploadedState meshState;
     GpuShape box, ball;
@@ -229,13 +231,16 @@ bool GlRenderer::Impl::build(std::string& error) {
     constexpr GLsizei ls = sizeof(LineItem);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ls, offsetPtr(offsetof(LineItem, a)));
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ls, offsetPtr(offsetof(LineItem, b)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ls,
-                          offsetPtr(offsetof(LineItem, colorA)));
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, ls,
-                          offsetPtr(offsetof(LineItem, colorB)));
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, ls, offsetPtr(offsetof(LineItem, widthA)));
-    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, ls, offsetPtr(offsetof(LineItem, widthB)));
     glVertexAttribIPointer(6, 1, GL_UNSIGNED_INT, ls, offsetPtr(offsetof(LineItem, layer)));
+    glGenBuffers(1, &lineLooks.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, lineLooks.vbo);
+    constexpr GLsizei lk = sizeof(LineLook);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, lk,
+                          offsetPtr(offsetof(LineLook, colorA)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, lk,
+                          offsetPtr(offsetof(LineLook, colorB)));
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, lk, offsetPtr(offsetof(LineLook, widthA)));
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, lk, offsetPtr(offsetof(LineLook, widthB)));
     for (GLuint a = 0; a < 7; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
@@ -255,8 +260,8 @@ void GlRenderer::Impl::destroy() {
     lineProgram.destroy();
     meshProgram.destroy();
     volumeProgram.destroy();
-    for (GpuBatch* b : {&sprites, &lines}) {
-        glDeleteVertexArrays(1, &b->vao);
+    for (GpuBatch* b : {&sprites, &lines, &lineLooks}) {
+        if (b->vao) glDeleteVertexArrays(1, &b->vao);
         glDeleteBuffers(1, &b->vbo);
         *b = {};
     }
@@ -476,12 +481,13 @@ void GlRenderer::Impl::drawCamera(const RenderList& list, const RenderCamera& ca
         glDepthMask(GL_TRUE);
         stats.drawCalls += 2;
     }
-    if (!list.lines.items.empty()) {
+    // A line without a look (a list filled by hand, short of looks) is not drawn.
+    const std::size_t lineCount = std::min(list.lines.items.size(), list.lineLooks.items.size());
+    if (lineCount > 0) {
         glUseProgram(lineProgram.id());
         setCameraUniforms(lineU, cam, r.height);
         glBindVertexArray(lines.vao);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4,
-                              static_cast<GLsizei>(list.lines.items.size()));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(lineCount));
         ++stats.drawCalls;
     }
 
@@ -543,6 +549,7 @@ void GlRenderer::render(const RenderList& list, int framebufferW, int framebuffe
 
     m.syncBatch(list.sprites, m.sprites);
     m.syncBatch(list.lines, m.lines);
+    m.syncBatch(list.lineLooks, m.lineLooks);
     m.syncMeshes(list.meshes);
 
     glDisable(GL_SCISSOR_TEST);
