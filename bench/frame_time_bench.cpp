@@ -16,6 +16,7 @@
 #include "platform/gui_context.hpp"
 #include "platform/render_list.hpp"
 #include "platform/scene_view.hpp"
+#include "program_main.hpp"
 
 namespace nw {
 namespace {
@@ -73,7 +74,10 @@ void BM_FrameLargeNetwork(benchmark::State& state) {
     GuiContext gui;
     gui.makeCurrent();
     RenderList list;
-    for (int i = 0; i < 50; ++i) {
+    // Warmed up as the step benchmark is, so that both measure the network in its steady state:
+    // the first few hundred frames after a build cost up to twice as much, while routine storage
+    // and the synapses' caches grow to their working size.
+    for (int i = 0; i < 600; ++i) {
         net.stimulate();
         frameWithoutGpu(net.world, gui, list, bench::kDt);
     }
@@ -161,4 +165,4 @@ BENCHMARK(BM_GatherLargeNetworkFromNothing)->Unit(benchmark::kMillisecond)->MinT
 }  // namespace
 }  // namespace nw
 
-BENCHMARK_MAIN();
+NW_PROGRAM_BENCHMARK_MAIN()
