@@ -57,6 +57,15 @@ int halfExtent(float size, float margins) {
     return n / 2;
 }
 
+// "Neiron" followed by the index in decimal.
+struct NeuronName {
+    char text[24] = "Neiron";
+    std::string_view of(std::int32_t index) {
+        const auto end = std::to_chars(text + 6, text + sizeof text, index).ptr;
+        return {text, static_cast<std::size_t>(end - text)};
+    }
+};
+
 // How many of -half, -half + step, ... do not pass half.
 std::size_t gridCount(int half, int step) {
     return half < 0 ? 0 : static_cast<std::size_t>(2 * half / step + 1);
@@ -159,6 +168,7 @@ void TargetCamScript::RunNewArea() {
 void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
     if (!templateNeiron) return;
     World& w = world();
+    hintNextName();
     const ObjectRef neuron = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
     NeironScript* n = neuron.get<NeironScript>();
     if (!n) {
@@ -174,6 +184,7 @@ void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
 void TargetCamScript::NewSummator(Vec3 positionNew) {
     if (!templateNeiron) return;
     World& w = world();
+    hintNextName();
     const ObjectRef summator = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
     NeironScript* n = summator.get<NeironScript>();
     if (!n) {
@@ -235,14 +246,23 @@ ManagerScript* TargetCamScript::manager() {
     return ManagerGame.get<ManagerScript>();
 }
 
+void TargetCamScript::hintNextName() {
+    // Naming a neuron looks its name up in the name table, whose slots lie far apart in a table
+    // that a large layer has long pushed out of the caches: the slot is asked for before the
+    // clone, whose work then hides the wait.
+    if (ManagerScript* m = manager()) {
+        NeuronName name;
+        Atom::prefetch(name.of(m->EndIndexNeiron + 1));
+    }
+}
+
 void TargetCamScript::giveIndex(ObjectRef neuron, NeironScript& n) {
     ManagerScript* m = manager();
     if (!m) return;
     m->EndIndexNeiron += 1;
     n.IndexNeiron = m->EndIndexNeiron;
-    char name[24] = "Neiron";
-    const auto end = std::to_chars(name + 6, name + sizeof name, m->EndIndexNeiron).ptr;
-    neuron.setName(std::string_view(name, static_cast<std::size_t>(end - name)));
+    NeuronName name;
+    neuron.setName(name.of(m->EndIndexNeiron));
 }
 
 }  // namespace nw
