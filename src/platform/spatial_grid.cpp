@@ -43,7 +43,7 @@ std::span<const GridEntry> SpatialGrid::cell(glm::ivec3 coord) const {
 }
 
 template <class S>
-std::size_t SpatialGrid::probeFree(const std::vector<S>& table, std::size_t start) {
+std::size_t SpatialGrid::probeFree(const LargeVector<S>& table, std::size_t start) {
     const std::size_t mask = table.size() - 1;
     std::size_t i = start;
     while (table[i].key != kEmptyKey)
@@ -52,7 +52,7 @@ std::size_t SpatialGrid::probeFree(const std::vector<S>& table, std::size_t star
 }
 
 template <class S, class Home>
-void SpatialGrid::eraseAndShift(std::vector<S>& table, std::size_t i, Home&& home) {
+void SpatialGrid::eraseAndShift(LargeVector<S>& table, std::size_t i, Home&& home) {
     const std::size_t mask = table.size() - 1;
     table[i] = S{};
     for (std::size_t j = (i + 1) & mask; table[j].key != kEmptyKey; j = (j + 1) & mask) {
@@ -67,8 +67,8 @@ void SpatialGrid::eraseAndShift(std::vector<S>& table, std::size_t i, Home&& hom
 
 void SpatialGrid::rehash(std::size_t capacity) {
     assert(std::has_single_bit(capacity));
-    std::vector<Slot> old = std::move(table_);
-    table_ = std::vector<Slot>(capacity);
+    LargeVector<Slot> old = std::move(table_);
+    table_ = LargeVector<Slot>(capacity);
     tableShift_ = 64 - std::countr_zero(capacity);
     for (Slot& s : old)
         if (s.key != kEmptyKey) table_[probeFree(table_, home(s.key))] = std::move(s);
@@ -128,8 +128,8 @@ void SpatialGrid::eraseCell(std::uint64_t key) {
 
 void SpatialGrid::rehashBlocks(std::size_t capacity) {
     assert(std::has_single_bit(capacity));
-    std::vector<BlockSlot> old = std::move(blocks_);
-    blocks_ = std::vector<BlockSlot>(capacity);
+    LargeVector<BlockSlot> old = std::move(blocks_);
+    blocks_ = LargeVector<BlockSlot>(capacity);
     blockShift_ = 64 - std::countr_zero(capacity);
     for (const BlockSlot& b : old)
         if (b.key != kEmptyKey) blocks_[probeFree(blocks_, blockHome(b.key))] = b;

@@ -15,9 +15,33 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_blocks.hpp"
 #include "platform/math_types.hpp"
 
 namespace nw {
+
+// Storage for the tables of the grid and the physics world: large, read at random by every
+// query, and made anew with every world. They come from the program's large blocks: backed by
+// huge pages, so that a query's scattered reads do not each miss the address translation cache
+// as well, and kept when freed, so that the next table of the same size is memory already
+// touched instead of pages the system must first find and clear.
+template <class T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(allocateLargeBlock(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { freeLargeBlock(p, n * sizeof(T), alignof(T)); }
+    template <class U>
+    bool operator==(const LargeBlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
 
 // An inclusive box of cell coordinates.
 struct CellRange {
@@ -109,14 +133,14 @@ class SpatialGrid {
     // The cell and block tables are both open-addressing tables with linear probing, at most
     // half full, whose slots start with a `key` (kEmptyKey when free).
     template <class S>
-    static const S* probeFind(const std::vector<S>& table, std::size_t start, std::uint64_t key);
+    static const S* probeFind(const LargeVector<S>& table, std::size_t start, std::uint64_t key);
     // The first free slot from `start` on.
     template <class S>
-    static std::size_t probeFree(const std::vector<S>& table, std::size_t start);
+    static std::size_t probeFree(const LargeVector<S>& table, std::size_t start);
     // Empties slot i, then pulls later members of its probe run into the hole, so that look-ups
     // never need tombstones.
     template <class S, class Home>
-    static void eraseAndShift(std::vector<S>& table, std::size_t i, Home&& home);
+    static void eraseAndShift(LargeVector<S>& table, std::size_t i, Home&& home);
 
     static std::uint64_t packKey(glm::ivec3 c);
     static glm::ivec3 unpackKey(std::uint64_t key);
@@ -151,13 +175,13 @@ class SpatialGrid {
 
     float cellSize_;
     float invCellSize_;
-    std::vector<Slot> table_;
+    LargeVector<Slot> table_;
     int tableShift_ = 64;
     // Entry buffers of cells that emptied, kept for reuse so cells that come and go do not
     // allocate.
     std::vector<std::vector<GridEntry>> spare_;
     std::size_t liveCells_ = 0;
-    std::vector<BlockSlot> blocks_;
+    LargeVector<BlockSlot> blocks_;
     int blockShift_ = 64;
     std::size_t liveBlocks_ = 0;
     // Bounds of every cell occupied since the grid was last empty. They only grow while items
@@ -191,7 +215,7 @@ inline std::size_t SpatialGrid::home(std::uint64_t key) const {
 }
 
 template <class S>
-const S* SpatialGrid::probeFind(const std::vector<S>& table, std::size_t start, std::uint64_t key) {
+const S* SpatialGrid::probeFind(const LargeVector<S>& table, std::size_t start, std::uint64_t key) {
     const std::size_t mask = table.size() - 1;
     for (std::size_t i = start;; i = (i + 1) & mask) {
         const S& s = table[i];
