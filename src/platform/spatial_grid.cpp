@@ -87,7 +87,7 @@ void SpatialGrid::reserve(std::size_t cells) {
     if (blocks > blocks_.size()) rehashBlocks(blocks);
 }
 
-std::vector<GridEntry>& SpatialGrid::findOrAddCell(glm::ivec3 coord) {
+CellEntries& SpatialGrid::findOrAddCell(glm::ivec3 coord) {
     const std::uint64_t key = packKey(coord);
     if (Slot* found = findSlot(key)) return found->entries;
 
@@ -120,8 +120,10 @@ void SpatialGrid::eraseCell(std::uint64_t key) {
         i = (i + 1) & mask;
     }
     unmarkCell(unpackKey(key));
-    spare_.push_back(std::move(table_[i].entries));
-    spare_.back().clear();
+    if (table_[i].entries.onHeap()) {
+        spare_.push_back(std::move(table_[i].entries));
+        spare_.back().clear();
+    }
     --liveCells_;
     eraseAndShift(table_, i, [this](std::uint64_t k) { return home(k); });
 }
@@ -187,7 +189,7 @@ void SpatialGrid::remove(std::uint32_t item, const CellRange& range) {
                 const std::uint64_t key = packKey({x, y, z});
                 Slot* s = findSlot(key);
                 if (!s) continue;
-                std::vector<GridEntry>& entries = s->entries;
+                CellEntries& entries = s->entries;
                 const auto it = std::find_if(entries.begin(), entries.end(), [item](const auto& e) {
                     return (e.item & kIndexMask) == item;
                 });
