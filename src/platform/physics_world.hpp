@@ -93,6 +93,10 @@ class PhysicsWorld {
     void overlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
                        std::vector<OverlapHit>& out) const;
 
+    // A hint for a caller about to create a collider within these bounds after other work:
+    // starts loading the grid slots it will be filed in. Changes nothing.
+    void prefetchPlace(const Aabb& bounds) const { grid_.prefetchCells(cellsFor(bounds)); }
+
     // Accessors require a live handle; a stale one is a programmer error and aborts with a
     // message (there is no collider whose value could be returned).
     Aabb bounds(ColliderId id) const;

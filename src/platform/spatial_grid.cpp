@@ -42,6 +42,17 @@ std::span<const GridEntry> SpatialGrid::cell(glm::ivec3 coord) const {
     return s->entries;
 }
 
+void SpatialGrid::prefetchCells(const CellRange& range) const {
+    constexpr std::uint64_t kMostCells = 8;
+    if (range.count() > kMostCells) return;
+    for (int x = range.min.x; x <= range.max.x; ++x) {
+        for (int y = range.min.y; y <= range.max.y; ++y) {
+            for (int z = range.min.z; z <= range.max.z; ++z)
+                __builtin_prefetch(&table_[home(packKey({x, y, z}))], 1);
+        }
+    }
+}
+
 template <class S>
 std::size_t SpatialGrid::probeFree(const LargeVector<S>& table, std::size_t start) {
     const std::size_t mask = table.size() - 1;

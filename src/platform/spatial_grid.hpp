@@ -185,6 +185,11 @@ class SpatialGrid {
     template <class Visit>
     void walkRay(const Ray& ray, float maxDistance, Visit&& visit) const;
 
+    // Starts loading the table slots of the cells in the range, for a caller about to file an
+    // item there after other work: a new cell's slot lies anywhere in a table that may be far
+    // larger than the caches. Changes nothing; a range of more than a few cells is ignored.
+    void prefetchCells(const CellRange& range) const;
+
   private:
     // One cache line: the key and the first entries.
     struct alignas(64) Slot {

@@ -9,6 +9,7 @@
 #include "neuron/manager_script.hpp"
 #include "neuron/neiron_script.hpp"
 #include "neuron/sinaps_script.hpp"
+#include "platform/collider.hpp"
 #include "platform/gui.hpp"
 #include "platform/physics_scene.hpp"
 #include "platform/random.hpp"
@@ -146,6 +147,10 @@ void TargetCamScript::RunNewArea() {
     // growth while thousands are added.
     physics.reserve(physics.raw().size() + gridCount(hx, kLayerStep) * gridCount(hy, kLayerStep) +
                     gridCount(sx, kSummatorStep) * gridCount(sy, kSummatorStep));
+    // A new neuron's collider is filed in the index at the next query, in cells whose slots lie
+    // anywhere in a large table: they are asked for before the neuron is made.
+    const Collider* templateCollider = templateNeiron.get<Collider>();
+    const float neuronRadius = templateCollider ? templateCollider->radius : 0;
     for (int x = -hx; x <= hx; x += kLayerStep) {
         for (int y = -hy; y <= hy; y += kLayerStep) {
             // Separate statements: the draws must come in this order for a seeded run.
@@ -153,8 +158,10 @@ void TargetCamScript::RunNewArea() {
             const float ry = randomRange(-kJitterXY, kJitterXY);
             const float rz = randomRange(-kJitterZ, kJitterZ);
             const Vec3 P = A + Vec3(static_cast<float>(x) + rx, static_cast<float>(y) + ry, rz);
-            if (!physics.checkSphere(P, kLayerRoom, layers::kQueryMask))
+            if (!physics.checkSphere(P, kLayerRoom, layers::kQueryMask)) {
+                physics.prefetchPlace(P, neuronRadius);
                 NewNeironVoid(P, cloneArea);
+            }
         }
     }
 
