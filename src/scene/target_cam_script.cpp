@@ -41,12 +41,10 @@ constexpr float kSummatorReach = 15;
 constexpr float kSummatorThreshold = 3;
 constexpr float kSummatorForce = 1;
 
-// How many sources ahead of the one being wired its record, then its script, then the end of
-// its synapse list and its last child are fetched: each stage reads only what the one before
-// brought in.
+// How many sources ahead of the one being wired its record, then its script and links, are
+// fetched.
 constexpr std::size_t kFetchRecord = 8;
 constexpr std::size_t kFetchScript = 4;
-constexpr std::size_t kFetchLinks = 2;
 
 const Atom& neironTag() {
     static const Atom tag("Neiron");
@@ -217,13 +215,10 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     for (std::size_t i = 0; i < std::min(count, kFetchRecord); ++i)
         w.prefetch(found_[i]);
     for (std::size_t i = 0; i < std::min(count, kFetchScript); ++i)
-        prefetchScript(found_[i]);
-    for (std::size_t i = 0; i < std::min(count, kFetchLinks); ++i)
-        prefetchLinks(found_[i]);
+        prefetchSource(found_[i]);
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kFetchRecord < count) w.prefetch(found_[i + kFetchRecord]);
-        if (i + kFetchScript < count) prefetchScript(found_[i + kFetchScript]);
-        if (i + kFetchLinks < count) prefetchLinks(found_[i + kFetchLinks]);
+        if (i + kFetchScript < count) prefetchSource(found_[i + kFetchScript]);
         const ObjectRef source = found_[i];
         // Targets of the selected neuron's synapses carry another tag for the time being and
         // are left out, as are objects that are no neurons.
@@ -244,17 +239,13 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     found_.clear();
 }
 
-void TargetCamScript::prefetchScript(ObjectRef source) {
+void TargetCamScript::prefetchSource(ObjectRef source) {
+    World& w = world();
+    w.prefetchLastChild(source);
     if (const NeironScript* n = source.get<NeironScript>()) {
         __builtin_prefetch(n);
-        __builtin_prefetch(&n->hitSinaps);
-    }
-}
-
-void TargetCamScript::prefetchLinks(ObjectRef source) {
-    world().prefetchLastChild(source);
-    if (const NeironScript* n = source.get<NeironScript>())
         __builtin_prefetch(n->hitSinaps.data() + n->hitSinaps.size(), 1);
+    }
 }
 
 ManagerScript* TargetCamScript::manager() {

@@ -49,10 +49,8 @@ struct TargetCamScript : Component {
     void giveIndex(ObjectRef neuron, NeironScript& n);
     // Starts loading what naming the next neuron will read.
     void hintNextName();
-    // Start the reads that wiring a synapse from this source will need, in two stages: its
-    // script once its record is in, then the end of its synapse list and its last child.
-    static void prefetchScript(ObjectRef source);
-    static void prefetchLinks(ObjectRef source);
+    // Starts the reads that wiring a synapse from this source will need.
+    static void prefetchSource(ObjectRef source);
     // Reused by every summator's wiring query, so a run allocates it once.
     std::vector<ObjectRef> found_;
 };
