@@ -46,6 +46,8 @@ class AtomTable {
 
     std::string_view text(std::uint32_t id) const { return texts_[id]; }
 
+    void prefetch(std::string_view text) const { __builtin_prefetch(&slots_[home(hashOf(text))]); }
+
     static constexpr std::uint32_t kMissing = ~std::uint32_t{0};
 
   private:
@@ -92,6 +94,10 @@ Atom::Atom(std::string_view text) : id_(table().intern(text)) {}
 
 std::string_view Atom::str() const {
     return table().text(id_);
+}
+
+void Atom::prefetch(std::string_view text) {
+    table().prefetch(text);
 }
 
 Atom Atom::lookup(std::string_view text) {

@@ -22,6 +22,9 @@ class Atom {
 
     // Looks a text up without interning it; returns the empty atom when it was never interned.
     static Atom lookup(std::string_view text);
+    // Starts loading the table slot where the text would be found, for a caller that interns it
+    // after other work. Changes nothing.
+    static void prefetch(std::string_view text);
 
   private:
     std::uint32_t id_ = 0;

@@ -29,6 +29,11 @@ class PhysicsScene {
     bool checkSphere(Vec3 center, float radius, std::uint32_t mask);
     // Objects whose colliders overlap the sphere, in their creation order.
     void overlapSphere(Vec3 center, float radius, std::uint32_t mask, std::vector<ObjectRef>& out);
+    // A hint for a caller about to make an object with a sphere collider there: starts loading
+    // the index entries it will be filed in. Changes nothing.
+    void prefetchPlace(Vec3 center, float radius) const {
+        physics_.prefetchPlace({center - Vec3(radius), center + Vec3(radius)});
+    }
     // The collider's world axis-aligned bounds; none when the object has no live collider.
     std::optional<Aabb> bounds(ObjectRef object);
 

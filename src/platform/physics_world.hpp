@@ -93,6 +93,10 @@ class PhysicsWorld {
     void overlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
                        std::vector<OverlapHit>& out) const;
 
+    // A hint for a caller about to create a collider within these bounds after other work:
+    // starts loading the grid slots it will be filed in. Changes nothing.
+    void prefetchPlace(const Aabb& bounds) const { grid_.prefetchCells(cellsFor(bounds)); }
+
     // Accessors require a live handle; a stale one is a programmer error and aborts with a
     // message (there is no collider whose value could be returned).
     Aabb bounds(ColliderId id) const;
@@ -135,12 +139,12 @@ class PhysicsWorld {
     // Per slot, split by use: queries read the grid's copies first, then the geometry of boxes,
     // the stamp of overlapping colliders and the owner of hits; the rest is touched only when
     // colliders change.
-    std::vector<ColliderGeometry> geometry_;
-    std::vector<Aabb> bounds_;
+    LargeVector<ColliderGeometry> geometry_;
+    LargeVector<Aabb> bounds_;
     // 1 << layer while live and enabled, else 0, so one AND answers both filters.
-    std::vector<std::uint32_t> layerBit_;
-    std::vector<Meta> meta_;
-    mutable std::vector<std::uint32_t> stamp_;
+    LargeVector<std::uint32_t> layerBit_;
+    LargeVector<Meta> meta_;
+    mutable LargeVector<std::uint32_t> stamp_;
     mutable std::uint32_t currentStamp_ = 0;
     std::vector<std::uint32_t> large_;
     std::vector<std::uint32_t> freeSlots_;

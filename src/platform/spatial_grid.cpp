@@ -42,8 +42,19 @@ std::span<const GridEntry> SpatialGrid::cell(glm::ivec3 coord) const {
     return s->entries;
 }
 
+void SpatialGrid::prefetchCells(const CellRange& range) const {
+    constexpr std::uint64_t kMostCells = 8;
+    if (range.count() > kMostCells) return;
+    for (int x = range.min.x; x <= range.max.x; ++x) {
+        for (int y = range.min.y; y <= range.max.y; ++y) {
+            for (int z = range.min.z; z <= range.max.z; ++z)
+                __builtin_prefetch(&table_[home(packKey({x, y, z}))], 1);
+        }
+    }
+}
+
 template <class S>
-std::size_t SpatialGrid::probeFree(const std::vector<S>& table, std::size_t start) {
+std::size_t SpatialGrid::probeFree(const LargeVector<S>& table, std::size_t start) {
     const std::size_t mask = table.size() - 1;
     std::size_t i = start;
     while (table[i].key != kEmptyKey)
@@ -52,7 +63,7 @@ std::size_t SpatialGrid::probeFree(const std::vector<S>& table, std::size_t star
 }
 
 template <class S, class Home>
-void SpatialGrid::eraseAndShift(std::vector<S>& table, std::size_t i, Home&& home) {
+void SpatialGrid::eraseAndShift(LargeVector<S>& table, std::size_t i, Home&& home) {
     const std::size_t mask = table.size() - 1;
     table[i] = S{};
     for (std::size_t j = (i + 1) & mask; table[j].key != kEmptyKey; j = (j + 1) & mask) {
@@ -67,8 +78,8 @@ void SpatialGrid::eraseAndShift(std::vector<S>& table, std::size_t i, Home&& hom
 
 void SpatialGrid::rehash(std::size_t capacity) {
     assert(std::has_single_bit(capacity));
-    std::vector<Slot> old = std::move(table_);
-    table_ = std::vector<Slot>(capacity);
+    LargeVector<Slot> old = std::move(table_);
+    table_ = LargeVector<Slot>(capacity);
     tableShift_ = 64 - std::countr_zero(capacity);
     for (Slot& s : old)
         if (s.key != kEmptyKey) table_[probeFree(table_, home(s.key))] = std::move(s);
@@ -87,7 +98,7 @@ void SpatialGrid::reserve(std::size_t cells) {
     if (blocks > blocks_.size()) rehashBlocks(blocks);
 }
 
-std::vector<GridEntry>& SpatialGrid::findOrAddCell(glm::ivec3 coord) {
+CellEntries& SpatialGrid::findOrAddCell(glm::ivec3 coord) {
     const std::uint64_t key = packKey(coord);
     if (Slot* found = findSlot(key)) return found->entries;
 
@@ -120,16 +131,18 @@ void SpatialGrid::eraseCell(std::uint64_t key) {
         i = (i + 1) & mask;
     }
     unmarkCell(unpackKey(key));
-    spare_.push_back(std::move(table_[i].entries));
-    spare_.back().clear();
+    if (table_[i].entries.onHeap()) {
+        spare_.push_back(std::move(table_[i].entries));
+        spare_.back().clear();
+    }
     --liveCells_;
     eraseAndShift(table_, i, [this](std::uint64_t k) { return home(k); });
 }
 
 void SpatialGrid::rehashBlocks(std::size_t capacity) {
     assert(std::has_single_bit(capacity));
-    std::vector<BlockSlot> old = std::move(blocks_);
-    blocks_ = std::vector<BlockSlot>(capacity);
+    LargeVector<BlockSlot> old = std::move(blocks_);
+    blocks_ = LargeVector<BlockSlot>(capacity);
     blockShift_ = 64 - std::countr_zero(capacity);
     for (const BlockSlot& b : old)
         if (b.key != kEmptyKey) blocks_[probeFree(blocks_, blockHome(b.key))] = b;
@@ -187,7 +200,7 @@ void SpatialGrid::remove(std::uint32_t item, const CellRange& range) {
                 const std::uint64_t key = packKey({x, y, z});
                 Slot* s = findSlot(key);
                 if (!s) continue;
-                std::vector<GridEntry>& entries = s->entries;
+                CellEntries& entries = s->entries;
                 const auto it = std::find_if(entries.begin(), entries.end(), [item](const auto& e) {
                     return (e.item & kIndexMask) == item;
                 });

@@ -10,14 +10,40 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "platform/large_blocks.hpp"
 #include "platform/math_types.hpp"
 
 namespace nw {
+
+// Storage for the tables of the grid and the physics world: large, read at random by every
+// query, and made anew with every world. They come from the program's large blocks: backed by
+// huge pages, so that a query's scattered reads do not each miss the address translation cache
+// as well, and kept when freed, so that the next table of the same size is memory already
+// touched instead of pages the system must first find and clear.
+template <class T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(allocateLargeBlock(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { freeLargeBlock(p, n * sizeof(T), alignof(T)); }
+    template <class U>
+    bool operator==(const LargeBlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
 
 // An inclusive box of cell coordinates.
 struct CellRange {
@@ -41,6 +67,77 @@ struct GridEntry {
     std::uint32_t item = 0;
     // Caller-defined bits for filtering (the physics world keeps the layer bit here).
     std::uint32_t bits = 0;
+};
+
+// The entries of one cell. The first few sit in the cell's own slot of the table, so that a
+// query reads a cell and what it holds as one line, and filing an item in a new cell allocates
+// nothing; a cell that holds more keeps them on the heap.
+class CellEntries {
+  public:
+    static constexpr std::uint32_t kInline = 2;
+
+    CellEntries() = default;
+    CellEntries(CellEntries&& o) noexcept { take(o); }
+    CellEntries& operator=(CellEntries&& o) noexcept {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    CellEntries(const CellEntries&) = delete;
+    CellEntries& operator=(const CellEntries&) = delete;
+    ~CellEntries() { release(); }
+
+    GridEntry* data() { return capacity_ > kInline ? heap_ : std::launder(inlineData()); }
+    const GridEntry* data() const { return const_cast<CellEntries*>(this)->data(); }
+    std::uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    GridEntry* begin() { return data(); }
+    GridEntry* end() { return data() + size_; }
+    const GridEntry* begin() const { return data(); }
+    const GridEntry* end() const { return data() + size_; }
+    GridEntry& back() { return data()[size_ - 1]; }
+
+    void push_back(const GridEntry& e) {
+        if (size_ == capacity_) grow();
+        data()[size_++] = e;
+    }
+    void pop_back() { --size_; }
+    // Empties the cell but keeps a heap buffer for the next use.
+    void clear() { size_ = 0; }
+    bool onHeap() const { return capacity_ > kInline; }
+
+  private:
+    GridEntry* inlineData() { return reinterpret_cast<GridEntry*>(inline_); }
+    void grow() {
+        const std::uint32_t capacity = capacity_ * 2;
+        auto* heap = static_cast<GridEntry*>(::operator new(capacity * sizeof(GridEntry)));
+        std::memcpy(static_cast<void*>(heap), data(), size_ * sizeof(GridEntry));
+        release();
+        heap_ = heap;
+        capacity_ = capacity;
+    }
+    void release() {
+        if (capacity_ > kInline) ::operator delete(heap_);
+        capacity_ = kInline;
+    }
+    void take(CellEntries& o) {
+        std::memcpy(inline_, o.inline_, sizeof inline_);
+        size_ = o.size_;
+        capacity_ = o.capacity_;
+        o.size_ = 0;
+        o.capacity_ = kInline;
+    }
+
+    // GridEntry is trivially copyable: the inline entries are kept as bytes, sharing their
+    // room with the heap buffer's address.
+    union {
+        alignas(GridEntry) unsigned char inline_[kInline * sizeof(GridEntry)];
+        GridEntry* heap_;
+    };
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInline;
 };
 
 class SpatialGrid {
@@ -88,10 +185,16 @@ class SpatialGrid {
     template <class Visit>
     void walkRay(const Ray& ray, float maxDistance, Visit&& visit) const;
 
+    // Starts loading the table slots of the cells in the range, for a caller about to file an
+    // item there after other work: a new cell's slot lies anywhere in a table that may be far
+    // larger than the caches. Changes nothing; a range of more than a few cells is ignored.
+    void prefetchCells(const CellRange& range) const;
+
   private:
-    struct Slot {
+    // One cache line: the key and the first entries.
+    struct alignas(64) Slot {
         std::uint64_t key = kEmptyKey;
-        std::vector<GridEntry> entries;
+        CellEntries entries;
     };
     // Cells are grouped in blocks of 4 x 4 x 4, and each block that holds an occupied cell keeps
     // one bit per cell. A sphere query reads the few blocks around it from a table small enough
@@ -105,25 +208,27 @@ class SpatialGrid {
     static constexpr int kBlockShift = 2;
     static constexpr int kBlockSide = 1 << kBlockShift;
     static constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
+    // About how many slots a walk over the whole table reads in the time of one look-up.
+    static constexpr std::uint64_t kSlotsPerLookup = 4;
 
     // The cell and block tables are both open-addressing tables with linear probing, at most
     // half full, whose slots start with a `key` (kEmptyKey when free).
     template <class S>
-    static const S* probeFind(const std::vector<S>& table, std::size_t start, std::uint64_t key);
+    static const S* probeFind(const LargeVector<S>& table, std::size_t start, std::uint64_t key);
     // The first free slot from `start` on.
     template <class S>
-    static std::size_t probeFree(const std::vector<S>& table, std::size_t start);
+    static std::size_t probeFree(const LargeVector<S>& table, std::size_t start);
     // Empties slot i, then pulls later members of its probe run into the hole, so that look-ups
     // never need tombstones.
     template <class S, class Home>
-    static void eraseAndShift(std::vector<S>& table, std::size_t i, Home&& home);
+    static void eraseAndShift(LargeVector<S>& table, std::size_t i, Home&& home);
 
     static std::uint64_t packKey(glm::ivec3 c);
     static glm::ivec3 unpackKey(std::uint64_t key);
     std::size_t home(std::uint64_t key) const;
     const Slot* findSlot(std::uint64_t key) const;
     Slot* findSlot(std::uint64_t key);
-    std::vector<GridEntry>& findOrAddCell(glm::ivec3 coord);
+    CellEntries& findOrAddCell(glm::ivec3 coord);
     void eraseCell(std::uint64_t key);
     void rehash(std::size_t capacity);
     static glm::ivec3 blockOf(glm::ivec3 cell) { return cell >> kBlockShift; }
@@ -151,13 +256,13 @@ class SpatialGrid {
 
     float cellSize_;
     float invCellSize_;
-    std::vector<Slot> table_;
+    LargeVector<Slot> table_;
     int tableShift_ = 64;
-    // Entry buffers of cells that emptied, kept for reuse so cells that come and go do not
-    // allocate.
-    std::vector<std::vector<GridEntry>> spare_;
+    // Heap buffers of crowded cells that emptied, kept for reuse so that crowded cells that
+    // come and go do not allocate.
+    std::vector<CellEntries> spare_;
     std::size_t liveCells_ = 0;
-    std::vector<BlockSlot> blocks_;
+    LargeVector<BlockSlot> blocks_;
     int blockShift_ = 64;
     std::size_t liveBlocks_ = 0;
     // Bounds of every cell occupied since the grid was last empty. They only grow while items
@@ -191,7 +296,7 @@ inline std::size_t SpatialGrid::home(std::uint64_t key) const {
 }
 
 template <class S>
-const S* SpatialGrid::probeFind(const std::vector<S>& table, std::size_t start, std::uint64_t key) {
+const S* SpatialGrid::probeFind(const LargeVector<S>& table, std::size_t start, std::uint64_t key) {
     const std::size_t mask = table.size() - 1;
     for (std::size_t i = start;; i = (i + 1) & mask) {
         const S& s = table[i];
@@ -259,8 +364,11 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
     // sphere only touches.
     const float reach = radius * radius * (1 + 1e-5f) + 1e-6f;
     // A huge query box holds more cell coordinates than there are occupied cells: then the
-    // occupied cells are cheaper to walk than the coordinates.
-    if (r.count() > liveCells_) {
+    // occupied cells are cheaper to walk than the coordinates. The walk reads every slot of the
+    // table, in order, at a fraction of the cost of a look-up each: it is not taken when the
+    // table is far larger than the box, as it is when room was made for many cells that are
+    // still to come.
+    if (r.count() > liveCells_ && r.count() * kSlotsPerLookup >= table_.size()) {
         for (const Slot& s : table_) {
             if (s.key == kEmptyKey) continue;
             const glm::ivec3 c = unpackKey(s.key);

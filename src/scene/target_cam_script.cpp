@@ -9,6 +9,7 @@
 #include "neuron/manager_script.hpp"
 #include "neuron/neiron_script.hpp"
 #include "neuron/sinaps_script.hpp"
+#include "platform/collider.hpp"
 #include "platform/gui.hpp"
 #include "platform/physics_scene.hpp"
 #include "platform/random.hpp"
@@ -56,6 +57,15 @@ int halfExtent(float size, float margins) {
     const int n = static_cast<int>(size - margins);
     return n / 2;
 }
+
+// "Neiron" followed by the index in decimal.
+struct NeuronName {
+    char text[24] = "Neiron";
+    std::string_view of(std::int32_t index) {
+        const auto end = std::to_chars(text + 6, text + sizeof text, index).ptr;
+        return {text, static_cast<std::size_t>(end - text)};
+    }
+};
 
 // How many of -half, -half + step, ... do not pass half.
 std::size_t gridCount(int half, int step) {
@@ -137,6 +147,10 @@ void TargetCamScript::RunNewArea() {
     // growth while thousands are added.
     physics.reserve(physics.raw().size() + gridCount(hx, kLayerStep) * gridCount(hy, kLayerStep) +
                     gridCount(sx, kSummatorStep) * gridCount(sy, kSummatorStep));
+    // A new neuron's collider is filed in the index at the next query, in cells whose slots lie
+    // anywhere in a large table: they are asked for before the neuron is made.
+    const Collider* templateCollider = templateNeiron.get<Collider>();
+    const float neuronRadius = templateCollider ? templateCollider->radius : 0;
     for (int x = -hx; x <= hx; x += kLayerStep) {
         for (int y = -hy; y <= hy; y += kLayerStep) {
             // Separate statements: the draws must come in this order for a seeded run.
@@ -144,8 +158,10 @@ void TargetCamScript::RunNewArea() {
             const float ry = randomRange(-kJitterXY, kJitterXY);
             const float rz = randomRange(-kJitterZ, kJitterZ);
             const Vec3 P = A + Vec3(static_cast<float>(x) + rx, static_cast<float>(y) + ry, rz);
-            if (!physics.checkSphere(P, kLayerRoom, layers::kQueryMask))
+            if (!physics.checkSphere(P, kLayerRoom, layers::kQueryMask)) {
+                physics.prefetchPlace(P, neuronRadius);
                 NewNeironVoid(P, cloneArea);
+            }
         }
     }
 
@@ -159,6 +175,7 @@ void TargetCamScript::RunNewArea() {
 void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
     if (!templateNeiron) return;
     World& w = world();
+    hintNextName();
     const ObjectRef neuron = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
     NeironScript* n = neuron.get<NeironScript>();
     if (!n) {
@@ -174,6 +191,7 @@ void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
 void TargetCamScript::NewSummator(Vec3 positionNew) {
     if (!templateNeiron) return;
     World& w = world();
+    hintNextName();
     const ObjectRef summator = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
     NeironScript* n = summator.get<NeironScript>();
     if (!n) {
@@ -235,14 +253,23 @@ ManagerScript* TargetCamScript::manager() {
     return ManagerGame.get<ManagerScript>();
 }
 
+void TargetCamScript::hintNextName() {
+    // Naming a neuron looks its name up in the name table, whose slots lie far apart in a table
+    // that a large layer has long pushed out of the caches: the slot is asked for before the
+    // clone, whose work then hides the wait.
+    if (ManagerScript* m = manager()) {
+        NeuronName name;
+        Atom::prefetch(name.of(m->EndIndexNeiron + 1));
+    }
+}
+
 void TargetCamScript::giveIndex(ObjectRef neuron, NeironScript& n) {
     ManagerScript* m = manager();
     if (!m) return;
     m->EndIndexNeiron += 1;
     n.IndexNeiron = m->EndIndexNeiron;
-    char name[24] = "Neiron";
-    const auto end = std::to_chars(name + 6, name + sizeof name, m->EndIndexNeiron).ptr;
-    neuron.setName(std::string_view(name, static_cast<std::size_t>(end - name)));
+    NeuronName name;
+    neuron.setName(name.of(m->EndIndexNeiron));
 }
 
 }  // namespace nw

@@ -47,6 +47,8 @@ struct TargetCamScript : Component {
   private:
     ManagerScript* manager();
     void giveIndex(ObjectRef neuron, NeironScript& n);
+    // Starts loading what naming the next neuron will read.
+    void hintNextName();
     // Starts the reads that wiring a synapse from this source will need.
     static void prefetchSource(ObjectRef source);
     // Reused by every summator's wiring query, so a run allocates it once.
