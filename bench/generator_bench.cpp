@@ -18,6 +18,7 @@
 #include "neuron/neuron_templates.hpp"
 #include "platform/random.hpp"
 #include "platform/world.hpp"
+#include "program_main.hpp"
 #include "scene/target_cam_script.hpp"
 
 namespace {
@@ -84,4 +85,4 @@ BENCHMARK(BM_RunNewArea)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+NW_PROGRAM_BENCHMARK_MAIN()
