@@ -37,7 +37,13 @@ void restartWithHugePageHeap(char** argv) {
     value += kTunable;
     value += "=1";
     if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0 || setenv(kSwitch, "1", 1) != 0) return;
-    execv("/proc/self/exe", argv);
+    // The file itself rather than /proc/self/exe, whose name the process would then carry.
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        self[length] = '\0';
+        execv(self, argv);
+    }
     // Still here: the restart failed, and the program goes on as it is, on small pages.
     if (tunables)
         setenv("GLIBC_TUNABLES", tunables, 1);
