@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "counting_new.hpp"
 #include "large_network.hpp"
 #include "neuron/area_script.hpp"
 #include "platform/collider.hpp"
+#include "platform/huge_page_heap.hpp"
 #include "platform/large_blocks.hpp"
 #include "platform/render_components.hpp"
 
@@ -39,27 +41,10 @@ std::size_t sizeBucket(std::size_t size) {
 }
 }  // namespace
 
-[[gnu::noinline]] void* operator new(std::size_t size) {
+void benchAllocationSeen(std::size_t size) {
     SizeCount& c = gBySize[sizeBucket(size)];
     ++c.count;
     c.bytes += size;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
 }
 
 namespace nw {
@@ -172,8 +157,10 @@ void report(bench::Network& net, const char* when) {
 }  // namespace
 }  // namespace nw
 
-int main() {
+int main(int, char** argv) {
     using namespace nw;
+    // As the program runs (see app/main.cpp).
+    restartWithHugePageHeap(argv);
     const double share =
         std::getenv("NW_ASSOCIATIVE") ? std::atof(std::getenv("NW_ASSOCIATIVE")) : 0.1;
     const Snapshot start = Snapshot::take();

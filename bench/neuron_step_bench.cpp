@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_new.hpp"
 #include "large_network.hpp"
 #include "platform/large_blocks.hpp"
 #include "program_main.hpp"
@@ -30,27 +31,9 @@ std::atomic<bool> gCounting{false};
 std::atomic<std::uint64_t> gAllocations{0};
 }  // namespace
 
-// Out of line, so that the compiler does not pair an inlined free() with a new-expression.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+void benchAllocationSeen(std::size_t) {
     if (gCounting.load(std::memory_order_relaxed))
         gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
 }
 
 namespace nw {
