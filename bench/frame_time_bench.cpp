@@ -75,8 +75,9 @@ void BM_FrameLargeNetwork(benchmark::State& state) {
     gui.makeCurrent();
     RenderList list;
     // Warmed up as the step benchmark is, so that both measure the network in its steady state:
-    // the first few hundred frames after a build cost up to twice as much, while routine storage
-    // and the synapses' caches grow to their working size.
+    // in the first few hundred frames after a build more neurons fire (4.5 % per step against
+    // 3.3 % once recurrence has raised their thresholds) while routine storage grows, and a
+    // frame costs up to twice as much.
     for (int i = 0; i < 600; ++i) {
         net.stimulate();
         frameWithoutGpu(net.world, gui, list, bench::kDt);
