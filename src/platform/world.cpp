@@ -271,7 +271,11 @@ void World::destroyTree(std::uint32_t slot) {
     }
     Record& r = records_[slot];
     routines_.stopAllOfObject(slot);
-    for (const Record::Entry& e : r.components) {
+    // A destroy hook may add components to the object: by index over the count it had,
+    // re-reading the list, which a fifth component moves out of the record.
+    const std::uint32_t components = r.components.size();
+    for (std::uint32_t i = 0; i < components; ++i) {
+        const Record::Entry e = r.components[i];
         PoolBase& p = poolFor(e.type);
         p.destroying(e.slot);
         p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotLive);

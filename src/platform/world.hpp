@@ -382,7 +382,11 @@ template <class Fn>
 void World::forEachComponent(ObjectRef object, Fn&& fn) const {
     const Record* r = record(object);
     if (!r) return;
-    for (const Record::Entry& e : r->components) {
+    // `fn` may add components to the object: by index over the count it had, re-reading the
+    // list, which a fifth component moves out of the record.
+    const std::uint32_t n = r->components.size();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Record::Entry e = r->components[i];
         PoolBase* p = pools_[e.type].get();
         if (p->flags(e.slot) & kSlotLive) fn(e.type, *p->at(e.slot));
     }
