@@ -30,6 +30,7 @@ World::World()
       transformLog_(std::make_unique<std::uint32_t[]>(kTransformLogSize)),
       physics_(std::make_unique<PhysicsScene>(*this)) {
     if (!current_) current_ = this;
+    all_.push_back(this);
     transformListener_ = [this](ObjectRef r) { physics_->objectChanged(r); };
 }
 
@@ -39,6 +40,7 @@ World::~World() {
     pools_.clear();
     records_.clear();
     if (current_ == this) current_ = nullptr;
+    all_.erase(std::find(all_.begin(), all_.end(), this));
 }
 
 // --- records -------------------------------------------------------------------------------------

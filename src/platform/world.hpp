@@ -59,6 +59,9 @@ class World {
     }
     static bool hasCurrent() { return current_ != nullptr; }
     void makeCurrent() { current_ = this; }
+    // Every world that exists, oldest first: a component reached while another world is
+    // current finds its own among them.
+    static const std::vector<World*>& all() { return all_; }
 
     // ---------------------------------------------------------------------------------------
     // [SECTION] objects
@@ -229,6 +232,7 @@ class World {
 
   private:
     static inline World* current_ = nullptr;
+    static inline std::vector<World*> all_;
 
     struct Chain {
         std::uint32_t head = kNone, tail = kNone;
