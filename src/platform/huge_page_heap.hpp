@@ -11,7 +11,8 @@ namespace nw {
 // library's heap on huge pages, unless that is already so, the user turned it off
 // (NW_HUGE_PAGE_HEAP=0 in the environment) or the program runs under a sanitizer, whose own
 // allocator ignores the tunable. Returns only when it does not restart (or the restart
-// fails); call it first thing in main, before anything was allocated or started.
+// fails); call it first thing in main, before anything was allocated or started. In the
+// restarted program it puts the environment back as the first start had it.
 void restartWithHugePageHeap(char** argv);
 
 }  // namespace nw
