@@ -205,6 +205,9 @@ AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
     if (entry.script && entry.neuron == ref && world().record(ref)) return entry;
     entry.neuron = ref;
     entry.script = world().get<NeironScript>(ref);
+    // What the gathering walk confirmed belonged to the entry's former neuron: it confirms
+    // the new one, and reads its position, itself.
+    NeironActionList.seen_[i].generation = 0;
     return entry;
 }
 

@@ -12,7 +12,7 @@ namespace nw {
 // (NW_HUGE_PAGE_HEAP=0 in the environment) or the program runs under a sanitizer, whose own
 // allocator ignores the tunable. Returns only when it does not restart (or the restart
 // fails); call it first thing in main, before anything was allocated or started. In the
-// restarted program it puts the environment back as the program was given it.
+// restarted program it puts the environment back as the first start had it.
 void restartWithHugePageHeap(char** argv);
 
 }  // namespace nw

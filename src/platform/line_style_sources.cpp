@@ -20,9 +20,19 @@ std::uint8_t lineStyleSourceId(const LineStyleSource& source) {
 
 void LineRenderer::markChanged() const {
     const std::uint32_t slot = key().slot;
-    ComponentPool<LineRenderer>& pool = world().pool<LineRenderer>();
-    // A line of a world that is not the current one has no place to be marked in.
-    if (slot < pool.capacity()) pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
+    const auto markIn = [&](const World& w) {
+        auto* pool =
+            static_cast<ComponentPool<LineRenderer>*>(w.poolOf(componentType<LineRenderer>()));
+        if (!pool || slot >= pool->capacity() || pool->item(slot) != this) return false;
+        pool->hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
+        return true;
+    };
+    // Nearly always the line is in the current world; when it is not (a tool builds in a world
+    // of its own), its own world's gather must still learn of the edit.
+    const World* current = World::hasCurrent() ? &World::current() : nullptr;
+    if (current && markIn(*current)) return;
+    for (const World* w : World::all())
+        if (w != current && markIn(*w)) return;
 }
 
 }  // namespace nw

@@ -30,6 +30,7 @@ World::World()
       transformLog_(std::make_unique<std::uint32_t[]>(kTransformLogSize)),
       physics_(std::make_unique<PhysicsScene>(*this)) {
     if (!current_) current_ = this;
+    all_.push_back(this);
     transformListener_ = [this](ObjectRef r) { physics_->objectChanged(r); };
 }
 
@@ -39,6 +40,7 @@ World::~World() {
     pools_.clear();
     records_.clear();
     if (current_ == this) current_ = nullptr;
+    all_.erase(std::find(all_.begin(), all_.end(), this));
 }
 
 // --- records -------------------------------------------------------------------------------------
@@ -271,7 +273,11 @@ void World::destroyTree(std::uint32_t slot) {
     }
     Record& r = records_[slot];
     routines_.stopAllOfObject(slot);
-    for (const Record::Entry& e : r.components) {
+    // A destroy hook may add components to the object: by index over the count it had,
+    // re-reading the list, which a fifth component moves out of the record.
+    const std::uint32_t components = r.components.size();
+    for (std::uint32_t i = 0; i < components; ++i) {
+        const Record::Entry e = r.components[i];
         PoolBase& p = poolFor(e.type);
         p.destroying(e.slot);
         p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotLive);

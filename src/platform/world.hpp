@@ -59,6 +59,9 @@ class World {
     }
     static bool hasCurrent() { return current_ != nullptr; }
     void makeCurrent() { current_ = this; }
+    // Every world that exists, oldest first: a component reached while another world is
+    // current finds its own among them.
+    static const std::vector<World*>& all() { return all_; }
 
     // ---------------------------------------------------------------------------------------
     // [SECTION] objects
@@ -229,6 +232,7 @@ class World {
 
   private:
     static inline World* current_ = nullptr;
+    static inline std::vector<World*> all_;
 
     struct Chain {
         std::uint32_t head = kNone, tail = kNone;
@@ -382,7 +386,11 @@ template <class Fn>
 void World::forEachComponent(ObjectRef object, Fn&& fn) const {
     const Record* r = record(object);
     if (!r) return;
-    for (const Record::Entry& e : r->components) {
+    // `fn` may add components to the object: by index over the count it had, re-reading the
+    // list, which a fifth component moves out of the record.
+    const std::uint32_t n = r->components.size();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Record::Entry e = r->components[i];
         PoolBase* p = pools_[e.type].get();
         if (p->flags(e.slot) & kSlotLive) fn(e.type, *p->at(e.slot));
     }

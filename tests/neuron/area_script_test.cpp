@@ -161,6 +161,13 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
              n[3]->Charge() = 2.5f;
          }},
         {"an entry rewritten", [&] { a.NeironActionList[1] = n[3]->gameObject(); }},
+        // A single read resolves the rewritten entry first: the walk after it must still
+        // give the new neuron's place and charge, not those of the neuron it replaced.
+        {"an entry rewritten and read alone before the walk",
+         [&] {
+             a.NeironActionList[0] = n[2]->gameObject();
+             EXPECT_EQ(a.activeNeiron(0), n[2]);
+         }},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.name);

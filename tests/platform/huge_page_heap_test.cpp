@@ -1,83 +1,79 @@
-#include "platform/huge_page_heap.hpp"
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "platform/huge_page_heap.hpp"
 
 namespace nw {
 namespace {
 
-// Sets and restores the variables the restart reads and writes, so that each case starts from
-// the environment it names and the test program keeps its own.
-class Environment {
-  public:
-    Environment() {
-        for (const char* name : kNames)
-            if (const char* v = std::getenv(name)) saved_[index(name)] = v;
-    }
-    ~Environment() {
-        for (const char* name : kNames) {
-            if (const auto& v = saved_[index(name)])
-                setenv(name, v->c_str(), 1);
-            else
-                unsetenv(name);
-        }
-    }
-    static std::optional<std::string> get(const char* name) {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    }
+constexpr const char* kReportTo = "NW_TEST_ENVIRONMENT_REPORT";
 
-    static constexpr const char* kNames[] = {"GLIBC_TUNABLES", "NW_HUGE_PAGE_HEAP",
-                                             "NW_HUGE_PAGE_HEAP_TUNABLES"};
-
-  private:
-    static std::size_t index(const char* name) {
-        for (std::size_t i = 0; i < 3; ++i)
-            if (std::string(kNames[i]) == name) return i;
-        return 0;
-    }
-    std::optional<std::string> saved_[3];
-};
-
-char* kArgv[] = {const_cast<char*>("neuroweave"), nullptr};
-
-// None of these cases restarts the process (a restart would replace the test program); they
-// check what the restarted program, or one told not to restart, does with its environment.
-TEST(HugePageHeap, TheRestartedProgramGetsTheEnvironmentItWasGiven) {
-    Environment keep;
-    // Started with tunables of the user's own.
-    setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=3:glibc.malloc.hugetlb=1", 1);
-    setenv("NW_HUGE_PAGE_HEAP", "restarted", 1);
-    setenv("NW_HUGE_PAGE_HEAP_TUNABLES", "glibc.malloc.tcache_count=3", 1);
-    restartWithHugePageHeap(kArgv);
-    EXPECT_EQ(Environment::get("GLIBC_TUNABLES"), "glibc.malloc.tcache_count=3");
-    EXPECT_EQ(Environment::get("NW_HUGE_PAGE_HEAP"), std::nullopt);
-    EXPECT_EQ(Environment::get("NW_HUGE_PAGE_HEAP_TUNABLES"), std::nullopt);
-
-    // Started with none.
-    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
-    setenv("NW_HUGE_PAGE_HEAP", "restarted", 1);
-    restartWithHugePageHeap(kArgv);
-    EXPECT_EQ(Environment::get("GLIBC_TUNABLES"), std::nullopt);
-    EXPECT_EQ(Environment::get("NW_HUGE_PAGE_HEAP"), std::nullopt);
+std::string variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string("=") + v : std::string("(unset)");
 }
 
-TEST(HugePageHeap, AUserSettingOrTheTunableAlreadySetLeavesEverythingAsItIs) {
-    Environment keep;
-    setenv("NW_HUGE_PAGE_HEAP", "0", 1);
-    unsetenv("GLIBC_TUNABLES");
-    restartWithHugePageHeap(kArgv);
-    EXPECT_EQ(Environment::get("NW_HUGE_PAGE_HEAP"), "0");
-    EXPECT_EQ(Environment::get("GLIBC_TUNABLES"), std::nullopt);
+// The other half of the test below: run again by the restart, it writes down the environment
+// the restarted program sees. Run on its own it has nothing to do.
+TEST(HugePageHeap, RestartedRunReportsItsEnvironment) {
+    const char* path = std::getenv(kReportTo);
+    if (!path) GTEST_SKIP() << "only run by the restart test";
+    // First thing, as the program's main does.
+    std::string self = "huge_page_test";
+    char* argv[] = {self.data(), nullptr};
+    restartWithHugePageHeap(argv);
+    std::ofstream(path) << "GLIBC_TUNABLES" << variable("GLIBC_TUNABLES") << "\n"
+                        << "NW_HUGE_PAGE_HEAP" << variable("NW_HUGE_PAGE_HEAP") << "\n";
+}
 
-    unsetenv("NW_HUGE_PAGE_HEAP");
-    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", 1);
-    restartWithHugePageHeap(kArgv);
-    EXPECT_EQ(Environment::get("GLIBC_TUNABLES"), "glibc.malloc.hugetlb=0");
-    EXPECT_EQ(Environment::get("NW_HUGE_PAGE_HEAP"), std::nullopt);
+// The restart changes the environment only for the C library's start-up: the restarted program,
+// and whatever it starts in turn (a browser), see the environment the user gave, with or without
+// tunables of their own.
+TEST(HugePageHeap, TheRestartedProgramSeesTheEnvironmentItWasStartedWith) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no restart under the sanitizer";
+#endif
+    for (const char* tunables :
+         {static_cast<const char*>(nullptr), "glibc.malloc.tcache_count=7"}) {
+        SCOPED_TRACE(tunables ? tunables : "no tunables");
+        char path[] = "/tmp/nw_huge_page_test_XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (tunables)
+                setenv("GLIBC_TUNABLES", tunables, 1);
+            else
+                unsetenv("GLIBC_TUNABLES");
+            unsetenv("NW_HUGE_PAGE_HEAP");
+            setenv(kReportTo, path, 1);
+            std::string self = "huge_page_test";
+            std::string filter = "--gtest_filter=HugePageHeap.RestartedRunReportsItsEnvironment";
+            char* argv[] = {self.data(), filter.data(), nullptr};
+            restartWithHugePageHeap(argv);
+            _exit(3);  // no restart
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the program was not restarted";
+        std::stringstream report;
+        report << std::ifstream(path).rdbuf();
+        std::remove(path);
+        const std::string expected = std::string("GLIBC_TUNABLES") +
+                                     (tunables ? std::string("=") + tunables : "(unset)") +
+                                     "\nNW_HUGE_PAGE_HEAP(unset)\n";
+        EXPECT_EQ(report.str(), expected);
+    }
 }
 
 }  // namespace

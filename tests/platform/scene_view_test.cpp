@@ -354,6 +354,29 @@ TEST(SceneView, AListGatheredFromAnotherWorldShowsTheNewOne) {
     EXPECT_EQ(list.lines.items[0].layer, 0u);
 }
 
+// A line of one world edited while another is current (a tool building in a world of its own)
+// must show the edit when its world is gathered again, as every edit of a line in its own world
+// does.
+TEST(SceneView, ALineEditedWhileAnotherWorldIsCurrentShowsTheEdit) {
+    World a;
+    a.makeCurrent();
+    LineRenderer& line = a.create("A").add<LineRenderer>();
+    line.setPoints(Vec3(1, 0, 0), Vec3(2, 0, 0));
+    RenderList list;
+    collectRenderList(a, list, 1280, 720);
+    World b;
+    b.makeCurrent();
+    b.create("B").add<LineRenderer>();  // a line at the same slot of the other world's pool
+    line.setPoint(1, Vec3(5, 5, 5));
+    line.setColors(Rgba8{255, 0, 0, 255}, Rgba8{255, 0, 0, 255});
+    a.makeCurrent();
+    collectRenderList(a, list, 1280, 720);
+    const std::uint32_t slot = line.key().slot;
+    ASSERT_LT(slot, list.lines.items.size());
+    EXPECT_EQ(list.lines.items[slot].b, Vec3(5, 5, 5));
+    EXPECT_EQ(list.lineLooks.items[slot].colorA, (Rgba8{255, 0, 0, 255}));
+}
+
 // Sprites, like lines, are written in place: the renderer hears of the sprites that changed.
 TEST(SceneView, SpritesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     World w;

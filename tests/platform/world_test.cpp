@@ -190,6 +190,53 @@ TEST(World, AnObjectWithManyComponentsReachesCopiesAndStartsThemAll) {
     EXPECT_EQ(d.get<Part<1>>(), nullptr);
 }
 
+template <int N>
+struct Mourner : Component {
+    static inline int destroyed = 0;
+    void onDestroy() { ++destroyed; }
+};
+
+// Adds a component to its own object when that is destroyed, as a hook may.
+struct Grower : Component {
+    void onDestroy() { gameObject().add<Part<7>>(); }
+};
+
+// An object with a full inline list that gains a component while its list is walked (by its
+// destruction, or by a caller's walk over its components) moves the list elsewhere mid-walk:
+// the walk must still reach every component it started with, and nothing else.
+TEST(World, AComponentAddedDuringAWalkOverAFullInlineListLeavesTheWalkWhole) {
+    World w;
+    w.makeCurrent();
+    const auto fill = [&](ObjectRef o) {
+        o.add<Mourner<1>>();
+        o.add<Mourner<2>>();
+        o.add<Mourner<3>>();
+    };
+    ObjectRef walked = w.create("Walked");
+    walked.add<Silent>();
+    fill(walked);
+    std::vector<ComponentType> seen;
+    w.forEachComponent(walked, [&](ComponentType type, Component&) {
+        if (seen.empty()) walked.add<Part<8>>();
+        seen.push_back(type);
+    });
+    EXPECT_EQ(seen, (std::vector<ComponentType>{
+                        componentType<Silent>(), componentType<Mourner<1>>(),
+                        componentType<Mourner<2>>(), componentType<Mourner<3>>()}));
+    EXPECT_NE(walked.get<Part<8>>(), nullptr);
+
+    ObjectRef doomed = w.create("Doomed");
+    doomed.add<Grower>();
+    fill(doomed);
+    const std::uint32_t last = doomed.get<Mourner<3>>()->key().slot;
+    w.destroy(doomed);
+    w.frame(0.02);
+    EXPECT_EQ(Mourner<1>::destroyed, 1);
+    EXPECT_EQ(Mourner<2>::destroyed, 1);
+    EXPECT_EQ(Mourner<3>::destroyed, 1);
+    EXPECT_EQ(w.pool<Mourner<3>>().flags(last), 0) << "released with its object";
+}
+
 struct Lifetime : Component {
     static inline int live = 0;
     Lifetime() { ++live; }
