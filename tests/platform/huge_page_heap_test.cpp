@@ -76,5 +76,35 @@ TEST(HugePageHeap, TheRestartedProgramSeesTheEnvironmentItWasStartedWith) {
     }
 }
 
+// A user who keeps small pages, or who set the tunable already, gets no restart and an
+// environment left exactly as it was.
+TEST(HugePageHeap, AUserSettingOrTheTunableAlreadySetLeavesEverythingAsItIs) {
+    const std::string tunablesBefore = variable("GLIBC_TUNABLES");
+    const std::string switchBefore = variable("NW_HUGE_PAGE_HEAP");
+    std::string self = "huge_page_test";
+    char* argv[] = {self.data(), nullptr};
+
+    setenv("NW_HUGE_PAGE_HEAP", "0", 1);
+    unsetenv("GLIBC_TUNABLES");
+    restartWithHugePageHeap(argv);
+    EXPECT_EQ(variable("NW_HUGE_PAGE_HEAP"), "=0");
+    EXPECT_EQ(variable("GLIBC_TUNABLES"), "(unset)");
+
+    unsetenv("NW_HUGE_PAGE_HEAP");
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", 1);
+    restartWithHugePageHeap(argv);
+    EXPECT_EQ(variable("GLIBC_TUNABLES"), "=glibc.malloc.hugetlb=0");
+    EXPECT_EQ(variable("NW_HUGE_PAGE_HEAP"), "(unset)");
+
+    const auto restore = [](const char* name, const std::string& was) {
+        if (was == "(unset)")
+            unsetenv(name);
+        else
+            setenv(name, was.substr(1).c_str(), 1);
+    };
+    restore("GLIBC_TUNABLES", tunablesBefore);
+    restore("NW_HUGE_PAGE_HEAP", switchBefore);
+}
+
 }  // namespace
 }  // namespace nw
