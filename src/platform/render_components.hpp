@@ -59,7 +59,8 @@ class LineStyleSource {
     virtual std::uint32_t styleGroupCount() const = 0;
     virtual std::uint32_t styleChanges(std::uint32_t group) const = 0;
     // The decode the shader applies to the bytes copyLookBytes() gives, or None for a source
-    // that gives its looks through lineStyle() alone. Whichever way, the looks are the same.
+    // that gives its looks through lineStyle() alone; the same for the source's whole life.
+    // Whichever way, the looks are the same: lineStyle() is the decode done on the CPU.
     virtual LineLookDecode lookDecode() const { return LineLookDecode::None; }
     // Copies the raw bytes of `group` (lookGroupBytes(lookDecode()) of them) to `out`.
     virtual void copyLookBytes([[maybe_unused]] std::uint32_t group,

@@ -308,7 +308,8 @@ class LineLookBytes {
     LineLookBytes(const LineLookBytes& other)
         : sources_(other.sources_), bytes_(other.bytes_), revision_(other.revision_) {}
     LineLookBytes(LineLookBytes&& other) noexcept
-        : sources_(std::move(other.sources_)), bytes_(std::move(other.bytes_)),
+        : sources_(std::move(other.sources_)),
+          bytes_(std::move(other.bytes_)),
           revision_(other.revision_) {}
     LineLookBytes& operator=(LineLookBytes&& other) noexcept {
         if (this != &other) {
@@ -336,8 +337,8 @@ class LineLookBytes {
     // Gives each source its decode and number of groups. Keeps all as it is when nothing
     // changed; else lays the sources out anew, with every byte zero and counting as new, and
     // returns true: each group's bytes are then to be copied again.
-    bool layOut(const std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources>&
-                    wanted) {
+    bool layOut(
+        const std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources>& wanted) {
         bool same = true;
         for (std::size_t id = 0; id < sources_.size(); ++id)
             same = same && sources_[id].decode == wanted[id].first &&
@@ -434,7 +435,8 @@ class LineLookBytes {
 // or layer since), the slot's shown flags, and the style source and key of a drawn line with a
 // source, so that a source's change is drawn without reading the line. A line is read again when
 // it says it changed, when its flags or its object's transform moved, or when its source's group
-// of keys changed.
+// of keys changed. A line whose whole look a source with bytes gives is not asked again at all:
+// the source's bytes are copied for the groups that changed, and the line's entry only says so.
 //
 // Sprites: per pool slot, the place, scale and layer read from the slot's object, valid as for
 // the lines' layers.

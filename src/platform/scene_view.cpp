@@ -281,8 +281,7 @@ void setEntrySource(GatherCache& cache, GatherCache::LineEntry& e, std::uint8_t 
 // must give the whole look, and have bytes in the list.
 bool decodedOnGpu(const LineLookBytes& bytes, std::uint8_t source, std::uint8_t sourced) {
     constexpr std::uint8_t kWhole = LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths;
-    return source != 0 && sourced == kWhole &&
-           bytes.source(source).decode != LineLookDecode::None;
+    return source != 0 && sourced == kWhole && bytes.source(source).decode != LineLookDecode::None;
 }
 
 // Reads one line again, whole: its entry, its place and its look.
@@ -376,8 +375,8 @@ void gatherLookBytes(const GatherCache& cache, LineLookBytes& bytes) {
         for (std::uint32_t g = 0; g < s.groups; ++g) {
             if (!all && !changed[g]) continue;
             if (revision == 0) revision = bytes.nextRevision();
-            table[id]->copyLookBytes(g, bytes.writeGroup(static_cast<std::uint8_t>(id), g,
-                                                         revision));
+            table[id]->copyLookBytes(g,
+                                     bytes.writeGroup(static_cast<std::uint8_t>(id), g, revision));
         }
     }
 }

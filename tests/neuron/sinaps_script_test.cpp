@@ -145,8 +145,8 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
         const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
-        if (!std::equal(list.lines.items.begin(), list.lines.items.end(),
-                        fresh.lines.items.begin(), fresh.lines.items.end(), bitwise))
+        if (!std::equal(list.lines.items.begin(), list.lines.items.end(), fresh.lines.items.begin(),
+                        fresh.lines.items.end(), bitwise))
             return false;
         for (std::size_t i = 0; i < list.lines.items.size(); ++i) {
             const LineLook a = drawnLineLook(list, i), b = drawnLineLook(fresh, i);
