@@ -121,6 +121,7 @@ void BM_RenderEveryPulseMoved(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(groups * bytes));
+    state.counters["sent"] = static_cast<double>(s.renderer.lastFrameStats().uploadedBytes);
 }
 BENCHMARK(BM_RenderEveryPulseMoved)->Unit(benchmark::kMillisecond);
 
