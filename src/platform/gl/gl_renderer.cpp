@@ -91,6 +91,8 @@ struct GlRenderer::Impl {
     GLuint lookBytesBuffer = 0, lookBytesTexture = 0;
     UploadedBytesState lookBytesState;
     std::size_t lookBytesSize = 0;
+    std::size_t maxLookBytes = 0;  // texels a buffer texture may have here
+    bool toldLookBytesLimit = false;
     GLint lookDecodeU = -1, lookGroupsU = -1, lookOffsetU = -1;
     std::vector<GpuMesh> meshes;
     UploadedState meshState;
@@ -265,6 +267,9 @@ bool GlRenderer::Impl::build(std::string& error) {
     glTexBuffer(GL_TEXTURE_BUFFER, GL_R8UI, lookBytesBuffer);
     glBindTexture(GL_TEXTURE_BUFFER, 0);
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    maxLookBytes = static_cast<std::size_t>(std::max(maxTexels, 0));
     glUseProgram(lineProgram.id());
     glUniform1i(lineProgram.uniform("u_lookBytes"), 0);
     glUniform1fv(lineProgram.uniform("u_pulseWidth"), 256, kPulseWidths.width);
@@ -332,6 +337,15 @@ void GlRenderer::Impl::syncLookBytes(const LineLookBytes& bytes) {
     glBindBuffer(GL_TEXTURE_BUFFER, lookBytesBuffer);
     if (all && bytes.bytes().size() != lookBytesSize) {
         lookBytesSize = bytes.bytes().size();
+        // Desktop drivers allow a hundred million texels or more, some thirty million synapses;
+        // past that the shader reads nothing and those lines are not drawn.
+        if (lookBytesSize > maxLookBytes && !toldLookBytesLimit) {
+            std::fprintf(stderr,
+                         "neuroweave: %zu bytes of line looks exceed the %zu this GPU reads "
+                         "from a buffer texture: the lines past them are not drawn\n",
+                         lookBytesSize, maxLookBytes);
+            toldLookBytesLimit = true;
+        }
         glBufferData(GL_TEXTURE_BUFFER,
                      static_cast<GLsizeiptr>(std::max<std::size_t>(1, lookBytesSize)), nullptr,
                      GL_DYNAMIC_DRAW);
