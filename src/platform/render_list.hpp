@@ -339,16 +339,20 @@ class LineLookBytes {
     // returns true: each group's bytes are then to be copied again.
     bool layOut(
         const std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources>& wanted) {
+        // A source without bytes is laid out with none, whatever its count of groups.
+        const auto groupsOf = [&](std::size_t id) {
+            return lookGroupBytes(wanted[id].first) ? wanted[id].second : 0;
+        };
         bool same = true;
         for (std::size_t id = 0; id < sources_.size(); ++id)
             same = same && sources_[id].decode == wanted[id].first &&
-                   sources_[id].groups == wanted[id].second;
+                   sources_[id].groups == groupsOf(id);
         if (same) return false;
         std::size_t at = 0;
         for (std::size_t id = 0; id < sources_.size(); ++id) {
             Source& s = sources_[id];
             const std::size_t size = lookGroupBytes(wanted[id].first);
-            const std::size_t groups = size ? wanted[id].second : 0;
+            const std::size_t groups = groupsOf(id);
             s.decode = size ? wanted[id].first : LineLookDecode::None;
             s.groups = static_cast<std::uint32_t>(groups);
             s.offset = at;

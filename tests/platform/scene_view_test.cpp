@@ -351,6 +351,7 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
 // stay put while the look moves: a change of the source's state sends that group's bytes alone.
 // A line the source gives only part of its look keeps its look in the list.
 TEST(SceneView, ALineLookedByASourceWithBytesCarriesItsKeyAndTheBytesMoveInstead) {
+    lineStyleSourceId(gather::cpuPulse());  // a source without bytes beside it changes nothing
     gather::Scene s(gather::bytePulse());
     const std::uint32_t slot = s.line->key().slot;
     const std::uint8_t id = lineStyleSourceId(gather::bytePulse());
