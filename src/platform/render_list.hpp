@@ -307,16 +307,20 @@ class LineLookBytes {
     // A copy is a store of its own, which the renderer has not seen.
     LineLookBytes(const LineLookBytes& other)
         : sources_(other.sources_), bytes_(other.bytes_), revision_(other.revision_) {}
+    // The store moved from is left empty, and as a store of its own too.
     LineLookBytes(LineLookBytes&& other) noexcept
-        : sources_(std::move(other.sources_)),
-          bytes_(std::move(other.bytes_)),
-          revision_(other.revision_) {}
+        : sources_(std::exchange(other.sources_, {})),
+          bytes_(std::exchange(other.bytes_, {})),
+          revision_(other.revision_) {
+        other.id_ = nextRenderBatchId();
+    }
     LineLookBytes& operator=(LineLookBytes&& other) noexcept {
         if (this != &other) {
-            sources_ = std::move(other.sources_);
-            bytes_ = std::move(other.bytes_);
+            sources_ = std::exchange(other.sources_, {});
+            bytes_ = std::exchange(other.bytes_, {});
             revision_ = other.revision_;
             id_ = nextRenderBatchId();
+            other.id_ = nextRenderBatchId();
         }
         return *this;
     }
@@ -332,7 +336,6 @@ class LineLookBytes {
 
     const Source& source(std::uint8_t id) const { return sources_[id < sources_.size() ? id : 0]; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-    std::size_t groupBytes(std::uint8_t id) const { return lookGroupBytes(source(id).decode); }
 
     // Gives each source its decode and number of groups. Keeps all as it is when nothing
     // changed; else lays the sources out anew, with every byte zero and counting as new, and
@@ -490,9 +493,10 @@ struct RenderList {
     std::vector<RenderCamera> cameras;
     RenderBatch<SpriteItem> sprites;
     RenderBatch<LineItem> lines;
-    RenderBatch<LineLook> lineLooks;  // lineLooks.items[i] is how lines.items[i] looks
-    LineLookBytes lookBytes;          // for the lines with a lookSource
-    RenderBatch<MeshItem> meshes;     // a change mark re-uploads those meshes' vertices and indices
+    // lineLooks.items[i] is how lines.items[i] looks, or for a line with a lookSource its key.
+    RenderBatch<LineLook> lineLooks;
+    LineLookBytes lookBytes;       // for the lines with a lookSource
+    RenderBatch<MeshItem> meshes;  // a change mark re-uploads those meshes' vertices and indices
     std::vector<VolumeItem> volumes;
     std::vector<LabelItem> labels;
     GatherCache gather;
