@@ -43,7 +43,6 @@ struct LineStyle {
 // A source may also offer its state as raw bytes that the line shader decodes (lookDecode()):
 // the lines it gives a whole look to then carry only its key, and a frame in which all their
 // looks moved copies those bytes, a few per line, instead of asking for each look.
-
 class LineStyleSource {
   public:
     // Overwrites the colours and/or widths of `style` for the line registered under `key`.
