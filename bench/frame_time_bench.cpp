@@ -23,10 +23,33 @@ namespace {
 
 constexpr float kW = 1280, kH = 720;
 
-void frameWithoutGpu(World& world, GuiContext& gui, RenderList& list, double dt) {
+// What the renderer would send of the lines each frame: their places, their looks and the style
+// sources' bytes the shader decodes looks from. Planning it costs next to nothing; the copy of
+// the bytes into the list is part of the gather.
+struct LineUploads {
+    UploadedState places, looks;
+    UploadedBytesState bytes;
+    std::size_t total = 0;
+
+    void count(const RenderList& list) {
+        const auto items = [](const auto& batch, UploadedState& gpu) {
+            const UploadPlan plan = batch.planUpload(gpu);
+            gpu = batch.uploadedNow();
+            return plan.kind == UploadPlan::Kind::None ? 0 : plan.count;
+        };
+        total += items(list.lines, places) * sizeof(LineItem);
+        total += items(list.lineLooks, looks) * sizeof(LineLook);
+        total += list.lookBytes.bytesToUpload(bytes);
+        bytes = list.lookBytes.uploadedNow();
+    }
+};
+
+void frameWithoutGpu(World& world, GuiContext& gui, RenderList& list, double dt,
+                     LineUploads* uploads = nullptr) {
     world.beginFrame(dt);
     gui.beginPass(kW, kH, static_cast<float>(dt));
     collectRenderList(world, list, kW, kH);
+    if (uploads) uploads->count(list);
     list.clearChanges();
     world.guiPass();
     gui.endPass();
@@ -78,16 +101,20 @@ void BM_FrameLargeNetwork(benchmark::State& state) {
     // in the first few hundred frames after a build more neurons fire (4.5 % per step against
     // 3.3 % once recurrence has raised their thresholds) while routine storage grows, and a
     // frame costs up to twice as much.
+    LineUploads uploads;
     for (int i = 0; i < 600; ++i) {
         net.stimulate();
-        frameWithoutGpu(net.world, gui, list, bench::kDt);
+        frameWithoutGpu(net.world, gui, list, bench::kDt, &uploads);
     }
+    uploads.total = 0;
     for (auto _ : state) {
         net.stimulate();
-        frameWithoutGpu(net.world, gui, list, bench::kDt);
+        frameWithoutGpu(net.world, gui, list, bench::kDt, &uploads);
     }
     state.counters["lines"] = static_cast<double>(list.lines.items.size());
     state.counters["sprites"] = static_cast<double>(list.sprites.items.size());
+    state.counters["lineBytesUp"] =
+        benchmark::Counter(static_cast<double>(uploads.total), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -105,7 +132,8 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
     }
     // What the renderer would copy of the lines and of their looks each frame.
     UploadedState gpu = list.lines.uploadedNow(), gpuLooks = list.lineLooks.uploadedNow();
-    std::size_t uploaded = 0, uploadedLooks = 0;
+    UploadedBytesState gpuBytes = list.lookBytes.uploadedNow();
+    std::size_t uploaded = 0, uploadedLooks = 0, uploadedBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         net.stimulate();
@@ -119,6 +147,8 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         const UploadPlan looks = list.lineLooks.planUpload(gpuLooks);
         uploadedLooks += looks.kind == UploadPlan::Kind::None ? 0 : looks.count;
         gpuLooks = list.lineLooks.uploadedNow();
+        uploadedBytes += list.lookBytes.bytesToUpload(gpuBytes);
+        gpuBytes = list.lookBytes.uploadedNow();
         list.clearChanges();
         net.world.endFrame();
         state.ResumeTiming();
@@ -128,6 +158,11 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(uploaded), benchmark::Counter::kAvgIterations);
     state.counters["uploadedLooks"] =
         benchmark::Counter(static_cast<double>(uploadedLooks), benchmark::Counter::kAvgIterations);
+    // Everything of the lines the renderer would send: places, looks and the sources' bytes.
+    state.counters["lineBytesUp"] =
+        benchmark::Counter(static_cast<double>(uploaded * sizeof(LineItem) +
+                                               uploadedLooks * sizeof(LineLook) + uploadedBytes),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GatherLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

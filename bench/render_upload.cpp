@@ -2,6 +2,7 @@
 // Needs an X display (xvfb-run -a -s "-screen 0 1280x720x24"). No camera is drawn, so the
 // figures are what render() itself costs the frame: planning and sending the changed buffers.
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -91,6 +92,38 @@ void BM_RenderChangedRange(benchmark::State& state) {
         static_cast<std::int64_t>(lines * sizeof(nw::LineLook) + sprites * sizeof(nw::SpriteItem)));
 }
 BENCHMARK(BM_RenderChangedRange)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+
+// A running network whose synapse lines take their looks from the pulse's bytes: every line's
+// look moves each frame, and what is sent is the pulse's four bytes per line, not a look.
+void BM_RenderEveryPulseMoved(benchmark::State& state) {
+    if (!start(state)) return;
+    Session& s = session();
+    constexpr std::uint8_t kSource = 1;
+    const auto groups = static_cast<std::uint32_t>((kLines + nw::kLineStyleGroupSize - 1) /
+                                                   nw::kLineStyleGroupSize);
+    std::array<std::pair<nw::LineLookDecode, std::uint32_t>, nw::kMaxLookByteSources> layout{};
+    layout[kSource] = {nw::LineLookDecode::Pulse, groups};
+    nw::RenderList list = s.list;
+    list.lookBytes.layOut(layout);
+    for (std::size_t i = 0; i < kLines; ++i) {
+        list.lines.items[i].lookSource = kSource;
+        list.lineLooks.items[i] = nw::LineLook::keyed(static_cast<std::uint32_t>(i));
+    }
+    s.renderer.render(list, 64, 64);
+    list.clearChanges();
+    const std::size_t bytes = nw::lookGroupBytes(nw::LineLookDecode::Pulse);
+    for (auto _ : state) {
+        // The gather's copy is measured by the frame benchmark; here the groups are only marked.
+        const std::uint64_t revision = list.lookBytes.nextRevision();
+        for (std::uint32_t g = 0; g < groups; ++g)
+            list.lookBytes.writeGroup(kSource, g, revision)[0] ^= 1;
+        s.renderer.render(list, 64, 64);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(groups * bytes));
+    state.counters["sent"] = static_cast<double>(s.renderer.lastFrameStats().uploadedBytes);
+}
+BENCHMARK(BM_RenderEveryPulseMoved)->Unit(benchmark::kMillisecond);
 
 void BM_RenderEverythingChanged(benchmark::State& state) {
     if (!start(state)) return;

@@ -13,44 +13,33 @@ namespace {
 
 constexpr std::uint8_t kWidthAtRest = 60, kWidthPulse = 40, kWidthFaded = 20;
 
-// Line widths by hundredths, as the division gives them: the gather asks for a million lines'
-// looks every frame.
-struct WidthTable {
-    float width[256];
-    constexpr WidthTable() : width() {
-        for (int i = 0; i < 256; ++i)
-            width[i] = static_cast<float>(i) / 100.0f;
-    }
-};
-constexpr WidthTable kWidths;
-
-// A colour built whole, so that it is written as one four-byte store: the gather reads the
-// style back at once, and piecewise stores would hold up that read.
-inline Rgba8 pulseColor(std::uint8_t blue, std::uint8_t alpha) {
-    const std::uint32_t bits =
-        221u | 221u << 8 | std::uint32_t{blue} << 16 | std::uint32_t{alpha} << 24;
-    return std::bit_cast<Rgba8>(bits);
-}
-
 // The line's look, read from the pulse arrays when the line is drawn.
 class PulseLineStyle final : public LineStyleSource {
   public:
     void lineStyle(std::uint32_t slot, LineStyle& style) const override {
         lineStyles(&slot, 1, &style);
     }
+    // The decode the line shader applies to copyLookBytes(), done on the CPU.
     void lineStyles(const std::uint32_t* slots, std::uint32_t count,
                     LineStyle* styles) const override {
         ComponentPool<SinapsScript>& pool = world().pool<SinapsScript>();
         for (std::uint32_t k = 0; k < count; ++k) {
             const SinapsScript::HotBlock& h = pool.hotBlock(slots[k]);
             const std::uint32_t i = slots[k] & (kComponentBlockSize - 1);
-            // The whole look in one store, for the same reason as pulseColor's.
-            const std::uint32_t width = std::bit_cast<std::uint32_t>(kWidths.width[h.width[i]]);
-            const std::uint32_t look[4] = {
-                std::bit_cast<std::uint32_t>(pulseColor(h.BStart[i], h.BA[i])),
-                std::bit_cast<std::uint32_t>(pulseColor(h.BEnd[i], h.BA[i])), width, width};
-            std::memcpy(&styles[k], look, sizeof look);
+            const LineLook look = pulseLook(h.BStart[i], h.BEnd[i], h.BA[i], h.width[i]);
+            styles[k] = {look.colorA, look.colorB, look.widthA, look.widthB};
         }
+    }
+    // The planes the decode reads, as they lie in the block but for the bits between them.
+    LineLookDecode lookDecode() const override { return LineLookDecode::Pulse; }
+    void copyLookBytes(std::uint32_t group, std::uint8_t* out) const override {
+        const SinapsScript::HotBlock& h =
+            world().pool<SinapsScript>().hotBlock(group * kComponentBlockSize);
+        constexpr std::size_t n = kComponentBlockSize;
+        std::memcpy(out, h.BStart, n);
+        std::memcpy(out + n, h.BEnd, n);
+        std::memcpy(out + 2 * n, h.BA, n);
+        std::memcpy(out + 3 * n, h.width, n);
     }
     std::uint32_t styleGroupCount() const override {
         return (world().pool<SinapsScript>().capacity() + kComponentBlockSize - 1) /
@@ -63,8 +52,11 @@ class PulseLineStyle final : public LineStyleSource {
 static_assert(kLineStyleGroupSize == kComponentBlockSize, "a group of keys is a hot block");
 static_assert(sizeof(Rgba8) == 4 && offsetof(Rgba8, r) == 0 && offsetof(Rgba8, a) == 3 &&
               std::endian::native == std::endian::little);
-static_assert(sizeof(LineStyle) == 16 && offsetof(LineStyle, endColor) == 4 &&
-              offsetof(LineStyle, startWidth) == 8 && offsetof(LineStyle, endWidth) == 12);
+static_assert(sizeof(LineStyle) == sizeof(LineLook) &&
+              offsetof(LineStyle, endColor) == offsetof(LineLook, colorB) &&
+              offsetof(LineStyle, startWidth) == offsetof(LineLook, widthA) &&
+              offsetof(LineStyle, endWidth) == offsetof(LineLook, widthB));
+static_assert(lookGroupBytes(LineLookDecode::Pulse) == 4 * kComponentBlockSize);
 
 const PulseLineStyle kPulseLineStyle;
 

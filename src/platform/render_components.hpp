@@ -10,6 +10,7 @@
 #include "platform/component.hpp"
 #include "platform/component_pool.hpp"
 #include "platform/math_types.hpp"
+#include "platform/render_list.hpp"
 
 namespace nw {
 
@@ -38,9 +39,10 @@ struct LineStyle {
 // >> kLineStyleGroupBits); each group has a count that the source moves whenever a look in the
 // group may have changed (a count that wraps around to the value last read is taken as no
 // change: it takes four billion changes between two frames).
-inline constexpr std::uint32_t kLineStyleGroupBits = 12;
-inline constexpr std::uint32_t kLineStyleGroupSize = 1u << kLineStyleGroupBits;
-
+//
+// A source may also offer its state as raw bytes that the line shader decodes (lookDecode()):
+// the lines it gives a whole look to then carry only its key, and a frame in which all their
+// looks moved copies those bytes, a few per line, instead of asking for each look.
 class LineStyleSource {
   public:
     // Overwrites the colours and/or widths of `style` for the line registered under `key`.
@@ -55,6 +57,13 @@ class LineStyleSource {
     // group counts as changed when it appears.
     virtual std::uint32_t styleGroupCount() const = 0;
     virtual std::uint32_t styleChanges(std::uint32_t group) const = 0;
+    // The decode the shader applies to the bytes copyLookBytes() gives, or None for a source
+    // that gives its looks through lineStyle() alone; the same for the source's whole life.
+    // Whichever way, the looks are the same: lineStyle() is the decode done on the CPU.
+    virtual LineLookDecode lookDecode() const { return LineLookDecode::None; }
+    // Copies the raw bytes of `group` (lookGroupBytes(lookDecode()) of them) to `out`.
+    virtual void copyLookBytes([[maybe_unused]] std::uint32_t group,
+                               [[maybe_unused]] std::uint8_t* out) const {}
 
   protected:
     ~LineStyleSource() = default;

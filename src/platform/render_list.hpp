@@ -7,9 +7,16 @@
 // labels have no buffers of their own and are read every frame. The item structs are the exact
 // layout of the GPU instance buffers, so a changed batch goes to the GPU as one copy, with no
 // repacking on the CPU (1,000,000 lines are 28 MB, and their looks 16 MB more).
+//
+// A line whose look a style source keeps in a compact state of its own (a synapse's pulse) does
+// not carry the look itself: it names the source and its key, which stay as they are while the
+// look moves, and the list holds a copy of the source's state, a few bytes per line, which the
+// line shader decodes. drawnLineLook() is that decode on the CPU.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -74,7 +81,11 @@ struct SpriteItem {
 struct LineItem {
     Vec3 a{0};
     Vec3 b{0};
-    std::uint32_t layer = 0;
+    std::uint8_t layer = 0;
+    // 0: the line's LineLook is its look. Else the id of the style source whose bytes in the
+    // list's LineLookBytes give the look, at the key its LineLook holds (LineLook::keyed).
+    std::uint8_t lookSource = 0;
+    std::uint16_t unused = 0;
 };
 
 // The colour and width of a line, running from end a to end b. 16 bytes, the layout of the line
@@ -86,7 +97,55 @@ struct LineLook {
     Rgba8 colorB;
     float widthA = 0.1f;  // world units
     float widthB = 0.1f;
+
+    // What a line with a lookSource holds: its key in the first word, the rest zero.
+    static LineLook keyed(std::uint32_t key) {
+        return {std::bit_cast<Rgba8>(key), Rgba8{0, 0, 0, 0}, 0.0f, 0.0f};
+    }
+    std::uint32_t key() const { return std::bit_cast<std::uint32_t>(colorA); }
 };
+
+// Keys of a style source come in groups of kLineStyleGroupSize: a source says which groups
+// changed, and its raw bytes are copied and uploaded a group at a time.
+inline constexpr std::uint32_t kLineStyleGroupBits = 12;
+inline constexpr std::uint32_t kLineStyleGroupSize = 1u << kLineStyleGroupBits;
+
+// How the line shader derives a look from a source's raw bytes.
+enum class LineLookDecode : std::uint8_t {
+    None,
+    // Per group of keys four planes of a byte per key: the blue of the colour at end a, the blue
+    // at end b, the alpha of both, and the width of both in hundredths. The colours are
+    // (221, 221, blue, alpha) over 255.
+    Pulse,
+};
+inline constexpr std::uint32_t kPulsePlanes = 4;
+
+// Bytes per group of keys that a decode reads.
+inline constexpr std::uint32_t lookGroupBytes(LineLookDecode decode) {
+    return decode == LineLookDecode::Pulse ? kPulsePlanes * kLineStyleGroupSize : 0;
+}
+
+// Widths by hundredths, as the division gives them, for the CPU and (as a table of uniforms) the
+// shader alike: a division on the GPU need not round as the CPU's does.
+struct PulseWidths {
+    float width[256];
+    constexpr PulseWidths() : width() {
+        for (int i = 0; i < 256; ++i)
+            width[i] = static_cast<float>(i) / 100.0f;
+    }
+};
+inline constexpr PulseWidths kPulseWidths;
+
+// The pulse decode: the look of one key from its four bytes. The line shader does the same.
+inline LineLook pulseLook(std::uint8_t blueA, std::uint8_t blueB, std::uint8_t alpha,
+                          std::uint8_t width) {
+    const float w = kPulseWidths.width[width];
+    return {Rgba8{221, 221, blueA, alpha}, Rgba8{221, 221, blueB, alpha}, w, w};
+}
+
+// Only sources with a small id can have their bytes decoded by the shader, which keeps a few
+// numbers per source in uniforms; lines of any other source get their look from the CPU.
+inline constexpr std::uint32_t kMaxLookByteSources = 16;
 
 enum class VolumeShape : std::uint8_t {
     Box,   // unit cube, -0.5..0.5 on each axis, before the model matrix
@@ -223,6 +282,156 @@ class RenderBatch {
     std::size_t rangeFirst_ = 0, rangeEnd_ = 0;
 };
 
+// What the renderer holds of a LineLookBytes: which one, its layout, and the revision it
+// uploaded last.
+struct UploadedBytesState {
+    std::uint64_t store = 0;
+    std::uint64_t layout = 0;
+    std::uint64_t revision = 0;
+};
+
+// The raw state of the style sources whose looks the line shader decodes, in one byte buffer:
+// each such source's groups one after another, in the order of their ids. The gather copies the
+// groups a source says changed and notes the revision it did so at, so that the renderer sends
+// those groups alone.
+class LineLookBytes {
+  public:
+    struct Source {
+        LineLookDecode decode = LineLookDecode::None;
+        std::uint32_t groups = 0;
+        std::size_t offset = 0;              // of its group 0 in bytes()
+        std::vector<std::uint64_t> written;  // per group: the revision it was last copied at
+    };
+
+    LineLookBytes() = default;
+    // A copy is a store of its own, which the renderer has not seen.
+    LineLookBytes(const LineLookBytes& other)
+        : sources_(other.sources_), bytes_(other.bytes_), revision_(other.revision_) {}
+    // The store moved from is left empty, and as a store of its own too.
+    LineLookBytes(LineLookBytes&& other) noexcept
+        : sources_(std::exchange(other.sources_, {})),
+          bytes_(std::exchange(other.bytes_, {})),
+          revision_(other.revision_) {
+        other.id_ = nextRenderBatchId();
+    }
+    LineLookBytes& operator=(LineLookBytes&& other) noexcept {
+        if (this != &other) {
+            sources_ = std::exchange(other.sources_, {});
+            bytes_ = std::exchange(other.bytes_, {});
+            revision_ = other.revision_;
+            id_ = nextRenderBatchId();
+            other.id_ = nextRenderBatchId();
+        }
+        return *this;
+    }
+    LineLookBytes& operator=(const LineLookBytes& other) {
+        if (this != &other) {
+            sources_ = other.sources_;
+            bytes_ = other.bytes_;
+            revision_ = other.revision_;
+            id_ = nextRenderBatchId();
+        }
+        return *this;
+    }
+
+    const Source& source(std::uint8_t id) const { return sources_[id < sources_.size() ? id : 0]; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+    // Gives each source its decode and number of groups. Keeps all as it is when nothing
+    // changed; else lays the sources out anew, with every byte zero and counting as new, and
+    // returns true: each group's bytes are then to be copied again.
+    bool layOut(
+        const std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources>& wanted) {
+        // A source without bytes is laid out with none, whatever its count of groups.
+        const auto groupsOf = [&](std::size_t id) {
+            return lookGroupBytes(wanted[id].first) ? wanted[id].second : 0;
+        };
+        bool same = true;
+        for (std::size_t id = 0; id < sources_.size(); ++id)
+            same = same && sources_[id].decode == wanted[id].first &&
+                   sources_[id].groups == groupsOf(id);
+        if (same) return false;
+        std::size_t at = 0;
+        for (std::size_t id = 0; id < sources_.size(); ++id) {
+            Source& s = sources_[id];
+            const std::size_t size = lookGroupBytes(wanted[id].first);
+            const std::size_t groups = groupsOf(id);
+            s.decode = size ? wanted[id].first : LineLookDecode::None;
+            s.groups = static_cast<std::uint32_t>(groups);
+            s.offset = at;
+            s.written.assign(groups, revision_);
+            at += groups * size;
+        }
+        bytes_.assign(at, 0);
+        layout_ = nextRenderBatchId();
+        return true;
+    }
+
+    // Where group `group` of source `id` is to be copied; the group counts as changed from now.
+    std::uint8_t* writeGroup(std::uint8_t id, std::uint32_t group, std::uint64_t revision) {
+        Source& s = sources_[id];
+        s.written[group] = revision;
+        return bytes_.data() + s.offset + group * lookGroupBytes(s.decode);
+    }
+    // The revision writes of this frame are noted at.
+    std::uint64_t nextRevision() { return ++revision_; }
+
+    // The look of `key` in source `id`'s bytes: none (transparent and of no width) for a key the
+    // source has no bytes for.
+    LineLook decode(std::uint8_t id, std::uint32_t key) const {
+        const Source& s = source(id);
+        const std::uint32_t group = key >> kLineStyleGroupBits;
+        if (s.decode != LineLookDecode::Pulse || group >= s.groups)
+            return {Rgba8{0, 0, 0, 0}, Rgba8{0, 0, 0, 0}, 0.0f, 0.0f};
+        const std::uint8_t* g = bytes_.data() + s.offset + group * lookGroupBytes(s.decode);
+        const std::uint32_t i = key & (kLineStyleGroupSize - 1);
+        constexpr std::uint32_t n = kLineStyleGroupSize;
+        return pulseLook(g[i], g[n + i], g[2 * n + i], g[3 * n + i]);
+    }
+
+    UploadedBytesState uploadedNow() const { return {id_, layout_, revision_}; }
+    // True when everything must be sent: a store or layout the GPU copy was not made from.
+    bool needsAll(const UploadedBytesState& gpu) const {
+        return gpu.store != id_ || gpu.layout != layout_;
+    }
+    // Calls send(offset, size) for each run of bytes written since the GPU copy was made, or
+    // once for all of them when the copy is of another store or layout.
+    template <class Send>
+    void forEachChange(const UploadedBytesState& gpu, Send&& send) const {
+        if (needsAll(gpu)) {
+            if (!bytes_.empty()) send(std::size_t{0}, bytes_.size());
+            return;
+        }
+        if (gpu.revision == revision_) return;
+        std::size_t runStart = 0, runEnd = 0;
+        for (const Source& s : sources_) {
+            const std::size_t size = lookGroupBytes(s.decode);
+            for (std::uint32_t g = 0; g < s.groups; ++g) {
+                if (s.written[g] <= gpu.revision) continue;
+                const std::size_t at = s.offset + g * size;
+                if (at != runEnd) {
+                    if (runEnd > runStart) send(runStart, runEnd - runStart);
+                    runStart = at;
+                }
+                runEnd = at + size;
+            }
+        }
+        if (runEnd > runStart) send(runStart, runEnd - runStart);
+    }
+    std::size_t bytesToUpload(const UploadedBytesState& gpu) const {
+        std::size_t total = 0;
+        forEachChange(gpu, [&](std::size_t, std::size_t size) { total += size; });
+        return total;
+    }
+
+  private:
+    std::array<Source, kMaxLookByteSources> sources_{};
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t revision_ = 0;
+    std::uint64_t id_ = nextRenderBatchId();
+    std::uint64_t layout_ = nextRenderBatchId();
+};
+
 // What the scene's gather keeps from one frame to the next, so that a frame in which little
 // changed costs little. The renderer never reads it.
 //
@@ -233,7 +442,8 @@ class RenderBatch {
 // or layer since), the slot's shown flags, and the style source and key of a drawn line with a
 // source, so that a source's change is drawn without reading the line. A line is read again when
 // it says it changed, when its flags or its object's transform moved, or when its source's group
-// of keys changed.
+// of keys changed. A line whose whole look a source with bytes gives is not asked again at all:
+// the source's bytes are copied for the groups that changed, and the line's entry only says so.
 //
 // Sprites: per pool slot, the place, scale and layer read from the slot's object, valid as for
 // the lines' layers.
@@ -244,6 +454,7 @@ struct GatherCache {
         std::uint8_t layer = 0;
         std::uint8_t source = 0;  // the source a drawn line asks for its look, else 0
         std::uint8_t sourced = 0;
+        std::uint8_t onGpu = 0;  // 1: the shader decodes the look from the source's bytes
     };
     struct SpriteEntry {
         std::uint32_t generation = 0;
@@ -256,6 +467,7 @@ struct GatherCache {
         static constexpr std::uint64_t kUnseen = ~std::uint64_t{0};
         std::vector<std::uint64_t> changes;  // the source's count, or kUnseen
         std::vector<std::uint8_t> changed;   // this gather: 1 where the count moved
+        std::uint32_t cpuLines = 0;          // entries whose look the gather asks it for
     };
     // Names this cache among all the program ever made, for the marks it takes off the lines'
     // pool (see LineRenderer::HotBlock). A copy is a cache of its own: it did not take them.
@@ -281,8 +493,10 @@ struct RenderList {
     std::vector<RenderCamera> cameras;
     RenderBatch<SpriteItem> sprites;
     RenderBatch<LineItem> lines;
-    RenderBatch<LineLook> lineLooks;  // lineLooks.items[i] is how lines.items[i] looks
-    RenderBatch<MeshItem> meshes;     // a change mark re-uploads those meshes' vertices and indices
+    // lineLooks.items[i] is how lines.items[i] looks, or for a line with a lookSource its key.
+    RenderBatch<LineLook> lineLooks;
+    LineLookBytes lookBytes;       // for the lines with a lookSource
+    RenderBatch<MeshItem> meshes;  // a change mark re-uploads those meshes' vertices and indices
     std::vector<VolumeItem> volumes;
     std::vector<LabelItem> labels;
     GatherCache gather;
@@ -294,6 +508,13 @@ struct RenderList {
         meshes.clearChanges();
     }
 };
+
+// How line `i` of the list is drawn, whether the list holds its look or a source's bytes do.
+inline LineLook drawnLineLook(const RenderList& list, std::size_t i) {
+    const std::uint8_t source = list.lines.items[i].lookSource;
+    const LineLook& look = list.lineLooks.items[i];
+    return source == 0 ? look : list.lookBytes.decode(source, look.key());
+}
 
 // Framebuffer pixel rectangle of a camera's viewport: x, y from the bottom left.
 struct PixelRect {

@@ -70,12 +70,15 @@ std::uint32_t differs(const Vec3& a, const Vec3& b) {
 // bits (-0 and 0) is simply written again. The fields are written one by one from registers, as
 // building the item whole on the stack first and copying it stalls on every line.
 [[gnu::always_inline]] inline bool overwrite(LineItem& old, const Vec3& a, const Vec3& b,
-                                             std::uint32_t layer) {
-    const std::uint32_t diff = differs(old.a, a) | differs(old.b, b) | (old.layer ^ layer);
+                                             std::uint8_t layer, std::uint8_t lookSource) {
+    const std::uint32_t diff = differs(old.a, a) | differs(old.b, b) |
+                               static_cast<std::uint32_t>(old.layer ^ layer) |
+                               static_cast<std::uint32_t>(old.lookSource ^ lookSource);
     if (diff == 0) return false;
     old.a = a;
     old.b = b;
     old.layer = layer;
+    old.lookSource = lookSource;
     return true;
 }
 
@@ -256,22 +259,40 @@ struct LineOut {
     RenderBatch<LineLook>& looks;
     Written placesWritten, looksWritten;
 
-    void put(std::uint32_t slot, const Vec3& a, const Vec3& b, std::uint32_t layer,
-             const LineStyle& st) {
-        if (overwrite(places.items[slot], a, b, layer)) placesWritten.add(slot);
+    void put(std::uint32_t slot, const Vec3& a, const Vec3& b, std::uint8_t layer,
+             const LineStyle& st, std::uint8_t lookSource = 0) {
+        if (overwrite(places.items[slot], a, b, layer, lookSource)) placesWritten.add(slot);
         if (overwrite(looks.items[slot], st)) looksWritten.add(slot);
     }
 };
 
+// Says which source an entry asks for its look, keeping count of the entries each source is
+// asked for on the CPU.
+void setEntrySource(GatherCache& cache, GatherCache::LineEntry& e, std::uint8_t source,
+                    std::uint8_t sourced, bool onGpu) {
+    if (e.source != 0 && !e.onGpu) --cache.sources[e.source].cpuLines;
+    e.source = source;
+    e.sourced = sourced;
+    e.onGpu = onGpu;
+    if (e.source != 0 && !e.onGpu) ++cache.sources[e.source].cpuLines;
+}
+
+// Whether the shader decodes the look of a line with this source from the source's bytes: it
+// must give the whole look, and have bytes in the list.
+bool decodedOnGpu(const LineLookBytes& bytes, std::uint8_t source, std::uint8_t sourced) {
+    constexpr std::uint8_t kWhole = LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths;
+    return source != 0 && sourced == kWhole && bytes.source(source).decode != LineLookDecode::None;
+}
+
 // Reads one line again, whole: its entry, its place and its look.
 void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& cache, LineOut& out,
-                  std::uint32_t slot) {
+                  const LineLookBytes& bytes, std::uint32_t slot) {
     GatherCache::LineEntry& e = cache.lines[slot];
     const std::uint8_t flags = pool.flags(slot);
     cache.lineFlags[slot] = flags & kShown;
     const LineRenderer* l = (flags & kShown) == kShown ? pool.item(slot) : nullptr;
     if (!l || !l->lineEnabled()) {
-        e.source = 0;
+        setEntrySource(cache, e, 0, 0, false);
         out.put(slot, Vec3(0), Vec3(0), kNoLayer, kNoStyle);
         return;
     }
@@ -290,9 +311,16 @@ void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& 
     }
     LineStyle st = l->ownStyle();
     const LineStyleSource* source = l->source();
-    e.source = source ? l->styleSource() : 0;
-    e.sourced = l->sourced();
+    const std::uint8_t id = source ? l->styleSource() : 0;
+    const bool onGpu = decodedOnGpu(bytes, id, l->sourced());
+    setEntrySource(cache, e, id, l->sourced(), onGpu);
     e.key = l->styleKey();
+    if (onGpu) {
+        // The look stays as it is while the source's state moves: the shader reads that.
+        const LineLook k = LineLook::keyed(e.key);
+        out.put(slot, a, b, e.layer, {k.colorA, k.colorB, k.widthA, k.widthB}, id);
+        return;
+    }
     if (source) {
         LineStyle given = st;
         source->lineStyle(e.key, given);
@@ -301,10 +329,9 @@ void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& 
     out.put(slot, a, b, e.layer, st);
 }
 
-// Reads what each source says changed: true when any group of any source did.
-bool readSourceChanges(GatherCache& cache) {
+// Reads what each source says changed.
+void readSourceChanges(GatherCache& cache) {
     const auto& table = detail::lineStyleSources;
-    bool any = false;
     for (std::size_t id = 1; id < table.size() && table[id]; ++id) {
         if (cache.sources.size() <= id) cache.sources.resize(id + 1);
         GatherCache::SourceSeen& seen = cache.sources[id];
@@ -316,13 +343,42 @@ bool readSourceChanges(GatherCache& cache) {
         for (std::uint32_t g = 0; g < groups; ++g) {
             const std::uint64_t now = table[id]->styleChanges(g);
             seen.changed[g] = now != seen.changes[g];
-            any |= seen.changed[g] != 0;
             seen.changes[g] = now;
         }
         // Groups the source no longer has are not asked for.
         std::fill(seen.changed.begin() + groups, seen.changed.end(), std::uint8_t{0});
     }
-    return any;
+}
+
+// True when a source that changed has lines whose look the gather asks it for.
+bool cpuSourcesChanged(const GatherCache& cache) {
+    for (const GatherCache::SourceSeen& seen : cache.sources)
+        if (seen.cpuLines > 0 &&
+            std::find(seen.changed.begin(), seen.changed.end(), 1) != seen.changed.end())
+            return true;
+    return false;
+}
+
+// Copies the bytes of the sources that offer them, for the groups that changed (all of them
+// when the layout moved), into the list, where the renderer finds them.
+void gatherLookBytes(const GatherCache& cache, LineLookBytes& bytes) {
+    const auto& table = detail::lineStyleSources;
+    std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources> wanted{};
+    for (std::size_t id = 1; id < kMaxLookByteSources && table[id]; ++id)
+        wanted[id] = {table[id]->lookDecode(), table[id]->styleGroupCount()};
+    const bool all = bytes.layOut(wanted);
+    std::uint64_t revision = 0;
+    for (std::size_t id = 1; id < kMaxLookByteSources && table[id]; ++id) {
+        const LineLookBytes::Source& s = bytes.source(static_cast<std::uint8_t>(id));
+        if (s.decode == LineLookDecode::None) continue;
+        const std::vector<std::uint8_t>& changed = cache.sources[id].changed;
+        for (std::uint32_t g = 0; g < s.groups; ++g) {
+            if (!all && !changed[g]) continue;
+            if (revision == 0) revision = bytes.nextRevision();
+            table[id]->copyLookBytes(g,
+                                     bytes.writeGroup(static_cast<std::uint8_t>(id), g, revision));
+        }
+    }
 }
 
 // Asks the sources again for the drawn lines whose group of keys changed, and writes the parts
@@ -353,7 +409,7 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Writ
         for (std::uint32_t slot = base; slot < runEnd; ++slot) {
             const GatherCache::LineEntry& e = entries[slot];
             const std::uint32_t group = e.key >> kLineStyleGroupBits;
-            if (group >= groupsOf[e.source] || !changedOf[e.source][group]) continue;
+            if (e.onGpu || group >= groupsOf[e.source] || !changedOf[e.source][group]) continue;
             const LineLook& item = items[slot];
             given[n] = {item.colorA, item.colorB, item.widthA, item.widthB};
             runKeys[n] = e.key;
@@ -380,7 +436,7 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Writ
 }
 
 void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places,
-                 RenderBatch<LineLook>& looks) {
+                 RenderBatch<LineLook>& looks, LineLookBytes& bytes) {
     ComponentPool<LineRenderer>& pool = world.pool<LineRenderer>();
     const std::uint32_t slots = pool.capacity();
     // Slots the cache did not describe (new ones, or all after a reset) are read whole.
@@ -396,7 +452,8 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
     LineOut out{places, looks, {}, {}};
 
     markFlagChanges(pool, cache, std::min(known, slots));
-    const bool sourcesChanged = readSourceChanges(cache);
+    readSourceChanges(cache);
+    gatherLookBytes(cache, bytes);
     for (std::uint32_t slot = known; slot < slots; ++slot)
         pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
 
@@ -417,11 +474,11 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
             while (bits) {
                 const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
                 bits &= bits - 1;
-                if (slot < slots) regatherLine(world, pool, cache, out, slot);
+                if (slot < slots) regatherLine(world, pool, cache, out, bytes, slot);
             }
         }
     }
-    if (sourcesChanged) regatherSourcedLooks(cache, looks, out.looksWritten);
+    if (cpuSourcesChanged(cache)) regatherSourcedLooks(cache, looks, out.looksWritten);
 
     const auto tell = [&](auto& batch, const Written& written) {
         if (resized)
@@ -459,7 +516,7 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
     // objects the world says changed.
     catchUp(world, list.gather);
     gatherSprites(world, list.gather, list.sprites);
-    gatherLines(world, list.gather, list.lines, list.lineLooks);
+    gatherLines(world, list.gather, list.lines, list.lineLooks, list.lookBytes);
 
     list.volumes.clear();
     world.pool<MeshRenderer>().forEachEnabled([&](MeshRenderer& m) {

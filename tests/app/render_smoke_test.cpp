@@ -2,6 +2,7 @@
 // xvfb-run -a -s "-screen 0 1280x720x24"; without DISPLAY the tests skip.
 // With NW_KEEP_RENDER_PNG=path the scene test also leaves its screenshot there.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -336,6 +337,86 @@ TEST_F(RenderSmokeTest, SkipsMalformedMeshesAndLabelsOutsideAGuiPass) {
     present();
     EXPECT_TRUE(near(image.at(320, 240), {0, 0, 0}, 2)) << "broken mesh not drawn";
     EXPECT_TRUE(near(image.at(screenX(4), 240), {255, 255, 255}, 2)) << "uncoloured mesh";
+}
+
+// Lines whose looks a source's bytes give are decoded by the shader: they must be drawn pixel for
+// pixel as the same lines whose list holds the looks the CPU decodes from those bytes.
+TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
+    constexpr std::uint8_t kSource = 3;
+    constexpr std::uint32_t n = kLineStyleGroupSize;
+    RenderList list;
+    RenderCamera cam = mainCamera();
+    cam.clear = ClearMode::ColorAndDepth;
+    cam.clearColor = {0, 0, 0, 1};
+    list.cameras.push_back(cam);
+    std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources> layout{};
+    layout[kSource] = {LineLookDecode::Pulse, 2};
+    list.lookBytes.layOut(layout);
+    const auto setKey = [&](std::uint32_t key, std::array<std::uint8_t, 4> state) {
+        std::uint8_t* group =
+            list.lookBytes.writeGroup(kSource, key / n, list.lookBytes.nextRevision());
+        for (std::uint32_t plane = 0; plane < kPulsePlanes; ++plane)
+            group[plane * n + key % n] = state[plane];
+    };
+    // A pulse just begun, one half way and faded (in the second group), one at rest, and a key
+    // past the source's groups.
+    setKey(5, {0, 222, 255, 40});
+    setKey(n + 7, {111, 60, 140, 20});
+    setKey(9, {222, 222, 109, 60});
+    const std::array<std::uint32_t, 4> keys{5, n + 7, 9, 2 * n + 1};
+    const std::array<float, 4> ys{2.5f, 1, -0.5f, -2};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        list.lines.items.push_back({{-3, ys[i], 0}, {3, ys[i] + 0.5f, 1}, 0, kSource, 0});
+        list.lineLooks.items.push_back(LineLook::keyed(keys[i]));
+    }
+    ASSERT_EQ(drawnLineLook(list, 0).colorA, (Rgba8{221, 221, 0, 255}));
+
+    // The same lines with the CPU's decode of their looks in the list.
+    const auto decodedOnCpu = [](const RenderList& from) {
+        RenderList cpu;
+        cpu.cameras = from.cameras;
+        cpu.lines.items = from.lines.items;
+        for (std::size_t i = 0; i < from.lines.items.size(); ++i) {
+            cpu.lines.items[i].lookSource = 0;
+            cpu.lineLooks.items.push_back(drawnLineLook(from, i));
+        }
+        return cpu;
+    };
+    const auto expectSameImage = [](const Image& a, const Image& b) {
+        int differing = 0, lit = 0;
+        for (int y = 0; y < a.h; ++y) {
+            for (int x = 0; x < a.w; ++x) {
+                differing += !near(a.at(x, y), b.at(x, y), 1);
+                lit += a.at(x, y).r > 40;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(lit, 1000) << "the lines are drawn";
+    };
+    const Image gpu = frame(list);
+    present();
+    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes,
+              list.lines.items.size() * (sizeof(LineItem) + sizeof(LineLook)) +
+                  2 * lookGroupBytes(LineLookDecode::Pulse));
+    list.clearChanges();
+    EXPECT_TRUE(near(gpu.at(320, screenY(-1.75f)), {0, 0, 0}, 0))
+        << "a key past the source's groups draws nothing";
+    const RenderList before = decodedOnCpu(list);
+
+    // The pulse moves: its group of bytes alone is sent, and the line follows.
+    setKey(n + 7, {200, 10, 109, 60});
+    const Image moved = frame(list);
+    present();
+    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, lookGroupBytes(LineLookDecode::Pulse));
+    int changed = 0;
+    for (int y = 0; y < kHeight; ++y)
+        changed += !near(moved.at(320, y), gpu.at(320, y), 1);
+    EXPECT_GT(changed, 5);
+
+    expectSameImage(gpu, frame(before));
+    present();
+    expectSameImage(moved, frame(decodedOnCpu(list)));
+    present();
 }
 
 TEST_F(RenderSmokeTest, WritePngReportsAnUnwritablePath) {

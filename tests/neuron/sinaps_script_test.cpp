@@ -122,16 +122,20 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
     }
     RenderList list;
     UploadedState gpu, places;
+    UploadedBytesState gpuBytes;
+    // Whether the renderer would send anything of the looks: the lines' own, or the pulse's bytes.
     const auto frame = [&] {
         collectRenderList(w, list, 1280, 720);
         // The places never move here: the looks tell what changed.
         EXPECT_EQ(list.lines.planUpload(places).kind,
                   places.batch == 0 ? UploadPlan::Kind::All : UploadPlan::Kind::None);
         places = list.lines.uploadedNow();
-        const UploadPlan plan = list.lineLooks.planUpload(gpu);
+        const bool looks = list.lineLooks.planUpload(gpu).kind != UploadPlan::Kind::None ||
+                           list.lookBytes.bytesToUpload(gpuBytes) > 0;
         gpu = list.lineLooks.uploadedNow();
+        gpuBytes = list.lookBytes.uploadedNow();
         list.clearChanges();
-        return plan;
+        return looks;
     };
     // A gather from nothing reads every line: the list kept between frames must match it. (It
     // also takes the lines' change marks, after which the kept list reads every line once.)
@@ -141,21 +145,25 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
         const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
-        return std::equal(list.lines.items.begin(), list.lines.items.end(),
-                          fresh.lines.items.begin(), fresh.lines.items.end(), bitwise) &&
-               std::equal(list.lineLooks.items.begin(), list.lineLooks.items.end(),
-                          fresh.lineLooks.items.begin(), fresh.lineLooks.items.end(), bitwise);
+        if (!std::equal(list.lines.items.begin(), list.lines.items.end(), fresh.lines.items.begin(),
+                        fresh.lines.items.end(), bitwise))
+            return false;
+        for (std::size_t i = 0; i < list.lines.items.size(); ++i) {
+            const LineLook a = drawnLineLook(list, i), b = drawnLineLook(fresh, i);
+            if (!bitwise(a, b)) return false;
+        }
+        return true;
     };
     frame();
     const std::uint32_t slot = s.get<LineRenderer>()->key().slot;
-    const auto drawn = [&]() -> const LineLook& { return list.lineLooks.items[slot]; };
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "at rest";
+    const auto drawn = [&] { return drawnLineLook(list, slot); };
+    EXPECT_FALSE(frame()) << "at rest";
 
     source.ExcitationTransfer();
     int changedFrames = 0;
     for (int i = 0; i < 450; ++i) {
         step();
-        changedFrames += frame().kind != UploadPlan::Kind::None;
+        changedFrames += frame();
         const LineStyle st = s.get<LineRenderer>()->style();
         ASSERT_EQ(drawn().colorA, st.startColor) << "step " << i;
         ASSERT_EQ(drawn().colorB, st.endColor) << "step " << i;
@@ -164,11 +172,11 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
     EXPECT_GT(changedFrames, 400) << "the pulse changes the line nearly every step";
     EXPECT_TRUE(matchesFresh());
     step();
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "the pulse ended";
+    EXPECT_FALSE(frame()) << "the pulse ended";
 
     // A pulse state written from outside the step (a document read) shows as well.
     s.BStart(50);
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::Range);
+    EXPECT_TRUE(frame());
     EXPECT_EQ(drawn().colorA.b, 50);
     EXPECT_TRUE(matchesFresh());
 }

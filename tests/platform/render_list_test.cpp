@@ -1,7 +1,9 @@
 #include "platform/render_list.hpp"
 
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,51 @@ TEST(RenderListTest, ClearChangesKeepsTheNextRangeToTheNewEdits) {
     list.sprites.markChanged(4, 1);
     EXPECT_EQ(list.lines.planUpload(lines), (UploadPlan{Kind::Range, 4, 1}));
     EXPECT_EQ(list.sprites.planUpload(sprites), (UploadPlan{Kind::Range, 4, 1}));
+}
+
+// The sources' bytes go to the GPU group by group: what was written since the GPU copy, as few
+// runs as the groups allow, and everything for a copy of another store or layout.
+TEST(RenderListTest, LookBytesSendTheGroupsWrittenSinceTheGpuCopy) {
+    using Layout = std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources>;
+    constexpr std::size_t g = lookGroupBytes(LineLookDecode::Pulse);
+    Layout layout{};
+    layout[1] = {LineLookDecode::None, 7};  // asked for its looks: no bytes
+    layout[2] = {LineLookDecode::Pulse, 2};
+    layout[3] = {LineLookDecode::Pulse, 3};
+    LineLookBytes bytes;
+    ASSERT_TRUE(bytes.layOut(layout));
+    EXPECT_FALSE(bytes.layOut(layout)) << "the same layout again moves nothing";
+    ASSERT_EQ(bytes.bytes().size(), 5 * g);
+    EXPECT_EQ(bytes.source(3).offset, 2 * g);
+    using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+    const auto runs = [&](const UploadedBytesState& gpu) {
+        Runs out;
+        bytes.forEachChange(gpu,
+                            [&](std::size_t at, std::size_t size) { out.emplace_back(at, size); });
+        return out;
+    };
+    EXPECT_EQ(runs({}), (Runs{{0, 5 * g}})) << "a store the GPU never saw";
+    UploadedBytesState gpu = bytes.uploadedNow();
+    EXPECT_EQ(runs(gpu), Runs{});
+
+    std::uint64_t revision = bytes.nextRevision();
+    bytes.writeGroup(2, 1, revision)[5] = 9;
+    bytes.writeGroup(3, 0, revision);  // next to the one before: one run
+    bytes.writeGroup(3, 2, revision);
+    EXPECT_EQ(runs(gpu), (Runs{{g, 2 * g}, {4 * g, g}}));
+    EXPECT_EQ(bytes.decode(2, kLineStyleGroupSize + 5).colorA.b, 9);
+    const UploadedBytesState missed = gpu;  // a frame the renderer did not draw
+    gpu = bytes.uploadedNow();
+    revision = bytes.nextRevision();
+    bytes.writeGroup(2, 0, revision);
+    EXPECT_EQ(runs(gpu), (Runs{{0, g}}));
+    EXPECT_EQ(runs(missed), (Runs{{0, 3 * g}, {4 * g, g}}));
+
+    layout[2].second = 3;
+    EXPECT_TRUE(bytes.layOut(layout));
+    EXPECT_EQ(runs(gpu), (Runs{{0, 6 * g}})) << "a new layout sends all";
+    const LineLookBytes copy = bytes;
+    EXPECT_EQ(copy.bytesToUpload(bytes.uploadedNow()), 6 * g) << "a copy is a store of its own";
 }
 
 TEST(RenderListTest, LayerMasksSeeOnlyTheirThirtyTwoLayers) {

@@ -127,39 +127,72 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
 namespace gather {
 
 // A style source with its state in an array, as the synapse pulse keeps its own; set() says
-// which group of keys changed, as the pulse does.
+// which group of keys changed, as the pulse does. A key's state is four bytes, read as the pulse
+// decode reads them (blue at a and at b, alpha, width); with `bytes` the source offers them to
+// the shader, else it gives its looks through lineStyle() alone.
 struct Pulse final : LineStyleSource {
-    std::vector<Rgba8> colors;
+    explicit Pulse(bool bytes) : bytes(bytes) {}
+    bool bytes;
+    std::vector<Rgba8> state;
     std::vector<std::uint32_t> changes;
     void lineStyle(std::uint32_t key, LineStyle& style) const override {
-        style.startColor = style.endColor = colors[key];
-        style.startWidth = style.endWidth = 0.3f;
+        const Rgba8 c = state[key];
+        const LineLook look = pulseLook(c.r, c.g, c.b, c.a);
+        style = {look.colorA, look.colorB, look.widthA, look.widthB};
     }
     std::uint32_t styleGroupCount() const override {
         return static_cast<std::uint32_t>(changes.size());
     }
     std::uint32_t styleChanges(std::uint32_t group) const override { return changes[group]; }
+    LineLookDecode lookDecode() const override {
+        return bytes ? LineLookDecode::Pulse : LineLookDecode::None;
+    }
+    void copyLookBytes(std::uint32_t group, std::uint8_t* out) const override {
+        constexpr std::uint32_t n = kLineStyleGroupSize;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Rgba8 c = state[group * n + i];
+            out[i] = c.r;
+            out[n + i] = c.g;
+            out[2 * n + i] = c.b;
+            out[3 * n + i] = c.a;
+        }
+    }
     void set(std::uint32_t key, Rgba8 color) {
-        colors[key] = color;
+        state[key] = color;
         ++changes[key >> kLineStyleGroupBits];
     }
     void reset(std::size_t keys) {
-        colors.assign(keys, Rgba8{10, 20, 30, 40});
+        state.assign(keys, Rgba8{10, 20, 30, 40});
         changes.assign((keys + kLineStyleGroupSize - 1) / kLineStyleGroupSize, 0);
     }
 };
 
-Pulse& pulse() {
-    static Pulse p;  // sources live as long as the program
+// Sources live as long as the program: one asked for each look, one whose bytes are copied.
+Pulse& cpuPulse() {
+    static Pulse p(false);
     return p;
+}
+Pulse& bytePulse() {
+    static Pulse p(true);
+    return p;
+}
+// The source the current Scene's line takes its look from.
+Pulse*& currentPulse() {
+    static Pulse* p = &cpuPulse();
+    return p;
+}
+Pulse& pulse() {
+    return *currentPulse();
 }
 
 // A neuron with a synapse child that has a line in world space (its look from the pulse) and one
 // in its own space, and a crowd of objects; gathered twice, so that the gather keeps what it read.
 struct Scene {
-    Scene() {
+    explicit Scene(Pulse& source = cpuPulse()) {
+        currentPulse() = &source;
         w.makeCurrent();
-        pulse().reset(2 * kLineStyleGroupSize);
+        cpuPulse().reset(2 * kLineStyleGroupSize);
+        bytePulse().reset(2 * kLineStyleGroupSize);
         w.create("Main Camera").add<Camera>().isMain = true;
         neuron = w.create("Neuron");
         neuron.setPosition({1, 2, 3});
@@ -186,7 +219,7 @@ struct Scene {
         collectRenderList(w, list, 1280, 720);
     }
 
-    // The lists bit for bit, as the renderer would upload them.
+    // The lists bit for bit, as the renderer would upload them, and the looks as drawn.
     static bool same(const RenderList& a, const RenderList& b) {
         const auto sameSprite = [](const SpriteItem& x, const SpriteItem& y) {
             return x.position == y.position && x.size == y.size && x.color == y.color &&
@@ -195,6 +228,9 @@ struct Scene {
         const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
+        if (a.lineLooks.items.size() != b.lineLooks.items.size()) return false;
+        for (std::size_t i = 0; i < a.lineLooks.items.size(); ++i)
+            if (!bitwise(drawnLineLook(a, i), drawnLineLook(b, i))) return false;
         return std::equal(a.lines.items.begin(), a.lines.items.end(), b.lines.items.begin(),
                           b.lines.items.end(), bitwise) &&
                std::equal(a.lineLooks.items.begin(), a.lineLooks.items.end(),
@@ -300,11 +336,54 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
              o.add<LineRenderer>().setPoints(Vec3(1, 2, 3), Vec3(4, 5, 6));
          }},
     };
-    for (const auto& [what, edit] : edits) {
-        Scene s;
-        edit(s);
-        s.expectEditShown(what);
+    // Whether the gather asks the source for each look or copies its bytes, the same shows.
+    for (gather::Pulse* source : {&gather::cpuPulse(), &gather::bytePulse()}) {
+        for (const auto& [what, edit] : edits) {
+            SCOPED_TRACE(source->bytes ? "bytes" : "looks");
+            Scene s(*source);
+            edit(s);
+            s.expectEditShown(what);
+        }
     }
+}
+
+// A line whose whole look comes from a source with bytes carries the source and its key, which
+// stay put while the look moves: a change of the source's state sends that group's bytes alone.
+// A line the source gives only part of its look keeps its look in the list.
+TEST(SceneView, ALineLookedByASourceWithBytesCarriesItsKeyAndTheBytesMoveInstead) {
+    lineStyleSourceId(gather::cpuPulse());  // a source without bytes beside it changes nothing
+    gather::Scene s(gather::bytePulse());
+    const std::uint32_t slot = s.line->key().slot;
+    const std::uint8_t id = lineStyleSourceId(gather::bytePulse());
+    ASSERT_EQ(s.list.lines.items[slot].lookSource, id);
+    EXPECT_EQ(s.list.lineLooks.items[slot].key(), 2u);
+    UploadedState places = s.list.lines.uploadedNow(), looks = s.list.lineLooks.uploadedNow();
+    UploadedBytesState bytes = s.list.lookBytes.uploadedNow();
+
+    gather::pulse().set(2, Rgba8{150, 160, 170, 40});
+    collectRenderList(s.w, s.list, 1280, 720);
+    EXPECT_EQ(s.list.lines.planUpload(places).kind, UploadPlan::Kind::None);
+    EXPECT_EQ(s.list.lineLooks.planUpload(looks).kind, UploadPlan::Kind::None);
+    EXPECT_EQ(s.list.lookBytes.bytesToUpload(bytes), lookGroupBytes(LineLookDecode::Pulse));
+    const LineLook drawn = drawnLineLook(s.list, slot);
+    EXPECT_EQ(drawn.colorA, (Rgba8{221, 221, 150, 170}));
+    EXPECT_EQ(drawn.colorB, (Rgba8{221, 221, 160, 170}));
+    EXPECT_FLOAT_EQ(drawn.widthA, 0.4f);
+    EXPECT_FLOAT_EQ(drawn.widthB, 0.4f);
+    bytes = s.list.lookBytes.uploadedNow();
+    collectRenderList(s.w, s.list, 1280, 720);
+    EXPECT_EQ(s.list.lookBytes.bytesToUpload(bytes), 0u) << "nothing moved";
+
+    s.line->setSourced(LineRenderer::kSourcedWidths);
+    s.line->setColors(Rgba8{9, 9, 9, 9}, Rgba8{8, 8, 8, 8});
+    collectRenderList(s.w, s.list, 1280, 720);
+    EXPECT_EQ(s.list.lines.items[slot].lookSource, 0);
+    const LineLook& own = s.list.lineLooks.items[slot];
+    EXPECT_EQ(own.colorA, (Rgba8{9, 9, 9, 9}));
+    EXPECT_FLOAT_EQ(own.widthB, 0.4f) << "the widths still the source's";
+    gather::pulse().set(2, Rgba8{150, 160, 170, 20});
+    collectRenderList(s.w, s.list, 1280, 720);
+    EXPECT_FLOAT_EQ(s.list.lineLooks.items[slot].widthA, 0.2f);
 }
 
 // The lines say they changed by a mark that a gather takes off: a second list of the same world

@@ -87,6 +87,13 @@ struct GlRenderer::Impl {
 
     GpuBatch sprites, lines;
     GpuBatch lineLooks;  // its buffer only: the lines' vertex array reads it
+    // The style sources' raw bytes, which the line shader reads through a buffer texture.
+    GLuint lookBytesBuffer = 0, lookBytesTexture = 0;
+    UploadedBytesState lookBytesState;
+    std::size_t lookBytesSize = 0;
+    std::size_t maxLookBytes = 0;  // texels a buffer texture may have here
+    bool toldLookBytesLimit = false;
+    GLint lookDecodeU = -1, lookGroupsU = -1, lookOffsetU = -1;
     std::vector<GpuMesh> meshes;
     UploadedState meshState;
     GpuShape box, ball;
@@ -104,6 +111,7 @@ struct GlRenderer::Impl {
     template <class Item>
     void syncBatch(const RenderBatch<Item>& batch, GpuBatch& gpu);
     void syncMeshes(const RenderBatch<MeshItem>& batch);
+    void syncLookBytes(const LineLookBytes& bytes);
     void uploadMesh(const MeshItem& item, GpuMesh& gpu);
 
     void drawCamera(const RenderList& list, const RenderCamera& cam, int fbW, int fbH);
@@ -231,7 +239,8 @@ bool GlRenderer::Impl::build(std::string& error) {
     constexpr GLsizei ls = sizeof(LineItem);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ls, offsetPtr(offsetof(LineItem, a)));
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ls, offsetPtr(offsetof(LineItem, b)));
-    glVertexAttribIPointer(6, 1, GL_UNSIGNED_INT, ls, offsetPtr(offsetof(LineItem, layer)));
+    glVertexAttribIPointer(6, 1, GL_UNSIGNED_BYTE, ls, offsetPtr(offsetof(LineItem, layer)));
+    glVertexAttribIPointer(7, 1, GL_UNSIGNED_BYTE, ls, offsetPtr(offsetof(LineItem, lookSource)));
     glGenBuffers(1, &lineLooks.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, lineLooks.vbo);
     constexpr GLsizei lk = sizeof(LineLook);
@@ -241,11 +250,33 @@ bool GlRenderer::Impl::build(std::string& error) {
                           offsetPtr(offsetof(LineLook, colorB)));
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, lk, offsetPtr(offsetof(LineLook, widthA)));
     glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, lk, offsetPtr(offsetof(LineLook, widthB)));
-    for (GLuint a = 0; a < 7; ++a) {
+    // The same first word, as the key of a line whose look a source's bytes give.
+    glVertexAttribIPointer(8, 1, GL_UNSIGNED_INT, lk, offsetPtr(offsetof(LineLook, colorA)));
+    for (GLuint a = 0; a < 9; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
+
+    // One byte per texel; never empty, so the texture always has a store to point at.
+    glGenBuffers(1, &lookBytesBuffer);
+    glBindBuffer(GL_TEXTURE_BUFFER, lookBytesBuffer);
+    glBufferData(GL_TEXTURE_BUFFER, 1, nullptr, GL_DYNAMIC_DRAW);
+    glGenTextures(1, &lookBytesTexture);
+    glBindTexture(GL_TEXTURE_BUFFER, lookBytesTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_R8UI, lookBytesBuffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    maxLookBytes = static_cast<std::size_t>(std::max(maxTexels, 0));
+    glUseProgram(lineProgram.id());
+    glUniform1i(lineProgram.uniform("u_lookBytes"), 0);
+    glUniform1fv(lineProgram.uniform("u_pulseWidth"), 256, kPulseWidths.width);
+    lookDecodeU = lineProgram.uniform("u_lookDecode");
+    lookGroupsU = lineProgram.uniform("u_lookGroups");
+    lookOffsetU = lineProgram.uniform("u_lookOffset");
+    glUseProgram(0);
 
     createShape(box, unitBoxGeometry());
     createShape(ball, unitBallGeometry());
@@ -265,6 +296,11 @@ void GlRenderer::Impl::destroy() {
         glDeleteBuffers(1, &b->vbo);
         *b = {};
     }
+    glDeleteTextures(1, &lookBytesTexture);
+    glDeleteBuffers(1, &lookBytesBuffer);
+    lookBytesTexture = lookBytesBuffer = 0;
+    lookBytesState = {};
+    lookBytesSize = 0;
     for (GpuMesh& m : meshes)
         destroyMesh(m);
     meshes.clear();
@@ -293,6 +329,54 @@ void GlRenderer::Impl::syncBatch(const RenderBatch<Item>& batch, GpuBatch& gpu) 
     }
     gpu.state = batch.uploadedNow();
     checkGl("instance upload");
+}
+
+void GlRenderer::Impl::syncLookBytes(const LineLookBytes& bytes) {
+    const bool all = bytes.needsAll(lookBytesState);
+    if (!all && bytes.uploadedNow().revision == lookBytesState.revision) return;
+    glBindBuffer(GL_TEXTURE_BUFFER, lookBytesBuffer);
+    if (all && bytes.bytes().size() != lookBytesSize) {
+        lookBytesSize = bytes.bytes().size();
+        // Desktop drivers allow a hundred million texels or more, some thirty million synapses;
+        // past that the shader reads nothing and those lines are not drawn.
+        if (lookBytesSize > maxLookBytes && !toldLookBytesLimit) {
+            std::fprintf(stderr,
+                         "neuroweave: %zu bytes of line looks exceed the %zu this GPU reads "
+                         "from a buffer texture: the lines past them are not drawn\n",
+                         lookBytesSize, maxLookBytes);
+            toldLookBytesLimit = true;
+        }
+        glBufferData(GL_TEXTURE_BUFFER,
+                     static_cast<GLsizeiptr>(std::max<std::size_t>(1, lookBytesSize)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        glBindTexture(GL_TEXTURE_BUFFER, lookBytesTexture);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_R8UI, lookBytesBuffer);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+    }
+    bytes.forEachChange(lookBytesState, [&](std::size_t offset, std::size_t size) {
+        glBufferSubData(GL_TEXTURE_BUFFER, static_cast<GLintptr>(offset),
+                        static_cast<GLsizeiptr>(size), bytes.bytes().data() + offset);
+        stats.uploadedBytes += size;
+    });
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    if (all) {
+        // Where each source's bytes start and how to read them, for the shader.
+        GLuint decode[kMaxLookByteSources], groups[kMaxLookByteSources],
+            offset[kMaxLookByteSources];
+        for (std::uint32_t id = 0; id < kMaxLookByteSources; ++id) {
+            const LineLookBytes::Source& s = bytes.source(static_cast<std::uint8_t>(id));
+            decode[id] = static_cast<GLuint>(s.decode);
+            groups[id] = s.groups;
+            offset[id] = static_cast<GLuint>(s.offset);
+        }
+        glUseProgram(lineProgram.id());
+        glUniform1uiv(lookDecodeU, kMaxLookByteSources, decode);
+        glUniform1uiv(lookGroupsU, kMaxLookByteSources, groups);
+        glUniform1uiv(lookOffsetU, kMaxLookByteSources, offset);
+        glUseProgram(0);
+    }
+    lookBytesState = bytes.uploadedNow();
+    checkGl("look bytes upload");
 }
 
 void GlRenderer::Impl::uploadMesh(const MeshItem& item, GpuMesh& gpu) {
@@ -486,6 +570,8 @@ void GlRenderer::Impl::drawCamera(const RenderList& list, const RenderCamera& ca
     if (lineCount > 0) {
         glUseProgram(lineProgram.id());
         setCameraUniforms(lineU, cam, r.height);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_BUFFER, lookBytesTexture);
         glBindVertexArray(lines.vao);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(lineCount));
         ++stats.drawCalls;
@@ -550,6 +636,7 @@ void GlRenderer::render(const RenderList& list, int framebufferW, int framebuffe
     m.syncBatch(list.sprites, m.sprites);
     m.syncBatch(list.lines, m.lines);
     m.syncBatch(list.lineLooks, m.lineLooks);
+    m.syncLookBytes(list.lookBytes);
     m.syncMeshes(list.meshes);
 
     glDisable(GL_SCISSOR_TEST);

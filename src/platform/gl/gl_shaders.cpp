@@ -1,6 +1,12 @@
 #include "platform/gl/gl_shaders.hpp"
 
+#include "platform/render_list.hpp"
+
 namespace nw::shaders {
+
+// The line shader spells these out.
+static_assert(kLineStyleGroupBits == 12 && kMaxLookByteSources == 16 && kPulsePlanes == 4);
+static_assert(static_cast<int>(LineLookDecode::Pulse) == 1);
 
 // Instanced billboards: one instance per sprite, four strip vertices made from gl_VertexID.
 // Instances off the camera's layer mask or of the other shape pass are moved outside the clip
@@ -60,6 +66,10 @@ void main() {
 
 // Instanced segments: the quad's sides are pushed apart perpendicular to both the segment and the
 // line of sight, so the band always faces the camera.
+//
+// A line with a look source takes its look from that source's raw bytes, found by the key in its
+// look's first word: the decode below is the CPU's pulseLook(), the widths from the same table.
+// A key the source has no bytes for draws nothing, as on the CPU.
 const char* const kLineVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_a;
 layout(location = 1) in vec3 a_b;
@@ -68,16 +78,45 @@ layout(location = 3) in vec4 a_colorB;
 layout(location = 4) in float a_widthA;
 layout(location = 5) in float a_widthB;
 layout(location = 6) in uint a_layer;
+layout(location = 7) in uint a_lookSource;
+layout(location = 8) in uint a_key;
 uniform mat4 u_view;
 uniform mat4 u_projection;
 uniform uint u_layerMask;
 uniform float u_pixelWorld;
 uniform float u_ortho;
+uniform usamplerBuffer u_lookBytes;
+uniform uint u_lookDecode[16];
+uniform uint u_lookGroups[16];
+uniform uint u_lookOffset[16];
+uniform float u_pulseWidth[256];
 out vec4 v_color;
+const uint kGroupBits = 12u;
+const uint kGroupSize = 4096u;
+const uint kPulse = 1u;
+uint lookByte(uint at) {
+    return texelFetch(u_lookBytes, int(at)).r;
+}
 void main() {
     uint bit = a_layer < 32u ? (1u << a_layer) : 0u;
     float t = float(gl_VertexID >> 1);
-    v_color = mix(a_colorA, a_colorB, t);
+    vec4 colorA = a_colorA, colorB = a_colorB;
+    float widthA = a_widthA, widthB = a_widthB;
+    if (a_lookSource != 0u) {
+        uint s = min(a_lookSource, 15u);
+        uint group = a_key >> kGroupBits;
+        colorA = colorB = vec4(0.0);
+        widthA = widthB = 0.0;
+        if (a_lookSource < 16u && u_lookDecode[s] == kPulse && group < u_lookGroups[s]) {
+            uint at = u_lookOffset[s] + group * 4u * kGroupSize + (a_key & (kGroupSize - 1u));
+            float alpha = float(lookByte(at + 2u * kGroupSize)) / 255.0;
+            colorA = vec4(221.0 / 255.0, 221.0 / 255.0, float(lookByte(at)) / 255.0, alpha);
+            colorB = vec4(221.0 / 255.0, 221.0 / 255.0, float(lookByte(at + kGroupSize)) / 255.0,
+                          alpha);
+            widthA = widthB = u_pulseWidth[lookByte(at + 3u * kGroupSize)];
+        }
+    }
+    v_color = mix(colorA, colorB, t);
     vec3 pa = (u_view * vec4(a_a, 1.0)).xyz;
     vec3 pb = (u_view * vec4(a_b, 1.0)).xyz;
     vec3 dir = pb - pa;
@@ -93,7 +132,7 @@ void main() {
     across = len > 1e-20 ? across / len : normalize(cross(dir, vec3(0.0, 1.0, 0.0)) + 1e-6);
     float side = float(gl_VertexID & 1) * 2.0 - 1.0;
     float depth = u_ortho > 0.5 ? 1.0 : max(-p.z, 0.0);
-    float halfWidth = max(0.5 * mix(a_widthA, a_widthB, t), 0.5 * u_pixelWorld * depth);
+    float halfWidth = max(0.5 * mix(widthA, widthB, t), 0.5 * u_pixelWorld * depth);
     gl_Position = u_projection * vec4(p + across * (side * halfWidth), 1.0);
 }
 )";
