@@ -94,6 +94,10 @@ class World {
     void prefetchHead(ObjectRef object) const {
         if (object.index_ < records_.size()) __builtin_prefetch(&records_[object.index_]);
     }
+    // The same by slot, for a caller holding slots that it is about to turn into references.
+    void prefetchSlot(std::uint32_t slot) const {
+        if (slot < records_.size()) __builtin_prefetch(&records_[slot]);
+    }
     // The record of the object's last child, which a new child is linked after.
     void prefetchLastChild(ObjectRef object) const;
 
