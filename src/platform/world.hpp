@@ -269,8 +269,9 @@ class World {
     // never move: a layered area queues a hundred thousand at once, and a growing array would
     // copy them over and over into memory touched for the first time. A large network queues
     // millions (some 30 MB) once, when it is built: the blocks come from the system and all
-    // but the first go back to it once the queue is drained, instead of staying resident for
-    // good. Only the pages written to are resident, so a small scene's block costs a page.
+    // but the first go back to it once the queue is drained (all but a few, which the next
+    // large clone takes again), instead of staying resident for good. Only the pages written to
+    // are resident, so a small scene's block costs a page.
     static constexpr std::size_t kStartBlockBits = 16;
     StableVector<std::pair<ComponentKey, std::uint32_t>, kStartBlockBits, SystemBlockSource>
         pendingStarts_;
