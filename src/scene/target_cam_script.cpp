@@ -165,8 +165,9 @@ void TargetCamScript::RunNewArea() {
         }
     }
 
-    // 5. The summators, on an exact grid and without an occupancy test. Each is told where the
-    // next one will look for its sources.
+    // 5. The summators, on an exact grid and without an occupancy test. Each one's collider is
+    // filed at its wiring query, in cells whose slots are asked for first, as for the layer;
+    // and each is told where the next one will look for its sources.
     const auto summatorAt = [&](int x, int y) {
         return A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
     };
@@ -179,6 +180,7 @@ void TargetCamScript::RunNewArea() {
             else
                 nextFacing_.reset();
             if (nextFacing_) *nextFacing_ -= Vec3(0, 0, kSummatorDistance);
+            physics.prefetchPlace(summatorAt(x, y), neuronRadius);
             NewSummator(summatorAt(x, y));
         }
     }
