@@ -34,11 +34,6 @@ class PhysicsScene {
     void prefetchPlace(Vec3 center, float radius) const {
         physics_.prefetchPlace({center - Vec3(radius), center + Vec3(radius)});
     }
-    // A hint for a caller that will ask overlapSphere about this sphere after other work:
-    // starts loading what the query will read of the index. Changes nothing.
-    void prefetchSphere(Vec3 center, float radius) const {
-        physics_.prefetchSphere(center, radius);
-    }
     // The collider's world axis-aligned bounds; none when the object has no live collider.
     std::optional<Aabb> bounds(ObjectRef object);
 

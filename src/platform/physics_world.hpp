@@ -96,9 +96,6 @@ class PhysicsWorld {
     // A hint for a caller about to create a collider within these bounds after other work:
     // starts loading the grid slots it will be filed in. Changes nothing.
     void prefetchPlace(const Aabb& bounds) const { grid_.prefetchCells(cellsFor(bounds)); }
-    // A hint for a caller that will ask overlapSphere about this sphere after other work:
-    // starts loading the grid slots the query will read. Changes nothing.
-    void prefetchSphere(Vec3 center, float radius) const { grid_.prefetchSphere(center, radius); }
 
     // Accessors require a live handle; a stale one is a programmer error and aborts with a
     // message (there is no collider whose value could be returned).

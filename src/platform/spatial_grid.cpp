@@ -53,39 +53,6 @@ void SpatialGrid::prefetchCells(const CellRange& range) const {
     }
 }
 
-void SpatialGrid::prefetchSphere(Vec3 center, float radius) const {
-    // Below this a table is read from the caches anyway, and the hint would only cost time.
-    constexpr std::size_t kWorthBytes = std::size_t{512} << 10;
-    constexpr int kMostBlocks = 64;
-    if (liveCells_ == 0 || table_.size() * sizeof(Slot) < kWorthBytes) return;
-    if (!(radius >= 0) || !std::isfinite(radius)) return;
-    const CellRange query = rangeOf({center - Vec3(radius), center + Vec3(radius)});
-    const CellRange r{glm::max(query.min, occupiedMin_), glm::min(query.max, occupiedMax_)};
-    if (r.empty()) return;
-    const glm::ivec3 bmin = blockOf(r.min);
-    const glm::ivec3 bmax = blockOf(r.max);
-    const glm::ivec3 nb = bmax - bmin + glm::ivec3(1);
-    if (nb.x * nb.y * nb.z > kMostBlocks) return;
-    // The blocks' own table is small and stays cached: it tells which cells exist, and only
-    // their slots are asked for. A few corner cells the query will pass over may come too.
-    const float reach = radius * radius * (1 + 1e-5f) + 1e-6f;
-    for (int bx = bmin.x; bx <= bmax.x; ++bx) {
-        for (int by = bmin.y; by <= bmax.y; ++by) {
-            for (int bz = bmin.z; bz <= bmax.z; ++bz) {
-                const glm::ivec3 b(bx, by, bz);
-                if (blockDistanceSquared(b, center) > reach) continue;
-                const BlockSlot* block = findBlock(packKey(b));
-                if (!block) continue;
-                for (std::uint64_t bits = block->cells & rangeBits(b, r); bits != 0;
-                     bits &= bits - 1) {
-                    const glm::ivec3 c = b * kBlockSide + cellOfBit(std::countr_zero(bits));
-                    __builtin_prefetch(&table_[home(packKey(c))]);
-                }
-            }
-        }
-    }
-}
-
 template <class S>
 std::size_t SpatialGrid::probeFree(const LargeVector<S>& table, std::size_t start) {
     const std::size_t mask = table.size() - 1;

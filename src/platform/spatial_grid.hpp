@@ -189,10 +189,6 @@ class SpatialGrid {
     // item there after other work: a new cell's slot lies anywhere in a table that may be far
     // larger than the caches. Changes nothing; a range of more than a few cells is ignored.
     void prefetchCells(const CellRange& range) const;
-    // Starts loading the table slots of the occupied cells a sphere query there would read,
-    // for a caller that will make that query after other work. Changes nothing; does nothing
-    // for a table small enough to stay in the caches, or for a very wide sphere.
-    void prefetchSphere(Vec3 center, float radius) const;
 
   private:
     // One cache line: the key and the first entries.

@@ -166,25 +166,15 @@ void TargetCamScript::RunNewArea() {
     }
 
     // 5. The summators, on an exact grid and without an occupancy test. Each one's collider is
-    // filed at its wiring query, in cells whose slots are asked for first, as for the layer;
-    // and each is told where the next one will look for its sources.
-    const auto summatorAt = [&](int x, int y) {
-        return A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
-    };
+    // filed at its wiring query, in cells whose slots are asked for first, as for the layer.
     for (int x = -sx; x <= sx; x += kSummatorStep) {
         for (int y = -sy; y <= sy; y += kSummatorStep) {
-            if (y + kSummatorStep <= sy)
-                nextFacing_ = summatorAt(x, y + kSummatorStep);
-            else if (x + kSummatorStep <= sx)
-                nextFacing_ = summatorAt(x + kSummatorStep, -sy);
-            else
-                nextFacing_.reset();
-            if (nextFacing_) *nextFacing_ -= Vec3(0, 0, kSummatorDistance);
-            physics.prefetchPlace(summatorAt(x, y), neuronRadius);
-            NewSummator(summatorAt(x, y));
+            const Vec3 P =
+                A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
+            physics.prefetchPlace(P, neuronRadius);
+            NewSummator(P);
         }
     }
-    nextFacing_.reset();
 }
 
 void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
@@ -222,9 +212,6 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     const Quat turn = gameObject().rotation();
     const Vec3 facing = positionNew - Vec3(0, 0, kSummatorDistance);
     w.physics().overlapSphere(facing, kSummatorReach, layers::kQueryMask, found_);
-    // The next summator's query reads index entries of a layer made long before, in a table
-    // far larger than the caches: they are asked for now, and this one's wiring hides the wait.
-    if (nextFacing_) w.physics().prefetchSphere(*nextFacing_, kSummatorReach);
     // The sources were made long before, in a large layer far beyond the caches: their records,
     // their scripts, the synapse list each one grows and the synapse each new one is linked
     // after are fetched a few sources ahead, each step reading only what the step before

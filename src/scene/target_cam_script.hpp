@@ -4,7 +4,6 @@
 // builds a layered area where it stands: a box area filled with a jittered grid of associative
 // neurons, and in front of it a coarser grid of summators fed by the neurons they face.
 
-#include <optional>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -54,9 +53,6 @@ struct TargetCamScript : Component {
     static void prefetchSource(ObjectRef source);
     // Reused by every summator's wiring query, so a run allocates it once.
     std::vector<ObjectRef> found_;
-    // Where the next summator's wiring query will look, while a run knows it: its index
-    // entries are asked for while this summator is wired.
-    std::optional<Vec3> nextFacing_;
 };
 
 }  // namespace nw
