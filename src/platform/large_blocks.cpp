@@ -89,6 +89,12 @@ struct Blocks {
     std::unordered_map<std::size_t, std::vector<void*>> free;
     std::size_t mapped = 0;  // bytes of all regions, the blocks with a region of their own too
     std::size_t used = 0;    // bytes of the blocks handed out and not freed
+    // The last few system blocks given back, kept for the next taker of the same size (see
+    // freeSystemBlock).
+    static constexpr std::size_t kKeptSystemBlocks = 4;
+    void* keptSystem[kKeptSystemBlocks] = {};
+    std::size_t keptSystemBytes[kKeptSystemBlocks] = {};
+    std::size_t keptSystemCount = 0;
 };
 
 // Never destroyed: blocks may be freed by objects that outlive any other static.
@@ -157,15 +163,57 @@ void freeLargeBlock(void* block, std::size_t bytes, std::size_t) noexcept {
 }
 
 void* allocateSystemBlock(std::size_t bytes) {
-    void* p = mmap(nullptr, roundUp(bytes ? bytes : 1, kPage), PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t size = roundUp(bytes ? bytes : 1, kPage);
+    {
+        Blocks& b = blocks();
+        std::lock_guard<std::mutex> lock(b.mutex);
+        for (std::size_t i = b.keptSystemCount; i-- > 0;) {
+            if (b.keptSystemBytes[i] != size) continue;
+            void* p = b.keptSystem[i];
+            --b.keptSystemCount;
+            for (std::size_t j = i; j < b.keptSystemCount; ++j) {
+                b.keptSystem[j] = b.keptSystem[j + 1];
+                b.keptSystemBytes[j] = b.keptSystemBytes[j + 1];
+            }
+            gHandedOut.fetch_add(1, std::memory_order_relaxed);
+            return p;
+        }
+    }
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     gHandedOut.fetch_add(1, std::memory_order_relaxed);
     return p;
 }
 
+// A layered area fills a few blocks of the start queue, and the next frame gives all but the
+// first back: the next area would write into fresh pages again, each first write a fault that
+// costs about as much as making a few synapses. The last few blocks given back are kept, with
+// the pages they had, for the next taker of the same size; beyond those the memory goes back to
+// the system, so a network built once leaves at most these few behind.
 void freeSystemBlock(void* block, std::size_t bytes) noexcept {
-    if (block) munmap(block, roundUp(bytes ? bytes : 1, kPage));
+    if (!block) return;
+    std::size_t size = roundUp(bytes ? bytes : 1, kPage);
+    {
+        Blocks& b = blocks();
+        std::lock_guard<std::mutex> lock(b.mutex);
+        void* oldest = nullptr;
+        std::size_t oldestBytes = 0;
+        if (b.keptSystemCount == Blocks::kKeptSystemBlocks) {
+            oldest = b.keptSystem[0];
+            oldestBytes = b.keptSystemBytes[0];
+            --b.keptSystemCount;
+            for (std::size_t i = 0; i < b.keptSystemCount; ++i) {
+                b.keptSystem[i] = b.keptSystem[i + 1];
+                b.keptSystemBytes[i] = b.keptSystemBytes[i + 1];
+            }
+        }
+        b.keptSystem[b.keptSystemCount] = block;
+        b.keptSystemBytes[b.keptSystemCount] = size;
+        ++b.keptSystemCount;
+        block = oldest;
+        size = oldestBytes;
+    }
+    if (block) munmap(block, size);
 }
 
 LargeBlockBytes largeBlockBytes() {
@@ -176,6 +224,11 @@ LargeBlockBytes largeBlockBytes() {
     out.used = b.used;
     for (const auto& [size, list] : b.free)
         out.kept += size * list.size();
+    // Kept system blocks are mapped and kept too, though no region holds them.
+    for (std::size_t i = 0; i < b.keptSystemCount; ++i) {
+        out.mapped += b.keptSystemBytes[i];
+        out.kept += b.keptSystemBytes[i];
+    }
     return out;
 }
 

@@ -25,7 +25,8 @@ std::size_t largeBlocksHandedOut();
 // Blocks for storage that is full for a moment and then mostly empty (a queue that a large
 // clone fills and the next frame drains): taken from the system on their own, with only the
 // pages written to becoming resident, and given back to it when freed, so that they do not
-// stay resident like the blocks above. `bytes` is rounded up to whole pages; the block is
+// stay resident like the blocks above: only the last few freed are kept, with their pages, for
+// the next taker of the same size. `bytes` is rounded up to whole pages; the block is
 // aligned to a page. They count among the blocks handed out.
 void* allocateSystemBlock(std::size_t bytes);
 void freeSystemBlock(void* block, std::size_t bytes) noexcept;

@@ -85,6 +85,11 @@ void PhysicsScene::overlapSphere(Vec3 center, float radius, std::uint32_t mask,
     flush();
     physics_.overlapSphere(center, radius, mask, scratch_);
     out.clear();
+    // Each hit's reference is read from its object's record, and a wide query's hits are
+    // records spread over the whole object table: all of them are asked for before the first
+    // is read, so that the misses overlap.
+    for (const OverlapHit& h : scratch_)
+        world_.prefetchSlot(static_cast<std::uint32_t>(h.owner >> 32));
     for (const OverlapHit& h : scratch_)
         out.push_back(unpack(h.owner));
 }

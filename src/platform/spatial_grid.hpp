@@ -403,7 +403,6 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
     const glm::ivec3 bmin = blockOf(r.min);
     const glm::ivec3 bmax = blockOf(r.max);
     const auto offer = [&](glm::ivec3 c) {
-        if (cellDistanceSquared(c, center) > reach) return true;
         keys[n] = packKey(c);
         __builtin_prefetch(&table_[home(keys[n])]);
         return ++n < kBatch || flush();
@@ -416,6 +415,24 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
         // cells in x, y, z order: the order in which a layer's neurons are made, so the caller
         // gets its hits almost sorted.
         std::uint64_t slab[kSlabBlocks];
+        // A cell's squared distance is the sum of one term per axis, each depending on one
+        // coordinate only: the y and z terms are worked out once per query, the x term once
+        // per column, so that a wide query over a dense layer spends per occupied cell little
+        // more than its look-up, and passes over whole rows and columns out of reach. The sum
+        // is taken in the order of cellDistanceSquared, so the same cells are kept.
+        const int ny = r.max.y - r.min.y + 1;
+        const int nz = r.max.z - r.min.z + 1;
+        float dy2[kSlabBlocks * kBlockSide];
+        float dz2[kSlabBlocks * kBlockSide];
+        const auto axisTerm = [this](int c, float p) {
+            const float lo = static_cast<float>(c) * cellSize_;
+            const float d = std::max(std::max(lo - p, p - (lo + cellSize_)), 0.0f);
+            return d * d;
+        };
+        for (int i = 0; i < ny; ++i)
+            dy2[i] = axisTerm(r.min.y + i, center.y);
+        for (int i = 0; i < nz; ++i)
+            dz2[i] = axisTerm(r.min.z + i, center.z);
         for (int bx = bmin.x; bx <= bmax.x; ++bx) {
             std::uint64_t any = 0;
             for (int by = 0; by < nby; ++by) {
@@ -433,14 +450,19 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
             const int x0 = std::max(r.min.x, bx * kBlockSide);
             const int x1 = std::min(r.max.x, bx * kBlockSide + kBlockSide - 1);
             for (int x = x0; x <= x1; ++x) {
+                const float dx2 = axisTerm(x, center.x);
+                if (dx2 > reach) continue;
                 const int xShift = kBlockSide * kBlockSide * (x & (kBlockSide - 1));
                 for (int y = r.min.y; y <= r.max.y; ++y) {
+                    const float dxy = dx2 + dy2[y - r.min.y];
+                    if (dxy > reach) continue;
                     const std::uint64_t* column = &slab[((y >> kBlockShift) - bmin.y) * nbz];
                     const int shift = xShift + kBlockSide * (y & (kBlockSide - 1));
                     for (int bz = 0; bz < nbz; ++bz) {
                         std::uint64_t zs = (column[bz] >> shift) & ((1u << kBlockSide) - 1);
                         for (; zs != 0; zs &= zs - 1) {
                             const int z = (bmin.z + bz) * kBlockSide + std::countr_zero(zs);
+                            if (dxy + dz2[z - r.min.z] > reach) continue;
                             if (!offer({x, y, z})) return;
                         }
                     }
@@ -460,7 +482,9 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
                 if (!block) continue;
                 for (std::uint64_t bits = block->cells & rangeBits(b, r); bits != 0;
                      bits &= bits - 1) {
-                    if (!offer(b * kBlockSide + cellOfBit(std::countr_zero(bits)))) return;
+                    const glm::ivec3 c = b * kBlockSide + cellOfBit(std::countr_zero(bits));
+                    if (cellDistanceSquared(c, center) > reach) continue;
+                    if (!offer(c)) return;
                 }
             }
         }

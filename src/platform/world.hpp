@@ -94,6 +94,10 @@ class World {
     void prefetchHead(ObjectRef object) const {
         if (object.index_ < records_.size()) __builtin_prefetch(&records_[object.index_]);
     }
+    // The same by slot, for a caller holding slots that it is about to turn into references.
+    void prefetchSlot(std::uint32_t slot) const {
+        if (slot < records_.size()) __builtin_prefetch(&records_[slot]);
+    }
     // The record of the object's last child, which a new child is linked after.
     void prefetchLastChild(ObjectRef object) const;
 
@@ -264,9 +268,11 @@ class World {
     // Key and slot generation of each component whose start-up is due. Filled in blocks that
     // never move: a layered area queues a hundred thousand at once, and a growing array would
     // copy them over and over into memory touched for the first time. A large network queues
-    // millions (some 30 MB) once, when it is built: the blocks come from the system and all
-    // but the first go back to it once the queue is drained, instead of staying resident for
-    // good. Only the pages written to are resident, so a small scene's block costs a page.
+    // millions (some 30 MB) once, when it is built: the blocks come from the system, and all
+    // but the first are given back once the queue is drained. The last few given back wait,
+    // resident, for the next large clone; the rest go back to the system instead of staying
+    // resident for good. Only the pages written to are resident, so a small scene's block
+    // costs a page.
     static constexpr std::size_t kStartBlockBits = 16;
     StableVector<std::pair<ComponentKey, std::uint32_t>, kStartBlockBits, SystemBlockSource>
         pendingStarts_;

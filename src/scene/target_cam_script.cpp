@@ -165,10 +165,15 @@ void TargetCamScript::RunNewArea() {
         }
     }
 
-    // 5. The summators, on an exact grid and without an occupancy test.
+    // 5. The summators, on an exact grid and without an occupancy test. Each one's collider is
+    // filed at its wiring query, in cells whose slots are asked for first, as for the layer.
     for (int x = -sx; x <= sx; x += kSummatorStep) {
-        for (int y = -sy; y <= sy; y += kSummatorStep)
-            NewSummator(A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance));
+        for (int y = -sy; y <= sy; y += kSummatorStep) {
+            const Vec3 P =
+                A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
+            physics.prefetchPlace(P, neuronRadius);
+            NewSummator(P);
+        }
     }
 }
 

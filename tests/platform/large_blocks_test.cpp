@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -71,6 +72,38 @@ TEST(LargeBlocks, SystemBlocksArePageAlignedWritableAndCounted) {
     for (const Taken& t : taken)
         freeSystemBlock(t.p, t.bytes);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A start queue's blocks come and go with every large clone: the last few given back are taken
+// again, with what they held, by the next requests of their size, and only those few are kept.
+TEST(LargeBlocks, TheLastFewFreedSystemBlocksAreTakenAgain) {
+    constexpr std::size_t kBytes = 3 * 4096 + 100;
+    constexpr int kCount = 8;
+    std::vector<unsigned char*> first;
+    for (int i = 0; i < kCount; ++i) {
+        first.push_back(static_cast<unsigned char*>(allocateSystemBlock(kBytes)));
+        first.back()[kBytes - 1] = static_cast<unsigned char>(i + 1);
+    }
+    for (unsigned char* p : first)
+        freeSystemBlock(p, kBytes);
+    // Another size is not served from the kept ones.
+    auto* other = static_cast<unsigned char*>(allocateSystemBlock(kBytes + 4096));
+    EXPECT_EQ(std::find(first.begin(), first.end(), other), first.end());
+    freeSystemBlock(other, kBytes + 4096);
+
+    std::vector<unsigned char*> again;
+    int reused = 0;
+    for (int i = 0; i < kCount; ++i) {
+        again.push_back(static_cast<unsigned char*>(allocateSystemBlock(kBytes)));
+        const auto it = std::find(first.begin(), first.end(), again.back());
+        if (it != first.end() && again.back()[kBytes - 1] == it - first.begin() + 1) ++reused;
+    }
+    EXPECT_GE(reused, 1) << "a kept block is handed out again, with what it held";
+    EXPECT_LE(reused, 4) << "beyond a few, freed blocks go back to the system";
+    for (unsigned char* p : again)
+        freeSystemBlock(p, kBytes);
+}
+#endif
 
 }  // namespace
 }  // namespace nw
