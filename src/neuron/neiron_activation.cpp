@@ -148,10 +148,22 @@ void NeironScript::paint(Rgba8 color) const {
 
 void NeironScript::registerMessages(MessageTable<NeironScript>& t) {
     t.template on<&NeironScript::ActiveNeiron>(kActiveNeiron);
-    t.template on<&NeironScript::AddSummator>(kAddSummator);
-    t.template on<&NeironScript::AddTActual>(kAddTActual);
+    t.template on<&NeironScript::AddSummator, &addSummatorSlot>(kAddSummator);
+    t.template on<&NeironScript::AddTActual, &addTActualSlot>(kAddTActual);
     t.template on<&NeironScript::StopNeiron>(kStopNeiron);
     t.template on<&NeironScript::plasticSetTime>(kPlasticSetTime);
+}
+
+// A sum or a threshold is all these two messages change, and it lies in the dense arrays: a
+// delivery by message need not fetch the component to find them.
+void NeironScript::addSummatorSlot(PoolBase& pool, std::uint32_t slot, const MessageArg& a) {
+    if (a.kind != MessageArg::Kind::Float) return;
+    addSummatorAt(static_cast<ComponentPool<NeironScript>&>(pool).hotBlock(slot), slot, a.f);
+}
+
+void NeironScript::addTActualSlot(PoolBase& pool, std::uint32_t slot, const MessageArg& a) {
+    if (a.kind != MessageArg::Kind::Float) return;
+    addTActualAt(static_cast<ComponentPool<NeironScript>&>(pool).hotBlock(slot), slot, a.f);
 }
 
 void NeironScript::ActiveNeiron() {

@@ -442,7 +442,10 @@ void World::send(ObjectRef target, MessageId message, const MessageArg& arg) {
         const Record::Entry e = r->components[i];
         PoolBase* p = pools_[e.type].get();
         if (!p->messages || !(p->flags(e.slot) & kSlotLive)) continue;
-        if (MessageHandler h = p->messages->find(message)) h(p->at(e.slot), arg);
+        if (MessageSlotHandler h = p->messages->findSlot(message))
+            h(*p, e.slot, arg);
+        else if (MessageHandler h = p->messages->find(message))
+            h(p->at(e.slot), arg);
     }
 }
 
