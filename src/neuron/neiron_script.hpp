@@ -97,26 +97,28 @@ struct NeironScript : Component {
 
     // What a transmission resolved for one `hitSinaps` entry, kept at the same index. The list
     // is public (the editor, the loader and growth edit it), so an entry is only trusted while
-    // its synapse component is still live in the same pool slot and still belongs to the object
-    // the list names; the target only while its neuron component is live in the same slot, on
-    // the object the synapse names, and no component has been added to any existing object
-    // since (`linksAdded_`). Checking this reads the pools' dense arrays, not the object records.
+    // its synapse component still belongs to the object the list names, and the target while
+    // it is the object the synapse names. Both slots are trusted only while no component has
+    // lost its live or active mark anywhere (`linksLost_`): until then no slot was freed, so
+    // none holds another component or none; the target also only while no component has been
+    // added to an existing object (`linksAdded_`), which may be a second handler on it. A
+    // transmission then reads neither the object records nor the pools' flags and
+    // generations, which for scattered targets were two lines each.
     struct TransferLink {
-        // The synapse component's pool slot and its generation there; generation 0 (which no
-        // slot ever has) for an entry not resolved yet.
-        std::uint32_t sinapsSlot = 0;
-        std::uint32_t sinapsGeneration = 0;
+        // The synapse component's pool slot; kNoSlot for an entry not resolved yet.
+        std::uint32_t sinapsSlot = kNoSlot;
         // The target's neuron component (its pool slot) when it is the only handler of the
         // transmitted messages on its object, so a delivery to it is exactly the send;
-        // kNoTarget otherwise. `targetObject` is the object it was resolved for.
-        std::uint32_t targetSlot = kNoTarget;
-        std::uint32_t targetGeneration = 0;
+        // kNoSlot otherwise. `targetObject` is the object it was resolved for.
+        std::uint32_t targetSlot = kNoSlot;
         ObjectRef targetObject;
     };
-    static constexpr std::uint32_t kNoTarget = 0xffffffffu;
+    static_assert(sizeof(TransferLink) == 16);
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
     // Read by a transmission, with the synapse list above.
     std::vector<TransferLink> links_;
     std::uint32_t linksAdded_ = 0;
+    std::uint32_t linksLost_ = 0;
 
   public:
     // Read by learning, growth and the editor.
@@ -237,6 +239,8 @@ struct NeironScript : Component {
     SpriteRenderer* sprite() const;
     LineRenderer* trendLine() const;
 
+    // Forgets what the links cached once the world's counts say it may no longer hold.
+    void checkLinks(const World& w);
     SinapsScript* transferSinaps(World& w, std::size_t i);
     // Whether one of the synapses already leads to the neuron.
     bool linksTo(World& w, ObjectRef neuron);

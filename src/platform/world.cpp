@@ -273,6 +273,7 @@ void World::destroyTree(std::uint32_t slot) {
     }
     Record& r = records_[slot];
     routines_.stopAllOfObject(slot);
+    ++componentsLost_;
     // A destroy hook may add components to the object: by index over the count it had,
     // re-reading the list, which a fifth component moves out of the record.
     const std::uint32_t components = r.components.size();
@@ -372,6 +373,7 @@ void World::refreshActive(std::uint32_t slot, bool parentActive) {
                 p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotActive);
             }
         }
+        if (!active) ++componentsLost_;
     }
     if (was != active && transformListener_) transformListener_(refOf(slot));
     for (std::uint32_t ch = r.firstChild; ch != kNone; ch = records_[ch].nextSibling)
