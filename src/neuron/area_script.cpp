@@ -228,21 +228,25 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
     ActiveList::Seen* seen = list.seen_.data();
     const std::uint64_t moves = w.transformChangeCount();
     const bool moved = list.positionsAt_ != moves;
-    // The members lie scattered over the pool: their generations and charges are asked for a
-    // few places ahead, so that the fetches overlap.
+    // While no component lost its mark, a confirmed member's slot holds the same neuron: only
+    // its charge is read from the pool then.
+    const std::uint32_t lost = w.componentsLostCount();
+    const bool check = list.lostAt_ != lost;
+    // The members lie scattered over the pool: their charges (and generations, when they are
+    // checked) are asked for a few places ahead, so that the fetches overlap.
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && seen[i + kAhead].generation != 0) {
             const std::uint32_t ahead = seen[i + kAhead].slot;
-            __builtin_prefetch(generations + ahead);
+            if (check) __builtin_prefetch(generations + ahead);
             __builtin_prefetch(&pool.hotBlock(ahead).charge[ahead & (kComponentBlockSize - 1)]);
         }
         ActiveList::Seen& s = seen[i];
         if (s.slot == ActiveList::kHoleSlot) continue;
         const ObjectRef ref = refs[i];
         ActiveNeiron& entry = entries[i];
-        if (s.generation == 0 || entry.neuron != ref || generations[s.slot] != s.generation ||
-            !(flags[s.slot] & kSlotLive)) {
+        if (s.generation == 0 || entry.neuron != ref ||
+            (check && (generations[s.slot] != s.generation || !(flags[s.slot] & kSlotLive)))) {
             // New here, written from outside, or its neuron (being) destroyed: look the member
             // up again through its record.
             entry.neuron = ref;
@@ -263,6 +267,7 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
         entry.charge = pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
     }
     list.positionsAt_ = moves;
+    list.lostAt_ = lost;
     return {entries, n};
 }
 

@@ -139,6 +139,10 @@ class ActiveList {
     // The world's count of transform changes when the walk last read the members' positions:
     // while it stands, no member has moved, and each one's position is the one kept.
     mutable std::uint64_t positionsAt_ = 0;
+    // The world's count of components that lost their live mark when the walk last checked
+    // every confirmed member against its pool: while it stands, no confirmed slot was freed,
+    // and a member confirmed since (at its start) holds as well.
+    mutable std::uint32_t lostAt_ = 0;
     mutable std::size_t holes_ = 0;
     // Open addressing with linear probing; squeezing moves the places it holds along.
     mutable std::vector<std::uint32_t> table_;

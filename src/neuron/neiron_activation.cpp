@@ -148,10 +148,22 @@ void NeironScript::paint(Rgba8 color) const {
 
 void NeironScript::registerMessages(MessageTable<NeironScript>& t) {
     t.template on<&NeironScript::ActiveNeiron>(kActiveNeiron);
-    t.template on<&NeironScript::AddSummator>(kAddSummator);
-    t.template on<&NeironScript::AddTActual>(kAddTActual);
+    t.template on<&NeironScript::AddSummator, &addSummatorSlot>(kAddSummator);
+    t.template on<&NeironScript::AddTActual, &addTActualSlot>(kAddTActual);
     t.template on<&NeironScript::StopNeiron>(kStopNeiron);
     t.template on<&NeironScript::plasticSetTime>(kPlasticSetTime);
+}
+
+// A sum or a threshold is all these two messages change, and it lies in the dense arrays: a
+// delivery by message need not fetch the component to find them.
+void NeironScript::addSummatorSlot(PoolBase& pool, std::uint32_t slot, const MessageArg& a) {
+    if (a.kind != MessageArg::Kind::Float) return;
+    addSummatorAt(static_cast<ComponentPool<NeironScript>&>(pool).hotBlock(slot), slot, a.f);
+}
+
+void NeironScript::addTActualSlot(PoolBase& pool, std::uint32_t slot, const MessageArg& a) {
+    if (a.kind != MessageArg::Kind::Float) return;
+    addTActualAt(static_cast<ComponentPool<NeironScript>&>(pool).hotBlock(slot), slot, a.f);
 }
 
 void NeironScript::ActiveNeiron() {
@@ -328,44 +340,49 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
 // --- transmission
 // ---------------------------------------------------------------------------------
 
+void NeironScript::checkLinks(const World& w) {
+    if (links_.size() != hitSinaps.size()) links_.resize(hitSinaps.size());
+    if (linksLost_ != w.componentsLostCount()) {
+        linksLost_ = w.componentsLostCount();
+        linksAdded_ = w.componentsAddedCount();
+        for (TransferLink& link : links_)
+            link = TransferLink{};
+    } else if (linksAdded_ != w.componentsAddedCount()) {
+        // A component added to an existing object may be a new handler on a cached target.
+        linksAdded_ = w.componentsAddedCount();
+        for (TransferLink& link : links_)
+            link.targetSlot = kNoSlot;
+    }
+}
+
 SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
-    if (links_.size() <= i) links_.resize(hitSinaps.size());
+    // Checked for every entry: a delivery of the transmission under way may run any handler.
+    if (links_.size() <= i || linksLost_ != w.componentsLostCount() ||
+        linksAdded_ != w.componentsAddedCount())
+        checkLinks(w);
     TransferLink& link = links_[i];
     const ObjectRef ref = hitSinaps[i];
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
-    if (link.sinapsGeneration != 0) {
-        // Destroying an object takes the live mark off its components at once, and a slot
-        // taken again has a new generation: either way the slot would name another synapse.
-        const std::uint32_t slot = link.sinapsSlot;
-        if ((pool.flags(slot) & kSlotLive) && pool.generation(slot) == link.sinapsGeneration) {
-            SinapsScript* s = pool.item(slot);
-            if (s->gameObject() == ref) return s;
-        }
+    if (link.sinapsSlot != kNoSlot) {
+        // No component lost its mark since the slot was resolved, so it still holds the same
+        // live synapse: the list may have been edited, though.
+        SinapsScript* s = pool.item(link.sinapsSlot);
+        if (s->gameObject() == ref) return s;
     }
     SinapsScript* s = w.get<SinapsScript>(ref);
     link = TransferLink{};
-    if (s) {
-        link.sinapsSlot = s->key().slot;
-        link.sinapsGeneration = pool.generation(link.sinapsSlot);
-    }
+    if (s) link.sinapsSlot = s->key().slot;
     return s;
 }
 
 std::uint32_t NeironScript::directTarget(World& w, std::size_t i, ObjectRef target) {
     TransferLink& link = links_[i];
-    ComponentPool<NeironScript>& pool = w.pool<NeironScript>();
-    if (link.targetSlot != kNoTarget) {
-        // The active mark follows the object's activity in the hierarchy. A live component
-        // whose slot kept its generation is the one resolved, on the object it was found on.
-        constexpr std::uint8_t kLiveActive = kSlotLive | kSlotActive;
-        const std::uint32_t slot = link.targetSlot;
-        if ((pool.flags(slot) & kLiveActive) == kLiveActive &&
-            pool.generation(slot) == link.targetGeneration && link.targetObject == target)
-            return slot;
-    }
-    link.targetSlot = kNoTarget;
+    // Resolved while live and active and the only handler, it still is unless the world's
+    // counts moved, and the synapse's look-up just checked those.
+    if (link.targetSlot != kNoSlot && link.targetObject == target) return link.targetSlot;
+    link.targetSlot = kNoSlot;
     const World::Record* r = w.record(target);
-    if (!r || !r->activeInHierarchy) return kNoTarget;
+    if (!r || !r->activeInHierarchy) return kNoSlot;
     const ComponentType neuronType = componentType<NeironScript>();
     NeironScript* handler = nullptr;
     for (const World::Record::Entry& e : r->components) {
@@ -376,12 +393,14 @@ std::uint32_t NeironScript::directTarget(World& w, std::size_t i, ObjectRef targ
         if (!handles) continue;
         // Another handler of these names (a second neuron component, a script's listener)
         // must hear every delivery too: leave those targets to the world.
-        if (e.type != neuronType || handler) return kNoTarget;
+        if (e.type != neuronType || handler) return kNoSlot;
         handler = static_cast<NeironScript*>(p->at(e.slot));
     }
-    if (!handler) return kNoTarget;
+    if (!handler) return kNoSlot;
+    constexpr std::uint8_t kLiveActive = kSlotLive | kSlotActive;
+    if ((w.pool<NeironScript>().flags(handler->key().slot) & kLiveActive) != kLiveActive)
+        return kNoSlot;
     link.targetSlot = handler->key().slot;
-    link.targetGeneration = pool.generation(link.targetSlot);
     link.targetObject = target;
     return link.targetSlot;
 }
@@ -397,29 +416,21 @@ void NeironScript::ExcitationTransfer() {
     fetchArray(hitSinaps.data(), hitSinaps.size() * sizeof(ObjectRef));
     fetchArray(links_.data(), links_.size() * sizeof(TransferLink));
     World& w = world();
-    if (links_.size() != hitSinaps.size()) links_.resize(hitSinaps.size());
-    // A component added to an existing object may be a new handler on a cached target.
-    if (linksAdded_ != w.componentsAddedCount()) {
-        linksAdded_ = w.componentsAddedCount();
-        for (TransferLink& link : links_)
-            link.targetSlot = kNoTarget;
-    }
+    checkLinks(w);
     ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
-    // The synapses and the targets' sums lie scattered over memory: ask for all of them at
-    // once, so that the fetches overlap instead of coming one after the other as the loop
-    // reaches each. A stale entry is harmless here, since a prefetch never faults and pools
-    // never give their storage back.
+    // The synapses, their pulse flags and the targets' sums lie scattered over memory: ask for
+    // all of them at once, so that the fetches overlap instead of coming one after the other
+    // as the loop reaches each. A stale entry is harmless here, since a prefetch never faults
+    // and pools never give their storage back.
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
+    constexpr std::uint32_t kMask = kComponentBlockSize - 1;
     for (const TransferLink& link : links_) {
-        if (link.sinapsGeneration == 0) continue;
+        if (link.sinapsSlot == kNoSlot) continue;
         __builtin_prefetch(sinapses.item(link.sinapsSlot));
-        __builtin_prefetch(sinapses.flagData() + link.sinapsSlot);
-        __builtin_prefetch(sinapses.generationData() + link.sinapsSlot);
-        if (link.targetSlot != kNoTarget) {
+        __builtin_prefetch(&sinapses.hotBlock(link.sinapsSlot).bits[link.sinapsSlot & kMask], 1);
+        if (link.targetSlot != kNoSlot) {
             const std::uint32_t slot = link.targetSlot;
-            __builtin_prefetch(neurons.flagData() + slot);
-            __builtin_prefetch(neurons.generationData() + slot);
-            __builtin_prefetch(&neurons.hotBlock(slot).n[slot & (kComponentBlockSize - 1)]);
+            __builtin_prefetch(&neurons.hotBlock(slot).n[slot & kMask], 1);
         }
     }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
@@ -433,19 +444,19 @@ void NeironScript::ExcitationTransfer() {
         switch (s->TypeSinaps) {
             case 0:
             case 3:
-                if (const std::uint32_t n = directTarget(w, i, target); n != kNoTarget)
+                if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
                     addSummatorAt(neurons.hotBlock(n), n, s->Force);
                 else
                     w.send(target, kAddSummator, MessageArg::of(s->Force));
                 break;
             case 1:
-                if (const std::uint32_t n = directTarget(w, i, target); n != kNoTarget)
+                if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
                     addTActualAt(neurons.hotBlock(n), n, s->Force);
                 else
                     w.send(target, kAddTActual, MessageArg::of(s->Force));
                 break;
             case 2:
-                if (const std::uint32_t n = directTarget(w, i, target); n != kNoTarget) {
+                if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot) {
                     // A blocked target ignores the call: its component need not be touched.
                     const HotBlock& h = neurons.hotBlock(n);
                     if (!h.n[n & (kComponentBlockSize - 1)].IgnoreInput)

@@ -54,39 +54,81 @@ struct NeironScript : Component {
     };
     static_assert(sizeof(Hot) == 32);
 
+    // The members are laid out by who reads them, not in the order of the record. A timed
+    // routine resumes on a component that has long left the caches, and twenty thousand of
+    // them resume in a step of a large network: a sample of a charge curve reads only the
+    // first line (the base, the dense entry, the sprite, the area and the curve's timing), and
+    // the other stages of a response read the second as well. The rest follows.
   private:
-    // First, beside the base's slot number: every accessor reads both, and a delivery by
-    // message then touches one line of the component.
+    // Beside the base's slot number: every accessor reads both, and a delivery by message
+    // then touches one line of the component.
     HotBlock* hot_ = nullptr;
+    // Components of this neuron's own object, which live and die with it (pools never move
+    // their elements), and the area component of the object last seen in `Area`. They spare
+    // the many look-ups per response a large network would otherwise make.
+    mutable SpriteRenderer* sprite_ = nullptr;
+    mutable ObjectRef areaObject_;
+    mutable AreaScript* area_ = nullptr;
 
   public:
     NeironScript() = default;
     NeironScript& operator=(const NeironScript&) = delete;
 
-    // Fields, in the order of the record. Times in seconds, angles in degrees. The record's
-    // `_TypeIndexNeiron`, `Adder`, `MaxAdder`, `DampferAdder`, `thresholdTop`, `IgnoreInput`,
-    // `thresholdDown`, `bonusThreshold`, `DempferBonusThreshold` and `Charge` are the accessors
-    // below.
+    // Fields; times in seconds, angles in degrees. The record's `_TypeIndexNeiron`, `Adder`,
+    // `MaxAdder`, `DampferAdder`, `thresholdTop`, `IgnoreInput`, `thresholdDown`,
+    // `bonusThreshold`, `DempferBonusThreshold` and `Charge` are the accessors below.
+    ObjectRef Area;
+    float TimeCharge = 0.01f;
+    float TimeRepose = 0;
+    // Read by the other stages of a response.
+    float AnswerTime = 0.1f;
+    float TimeEvaluation = 5;
+    float AdaptationTime = 0;
+    float thresholdAdapt = 1;
+    bool _ActionN = false;
+    bool TimeEvaluationBool = false;
+    std::int32_t LimitEvaluationInt = 0;
+    std::int32_t LimitRecurrence = 5;
+    float thresholdTopUp = 1;
+    std::vector<ObjectRef> hitSinaps;
+
+  private:
+    mutable LineRenderer* trendLine_ = nullptr;
+
+    // What a transmission resolved for one `hitSinaps` entry, kept at the same index. The list
+    // is public (the editor, the loader and growth edit it), so an entry is only trusted while
+    // its synapse component still belongs to the object the list names, and the target while
+    // it is the object the synapse names. Both slots are trusted only while no component has
+    // lost its live or active mark anywhere (`linksLost_`): until then no slot was freed, so
+    // none holds another component or none; the target also only while no component has been
+    // added to an existing object (`linksAdded_`), which may be a second handler on it. A
+    // transmission then reads neither the object records nor the pools' flags and
+    // generations, which for scattered targets were two lines each.
+    struct TransferLink {
+        // The synapse component's pool slot; kNoSlot for an entry not resolved yet.
+        std::uint32_t sinapsSlot = kNoSlot;
+        // The target's neuron component (its pool slot) when it is the only handler of the
+        // transmitted messages on its object, so a delivery to it is exactly the send;
+        // kNoSlot otherwise. `targetObject` is the object it was resolved for.
+        std::uint32_t targetSlot = kNoSlot;
+        ObjectRef targetObject;
+    };
+    static_assert(sizeof(TransferLink) == 16);
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+    // Read by a transmission, with the synapse list above.
+    std::vector<TransferLink> links_;
+    std::uint32_t linksAdded_ = 0;
+    std::uint32_t linksLost_ = 0;
+
+  public:
+    // Read by learning, growth and the editor.
     ObjectRef templateNeiron;
     ObjectRef templateSinaps;
     std::int32_t IndexNeiron = 0;
-    float AnswerTime = 0.1f;
-    float TimeRepose = 0;
-    std::vector<ObjectRef> hitSinaps;
-    ObjectRef Area;
-    bool _ActionN = false;
     float timeIgnore = 5;
-    float TimeEvaluation = 5;
-    std::int32_t LimitRecurrence = 5;
-    float thresholdTopUp = 1;
-    bool TimeEvaluationBool = false;
-    std::int32_t LimitEvaluationInt = 0;
-    float AdaptationTime = 0;
-    float thresholdAdapt = 1;
     float MaxForceSinaps = 100;
     Vec3 VectorPattern{0};
     Vec3 VectorTrend{0};
-    float TimeCharge = 0.01f;
     float changeAngle = 0;
     float FocusNeiron = 90;
     bool FocusDinamic = true;
@@ -154,6 +196,8 @@ struct NeironScript : Component {
     // touching the component itself.
     static void addSummatorAt(HotBlock& block, std::uint32_t slot, float value);
     static void addTActualAt(HotBlock& block, std::uint32_t slot, float value);
+    static void addSummatorSlot(PoolBase& pool, std::uint32_t slot, const MessageArg& arg);
+    static void addTActualSlot(PoolBase& pool, std::uint32_t slot, const MessageArg& arg);
 
     // --- transmission and learning ---
     void ExcitationTransfer();
@@ -195,40 +239,13 @@ struct NeironScript : Component {
     SpriteRenderer* sprite() const;
     LineRenderer* trendLine() const;
 
-    // What a transmission resolved for one `hitSinaps` entry, kept at the same index. The list
-    // is public (the editor, the loader and growth edit it), so an entry is only trusted while
-    // its synapse component is still live in the same pool slot and still belongs to the object
-    // the list names; the target only while its neuron component is live in the same slot, on
-    // the object the synapse names, and no component has been added to any existing object
-    // since (`linksAdded_`). Checking this reads the pools' dense arrays, not the object records.
-    struct TransferLink {
-        // The synapse component's pool slot and its generation there; generation 0 (which no
-        // slot ever has) for an entry not resolved yet.
-        std::uint32_t sinapsSlot = 0;
-        std::uint32_t sinapsGeneration = 0;
-        // The target's neuron component (its pool slot) when it is the only handler of the
-        // transmitted messages on its object, so a delivery to it is exactly the send;
-        // kNoTarget otherwise. `targetObject` is the object it was resolved for.
-        std::uint32_t targetSlot = kNoTarget;
-        std::uint32_t targetGeneration = 0;
-        ObjectRef targetObject;
-    };
-    static constexpr std::uint32_t kNoTarget = 0xffffffffu;
+    // Forgets what the links cached once the world's counts say it may no longer hold.
+    void checkLinks(const World& w);
     SinapsScript* transferSinaps(World& w, std::size_t i);
     // Whether one of the synapses already leads to the neuron.
     bool linksTo(World& w, ObjectRef neuron);
     // The pool slot of the target's neuron component when a delivery may go straight to it.
     std::uint32_t directTarget(World& w, std::size_t i, ObjectRef target);
-
-    // Components of this neuron's own object, which live and die with it (pools never move
-    // their elements), and the area component of the object last seen in `Area`. They spare
-    // the many look-ups per response a large network would otherwise make.
-    mutable SpriteRenderer* sprite_ = nullptr;
-    mutable LineRenderer* trendLine_ = nullptr;
-    mutable ObjectRef areaObject_;
-    mutable AreaScript* area_ = nullptr;
-    std::vector<TransferLink> links_;
-    std::uint32_t linksAdded_ = 0;
 };
 
 // A float field of a neuron by reference, whether it is a member or kept in the dense arrays:

@@ -41,6 +41,12 @@ struct MessageArg {
 
 using MessageHandler = void (*)(void* component, const MessageArg& arg);
 
+class PoolBase;
+// A handler that works on its component's pool entry (the dense arrays beside the pool) rather
+// than on the component itself: a delivery to it then reads nothing of the component, which a
+// sender walking many objects would otherwise fetch for every one of them.
+using MessageSlotHandler = void (*)(PoolBase& pool, std::uint32_t slot, const MessageArg& arg);
+
 namespace detail {
 
 template <auto Method>
@@ -79,17 +85,25 @@ struct MessageTrampoline<Method> {
 class MessageTableBase {
   public:
     MessageHandler find(MessageId m) const {
-        return m.id() < handlers_.size() ? handlers_[m.id()] : nullptr;
+        return m.id() < handlers_.size() ? handlers_[m.id()].component : nullptr;
+    }
+    // The same handler in the form that takes the pool and slot, when the type gave one.
+    MessageSlotHandler findSlot(MessageId m) const {
+        return m.id() < handlers_.size() ? handlers_[m.id()].slot : nullptr;
     }
 
   protected:
-    void set(MessageId m, MessageHandler h) {
-        if (handlers_.size() <= m.id()) handlers_.resize(m.id() + 1u, nullptr);
-        handlers_[m.id()] = h;
+    void set(MessageId m, MessageHandler h, MessageSlotHandler slot = nullptr) {
+        if (handlers_.size() <= m.id()) handlers_.resize(m.id() + 1u);
+        handlers_[m.id()] = {h, slot};
     }
 
   private:
-    std::vector<MessageHandler> handlers_;
+    struct Handlers {
+        MessageHandler component = nullptr;
+        MessageSlotHandler slot = nullptr;
+    };
+    std::vector<Handlers> handlers_;
 };
 
 template <class T>
@@ -102,6 +116,12 @@ class MessageTable : public MessageTableBase {
     template <auto Method>
     void on(std::string_view name) {
         on<Method>(MessageId(name));
+    }
+    // `Method` on the component, and `AtSlot` doing exactly the same on its pool entry: the
+    // world delivers through the second, a caller holding the component may use the first.
+    template <auto Method, MessageSlotHandler AtSlot>
+    void on(MessageId m) {
+        set(m, &detail::MessageTrampoline<Method>::call, AtSlot);
     }
 };
 

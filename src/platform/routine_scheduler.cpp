@@ -371,7 +371,8 @@ void RoutineScheduler::runPass(GameTicks now) {
     // scattered over memory: they are asked for a few entries ahead, so that the fetches
     // overlap with the work instead of coming one after another.
     constexpr std::size_t kRecordAhead = 16, kDataAhead = 8;
-    constexpr std::uint32_t kLine = 64, kOwnerLines = 5;
+    // Owners keep what their routines read in their first lines.
+    constexpr std::uint32_t kLine = 64, kOwnerLines = 3;
     for (std::size_t k = 0; k < due_.size(); ++k) {
         if (k + kRecordAhead < due_.size() && due_[k + kRecordAhead].record < records_.size())
             __builtin_prefetch(&records_[due_[k + kRecordAhead].record]);
@@ -384,6 +385,10 @@ void RoutineScheduler::runPass(GameTicks now) {
             const std::uint32_t size = std::min(ahead.ownerSize, kOwnerLines * kLine);
             for (std::uint32_t at = 0; at < size; at += kLine)
                 __builtin_prefetch(ahead.ownerData + at);
+            // A stage that ends its routine takes it off its object's list, and one that starts
+            // another adds to the same list: both read the object's entry and newest block.
+            if (ahead.objectSlot < heads_.size()) __builtin_prefetch(&heads_[ahead.objectSlot]);
+            if (ahead.block != kNone) __builtin_prefetch(&blocks_[ahead.block], 1);
         }
         const Due& d = due_[k];
         if (d.record >= records_.size()) continue;

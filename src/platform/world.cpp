@@ -273,6 +273,7 @@ void World::destroyTree(std::uint32_t slot) {
     }
     Record& r = records_[slot];
     routines_.stopAllOfObject(slot);
+    ++componentsLost_;
     // A destroy hook may add components to the object: by index over the count it had,
     // re-reading the list, which a fifth component moves out of the record.
     const std::uint32_t components = r.components.size();
@@ -372,6 +373,7 @@ void World::refreshActive(std::uint32_t slot, bool parentActive) {
                 p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotActive);
             }
         }
+        if (!active) ++componentsLost_;
     }
     if (was != active && transformListener_) transformListener_(refOf(slot));
     for (std::uint32_t ch = r.firstChild; ch != kNone; ch = records_[ch].nextSibling)
@@ -442,7 +444,10 @@ void World::send(ObjectRef target, MessageId message, const MessageArg& arg) {
         const Record::Entry e = r->components[i];
         PoolBase* p = pools_[e.type].get();
         if (!p->messages || !(p->flags(e.slot) & kSlotLive)) continue;
-        if (MessageHandler h = p->messages->find(message)) h(p->at(e.slot), arg);
+        if (MessageSlotHandler h = p->messages->findSlot(message))
+            h(*p, e.slot, arg);
+        else if (MessageHandler h = p->messages->find(message))
+            h(p->at(e.slot), arg);
     }
 }
 

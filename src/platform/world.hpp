@@ -120,6 +120,11 @@ class World {
     // Counts components added to objects that already existed (a clone's components do not
     // count: its object is new). A cache of what an object can receive holds while this holds.
     std::uint32_t componentsAddedCount() const { return componentsAdded_; }
+    // Counts the objects whose components lost their live or active mark (destroyed, or no
+    // longer active in the hierarchy). A cache of which pool slots hold live, active
+    // components, with their generations, holds while this holds: a slot is taken again only
+    // after its component was destroyed.
+    std::uint32_t componentsLostCount() const { return componentsLost_; }
 
     // Names this world among all the program ever made, so that a cache of what a world looked
     // like is never taken for one made later at the same address.
@@ -280,6 +285,7 @@ class World {
     std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
     std::uint64_t nextSerial_ = 1;
     std::uint32_t componentsAdded_ = 0;
+    std::uint32_t componentsLost_ = 0;
     std::size_t liveObjects_ = 0;
     std::uint64_t id_;
     // The slots of the last changed objects, in a ring: change number c sits at c % its size.

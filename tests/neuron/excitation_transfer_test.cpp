@@ -21,6 +21,20 @@ struct Listener : Component {
     void summator(float v) { heard.push_back("AddSummator " + std::to_string(v)); }
 };
 
+// On its first message, adds a listener to another object: a handler that runs in the middle
+// of a transmission and changes what the rest of it must reach.
+struct Recruiter : Component {
+    ObjectRef other;
+    static void registerMessages(MessageTable<Recruiter>& t) {
+        t.template on<&Recruiter::summator>("AddSummator");
+    }
+    void summator(float) {
+        if (!other) return;
+        other.add<Listener>();
+        other = {};
+    }
+};
+
 struct Net {
     NeironScript* source;
     NeironScript* a;  // the synapse's first target
@@ -144,6 +158,24 @@ TEST_F(Transfer, AHandlerAddedToATargetHearsEveryLaterTransmission) {
     ASSERT_EQ(listener.heard.size(), 1u);
     source.ExcitationTransfer();
     EXPECT_EQ(listener.heard.size(), 2u);
+}
+
+TEST_F(Transfer, AHandlerAddedDuringATransmissionHearsTheRestOfIt) {
+    NeironScript& source = neuron(0);
+    NeironScript& first = neuron(1);
+    NeironScript& second = neuron(1);
+    link(source, first.gameObject(), 0, 0.25f);
+    link(source, second.gameObject(), 0, 0.25f);
+    Recruiter& recruiter = first.gameObject().add<Recruiter>();
+    step();
+    source.ExcitationTransfer();  // resolved with the recruiter in place, but not yet armed
+    step();
+    recruiter.other = second.gameObject();
+    source.ExcitationTransfer();
+    const Listener* listener = second.get<Listener>();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->heard.size(), 1u) << "added by the delivery along the first synapse";
+    EXPECT_FLOAT_EQ(second.Adder(), 0.25f);
 }
 
 }  // namespace

@@ -47,6 +47,14 @@ TEST_F(Activation, MessagesClampTheSumAndFloorTheShiftedThreshold) {
     send(n, "AddTActual", 3);
     EXPECT_FLOAT_EQ(n.Adder(), -25);
     EXPECT_FLOAT_EQ(n.bonusThreshold(), 3 + 0.0001f - 1.0f);
+
+    // Without a number, or with another kind of argument, both are dropped.
+    send(n, "AddSummator");
+    send(n, "AddTActual");
+    n.gameObject().send(MessageId("AddSummator"), Vec2(7, 7));
+    n.gameObject().send(MessageId("AddTActual"), Vec2(7, 7));
+    EXPECT_FLOAT_EQ(n.Adder(), -25);
+    EXPECT_FLOAT_EQ(n.bonusThreshold(), 3 + 0.0001f - 1.0f);
 }
 
 TEST_F(Activation, DampingMovesSumAndShiftTowardZeroEveryStep) {
