@@ -63,9 +63,27 @@ std::uint32_t World::allocObject() {
     }
     Record& r = records_[slot];
     r.alive = true;
+    if (nextSerial_ == kNone) renumberSerials();
     r.serial = nextSerial_++;
     ++liveObjects_;
     return slot;
+}
+
+// Serials only order live objects, so when four billion creations have used them up the live
+// ones are numbered again from 1 in the order they have: every comparison still comes out the
+// same, and a record needs four bytes for its serial instead of eight.
+void World::renumberSerials() {
+    std::vector<std::uint32_t> live;
+    live.reserve(liveObjects_);
+    for (std::uint32_t s = 0; s < records_.size(); ++s)
+        if (records_[s].alive) live.push_back(s);
+    std::sort(live.begin(), live.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return records_[a].serial < records_[b].serial;
+    });
+    std::uint32_t next = 1;
+    for (std::uint32_t s : live)
+        records_[s].serial = next++;
+    nextSerial_ = next;
 }
 
 // Chains keep objects of one name or tag in creation order, so "find" gives the earliest and
@@ -155,7 +173,11 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
         r.tag = s.tag;
         r.localPosition = s.localPosition;
         r.localRotation = s.localRotation;
-        r.localScale = s.localScale;
+        if (s.scaled) {
+            const Vec3 scale = scales_.find(src)->second;
+            scales_[slot] = scale;
+            r.scaled = true;
+        }
     }
     link(byName_, records_[slot].name.id(), slot, &Record::nextSameName, &Record::prevSameName);
     link(byTag_, records_[slot].tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
@@ -213,31 +235,38 @@ void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
     transformChanged(ref);
 }
 
+// Children are linked forwards from the parent's firstChild to kNone, and backwards in a ring:
+// the first child's prevSibling is the last child.
 void World::attachChild(std::uint32_t parent, std::uint32_t child) {
     Record& p = records_[parent];
     Record& c = records_[child];
     c.parent = parent;
-    c.prevSibling = p.lastChild;
     c.nextSibling = kNone;
-    if (p.lastChild != kNone)
-        records_[p.lastChild].nextSibling = child;
-    else
+    if (p.firstChild == kNone) {
         p.firstChild = child;
-    p.lastChild = child;
+        c.prevSibling = child;
+        return;
+    }
+    Record& first = records_[p.firstChild];
+    const std::uint32_t last = first.prevSibling;
+    records_[last].nextSibling = child;
+    c.prevSibling = last;
+    first.prevSibling = child;
 }
 
 void World::detachChild(std::uint32_t child) {
     Record& c = records_[child];
     if (c.parent == kNone) return;
     Record& p = records_[c.parent];
-    if (c.prevSibling != kNone)
-        records_[c.prevSibling].nextSibling = c.nextSibling;
-    else
+    if (p.firstChild == child) {
+        // Its prevSibling is the last child, which the next one, now first, names instead.
         p.firstChild = c.nextSibling;
-    if (c.nextSibling != kNone)
-        records_[c.nextSibling].prevSibling = c.prevSibling;
-    else
-        p.lastChild = c.prevSibling;
+        if (c.nextSibling != kNone) records_[c.nextSibling].prevSibling = c.prevSibling;
+    } else {
+        records_[c.prevSibling].nextSibling = c.nextSibling;
+        const std::uint32_t after = c.nextSibling != kNone ? c.nextSibling : p.firstChild;
+        records_[after].prevSibling = c.prevSibling;
+    }
     c.parent = c.prevSibling = c.nextSibling = kNone;
 }
 
@@ -286,6 +315,10 @@ void World::destroyTree(std::uint32_t slot) {
     if (!r.isTemplate) {
         unlink(byName_, r.name.id(), slot, &Record::nextSameName, &Record::prevSameName);
         unlink(byTag_, r.tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
+    }
+    if (r.scaled) {
+        scales_.erase(slot);
+        r.scaled = false;
     }
     r.alive = false;
     ++r.generation;  // every reference reads as none from now on
@@ -390,9 +423,23 @@ Mat4 World::localToWorld(ObjectRef ref) const {
     const Record* r = record(ref);
     if (!r) return Mat4(1.0f);
     Mat4 m = glm::translate(Mat4(1.0f), r->localPosition) * glm::mat4_cast(r->localRotation) *
-             glm::scale(Mat4(1.0f), r->localScale);
+             glm::scale(Mat4(1.0f), localScaleOf(ref.index()));
     if (r->parent != kNone) m = localToWorld(refOf(r->parent)) * m;
     return m;
+}
+
+void World::setLocalScale(ObjectRef ref, Vec3 scale) {
+    Record* r = record(ref);
+    if (!r) return;
+    // Exact comparison: only a scale that reads back as (1, 1, 1) is left out of the table.
+    if (scale == Vec3(1)) {
+        if (r->scaled) scales_.erase(ref.index());
+        r->scaled = false;
+    } else {
+        scales_[ref.index()] = scale;
+        r->scaled = true;
+    }
+    transformChanged(ref);
 }
 
 void World::transformChanged(ObjectRef r) {
@@ -412,6 +459,8 @@ World::MemoryUse World::memoryUse() const {
         m.chains +=
             chains->bucket_count() * sizeof(void*) +
             chains->size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Chain>));
+    m.scales = scales_.bucket_count() * sizeof(void*) +
+               scales_.size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Vec3>));
     m.startQueue = pendingStarts_.blockCount() * decltype(pendingStarts_)::kBlockSize *
                    sizeof(pendingStarts_[0]);
     m.freeLists =
