@@ -365,6 +365,55 @@ TEST(World, TransformsComposeThroughParents) {
     EXPECT_NEAR(c.position().z, 3, 1e-4);
 }
 
+// Freed component slots are taken again last freed first, each with a new generation, and the
+// component made there starts from its own defaults whatever the freed one held.
+TEST(World, FreedComponentSlotsAreReusedLastFreedFirstWithANewGeneration) {
+    World w;
+    w.makeCurrent();
+    ComponentPool<Silent>& pool = w.pool<Silent>();
+    std::vector<ObjectRef> objs;
+    auto make = [&](int x) {
+        objs.push_back(w.create("O"));
+        Silent& s = objs.back().add<Silent>();
+        EXPECT_EQ(s.x, 7);
+        s.x = x;
+        return s.key().slot;
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(make(100 + i), std::uint32_t(i));
+
+    // Each round frees some slots, then takes as many again and two more, which are new.
+    struct Round {
+        std::vector<std::size_t> destroy;  // indexes into objs, in this order
+        std::vector<std::uint32_t> expectedSlots;
+    };
+    const Round rounds[] = {
+        {{1, 4, 2}, {2, 4, 1, 6, 7}},
+        // The objects the first round made, freed in another order, and an old one.
+        {{9, 6, 8, 7, 3}, {3, 4, 1, 2, 6, 8, 9}},
+    };
+    for (const Round& r : rounds) {
+        std::vector<std::uint32_t> generations;
+        for (std::size_t i : r.destroy) {
+            generations.push_back(pool.generation(objs[i].get<Silent>()->key().slot));
+            w.destroy(objs[i]);
+        }
+        w.frame(0.02);  // releases the slots
+        for (std::size_t k = 0; k < r.destroy.size(); ++k)
+            EXPECT_EQ(pool.generation(r.expectedSlots[r.destroy.size() - 1 - k]),
+                      generations[k] + 1);
+        for (std::uint32_t expected : r.expectedSlots)
+            EXPECT_EQ(make(int(objs.size())), expected);
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            if (!objs[i]) continue;
+            const Silent* s = objs[i].get<Silent>();
+            ASSERT_NE(s, nullptr) << i;
+            EXPECT_EQ(s->gameObject(), objs[i]);
+            EXPECT_EQ(s->x, i < 6 ? 100 + int(i) : int(i)) << i;
+        }
+    }
+}
+
 std::vector<ObjectRef> childrenOf(ObjectRef parent) {
     std::vector<ObjectRef> out;
     parent.forEachChild([&](ObjectRef c) { out.push_back(c); });
