@@ -116,7 +116,7 @@ void poolRows(World& w, const char* name, double& total) {
     std::printf("  %s: %u slots of %zu B\n", name, p->capacity(), p->elementSize());
     row("    elements", double(m.elements));
     if (m.hot) row("    dense arrays", double(m.hot));
-    row("    flags, generations, free list", double(m.slotLists));
+    row("    flags, generations", double(m.slotLists));
     total += double(m.elements + m.hot + m.slotLists);
 }
 

@@ -68,8 +68,8 @@ class PoolBase {
     virtual void pointerEvent(std::uint32_t slot, int event) = 0;  // 0 enter, 1 exit, 2 down
 
     // What the pool holds, in bytes, for memory accounting: its element blocks, the dense
-    // arrays beside them, and the per-slot lists (flags, generations, free slots) at their
-    // capacity.
+    // arrays beside them, and the per-slot lists (flags, generations) at their capacity. The
+    // list of freed slots lives in the freed elements and costs nothing more.
     struct Memory {
         std::size_t elements = 0, hot = 0, slotLists = 0;
     };
