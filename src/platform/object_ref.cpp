@@ -192,13 +192,16 @@ Component* findComponent(ObjectRef object, ComponentType type) {
 }
 
 ObjectRef firstChild(ObjectRef object) {
-    const World::Record* r = w().record(object);
-    return r && r->firstChild != World::kNone ? w().refOf(r->firstChild) : ObjectRef{};
+    if (!w().record(object)) return {};
+    const std::uint32_t c = w().firstChildOf(object.index());
+    return c != World::kNone ? w().refOf(c) : ObjectRef{};
 }
 
 ObjectRef nextSibling(ObjectRef object) {
     const World::Record* r = w().record(object);
-    return r && r->nextSibling != World::kNone ? w().refOf(r->nextSibling) : ObjectRef{};
+    if (!r || r->parent == World::kNone) return {};
+    const std::uint32_t c = w().nextChildOf(object.index());
+    return c != World::kNone ? w().refOf(c) : ObjectRef{};
 }
 
 }  // namespace detail

@@ -197,7 +197,7 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
         if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
         pendingStarts_.emplaceBack(ComponentKey{e.type, c}, p.generation(c));
     }
-    for (std::uint32_t ch = records_[src].firstChild; ch != kNone; ch = records_[ch].nextSibling)
+    for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
     return ref;
 }
@@ -235,37 +235,38 @@ void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
     transformChanged(ref);
 }
 
-// Children are linked forwards from the parent's firstChild to kNone, and backwards in a ring:
-// the first child's prevSibling is the last child.
+// A parent names its last child. Children are linked forwards in a ring, the last child's
+// nextSibling being the first, and backwards up to kNone: appending touches the parent, the last
+// child and the new one only, as a parent that named both ends would.
 void World::attachChild(std::uint32_t parent, std::uint32_t child) {
     Record& p = records_[parent];
     Record& c = records_[child];
     c.parent = parent;
-    c.nextSibling = kNone;
-    if (p.firstChild == kNone) {
-        p.firstChild = child;
-        c.prevSibling = child;
-        return;
+    if (p.lastChild == kNone) {
+        c.nextSibling = child;
+        c.prevSibling = kNone;
+    } else {
+        Record& last = records_[p.lastChild];
+        c.nextSibling = last.nextSibling;
+        c.prevSibling = p.lastChild;
+        last.nextSibling = child;
     }
-    Record& first = records_[p.firstChild];
-    const std::uint32_t last = first.prevSibling;
-    records_[last].nextSibling = child;
-    c.prevSibling = last;
-    first.prevSibling = child;
+    p.lastChild = child;
 }
 
 void World::detachChild(std::uint32_t child) {
     Record& c = records_[child];
     if (c.parent == kNone) return;
     Record& p = records_[c.parent];
-    if (p.firstChild == child) {
-        // Its prevSibling is the last child, which the next one, now first, names instead.
-        p.firstChild = c.nextSibling;
-        if (c.nextSibling != kNone) records_[c.nextSibling].prevSibling = c.prevSibling;
+    if (c.nextSibling == child) {
+        p.lastChild = kNone;  // the only child
     } else {
-        records_[c.prevSibling].nextSibling = c.nextSibling;
-        const std::uint32_t after = c.nextSibling != kNone ? c.nextSibling : p.firstChild;
-        records_[after].prevSibling = c.prevSibling;
+        // The one before links on to the one after; before the first, that is the last child.
+        records_[c.prevSibling != kNone ? c.prevSibling : p.lastChild].nextSibling = c.nextSibling;
+        if (p.lastChild == child)
+            p.lastChild = c.prevSibling;  // the first child keeps kNone before it
+        else
+            records_[c.nextSibling].prevSibling = c.prevSibling;
     }
     c.parent = c.prevSibling = c.nextSibling = kNone;
 }
@@ -295,8 +296,8 @@ void World::setParent(ObjectRef child, ObjectRef parent, bool keepWorld) {
 }
 
 void World::destroyTree(std::uint32_t slot) {
-    for (std::uint32_t ch = records_[slot].firstChild; ch != kNone;) {
-        const std::uint32_t next = records_[ch].nextSibling;
+    for (std::uint32_t ch = firstChildOf(slot); ch != kNone;) {
+        const std::uint32_t next = nextChildOf(ch);
         destroyTree(ch);
         ch = next;
     }
@@ -407,7 +408,7 @@ void World::refreshActive(std::uint32_t slot, bool parentActive) {
         }
     }
     if (was != active && transformListener_) transformListener_(refOf(slot));
-    for (std::uint32_t ch = r.firstChild; ch != kNone; ch = records_[ch].nextSibling)
+    for (std::uint32_t ch = firstChildOf(slot); ch != kNone; ch = nextChildOf(ch))
         refreshActive(ch, active);
 }
 
@@ -448,7 +449,7 @@ void World::transformChanged(ObjectRef r) {
     if (!rec) return;
     transformLog_[transformChanges_ % kTransformLogSize] = r.index();
     ++transformChanges_;
-    for (std::uint32_t ch = rec->firstChild; ch != kNone; ch = records_[ch].nextSibling)
+    for (std::uint32_t ch = firstChildOf(r.index()); ch != kNone; ch = nextChildOf(ch))
         transformChanged(refOf(ch));
 }
 

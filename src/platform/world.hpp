@@ -95,7 +95,7 @@ class World {
     void prefetchHead(ObjectRef object) const {
         if (object.index_ < records_.size()) __builtin_prefetch(&records_[object.index_]);
     }
-    // The records a new child of the object is linked into.
+    // The record of the object's last child, which a new child is linked after.
     void prefetchLastChild(ObjectRef object) const;
 
     void keepOnLoad(ObjectRef object);
@@ -224,11 +224,11 @@ class World {
         ComponentList components;
         Atom name, tag;
         // Hierarchy and the per-name and per-tag chains, as slot numbers (kNone for none).
-        // Children link forwards up to kNone; backwards the first child's prevSibling is the
-        // last child, which is all a parent needs to append one, so the parent keeps no
-        // lastChild.
+        // A parent names its last child, which a new child is linked after; children link
+        // forwards in a ring (the last child's nextSibling is the first) and backwards up to
+        // kNone, so the parent needs no firstChild (see firstChildOf(), nextChildOf()).
         std::uint32_t parent = kNone;
-        std::uint32_t firstChild = kNone;
+        std::uint32_t lastChild = kNone;
         std::uint32_t nextSibling = kNone, prevSibling = kNone;
         std::uint32_t nextSameName = kNone, prevSameName = kNone;
         std::uint32_t nextSameTag = kNone, prevSameTag = kNone;
@@ -241,6 +241,16 @@ class World {
     static constexpr std::uint32_t kNone = 0xffffffffu;
     static_assert(sizeof(Record) == 96);
     static_assert(offsetof(Record, components) + sizeof(ComponentList) <= 32);
+
+    // The first child of the object in `slot` and the child after `child`, kNone for none.
+    std::uint32_t firstChildOf(std::uint32_t slot) const {
+        const std::uint32_t last = records_[slot].lastChild;
+        return last == kNone ? kNone : records_[last].nextSibling;
+    }
+    std::uint32_t nextChildOf(std::uint32_t child) const {
+        const Record& c = records_[child];
+        return records_[c.parent].lastChild == child ? kNone : c.nextSibling;
+    }
 
     // The local scale of the live object in `slot`.
     Vec3 localScaleOf(std::uint32_t slot) const {
@@ -344,10 +354,8 @@ inline void World::prefetch(ObjectRef object) const {
 }
 
 inline void World::prefetchLastChild(ObjectRef object) const {
-    // The first child names the last one: a hint cannot wait for that read, so it asks for the
-    // first child's record, which appending a child writes as well.
     const Record* r = record(object);
-    if (r && r->firstChild != kNone) __builtin_prefetch(&records_[r->firstChild].prevSibling, 1);
+    if (r && r->lastChild != kNone) __builtin_prefetch(&records_[r->lastChild].nextSibling, 1);
 }
 
 template <class Fn>
