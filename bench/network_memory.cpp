@@ -116,7 +116,7 @@ void poolRows(World& w, const char* name, double& total) {
     std::printf("  %s: %u slots of %zu B\n", name, p->capacity(), p->elementSize());
     row("    elements", double(m.elements));
     if (m.hot) row("    dense arrays", double(m.hot));
-    row("    flags, generations, free list", double(m.slotLists));
+    row("    flags, generations", double(m.slotLists));
     total += double(m.elements + m.hot + m.slotLists);
 }
 
@@ -129,9 +129,10 @@ void report(bench::Network& net, const char* when) {
     std::printf("  object records: %zu B each\n", sizeof(World::Record));
     row("    record blocks", double(m.records));
     row("    name and tag tables", double(m.chains));
+    row("    scales other than 1", double(m.scales));
     row("    start-up queue blocks", double(m.startQueue));
     row("    free lists", double(m.freeLists));
-    total += double(m.records + m.chains + m.startQueue + m.freeLists);
+    total += double(m.records + m.chains + m.scales + m.startQueue + m.freeLists);
     poolRows<SinapsScript>(w, "SinapsScript", total);
     poolRows<LineRenderer>(w, "LineRenderer", total);
     poolRows<NeironScript>(w, "NeironScript", total);

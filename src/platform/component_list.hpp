@@ -2,10 +2,15 @@
 // The components of one object: a few held inline in the object's record, so that delivering a
 // message or finding a component touches one cache line instead of chasing a heap array.
 //
-// Types and slots are kept in two arrays rather than as an array of entries: an entry of a
-// 16-bit type and a 32-bit slot would carry two bytes of padding, and a network holds a record
-// per synapse. An object with more components than fit inline keeps them all on the heap, and
-// the place of the inline slots then holds the heap array's address and capacity.
+// An inline entry is one 32-bit word: the type in the top byte, the slot in the low 24 bits. A
+// network holds a record per synapse, and a full entry of a 16-bit type and a 32-bit slot would
+// take half as much again. An entry that does not fit a word (a type past 255, a slot past
+// 16 million) sends the whole list to the heap, where entries are kept whole; so does a fifth
+// component. The place of the inline words then holds the heap array's address, its capacity
+// and the entry count.
+//
+// The list is 2-byte aligned and 18 bytes long so that the record can put it right after its
+// generation and flags: the words then sit at a 4-byte boundary of the record all the same.
 
 #include <cstdint>
 #include <cstring>
@@ -25,6 +30,14 @@ struct ComponentEntry {
 class ComponentList {
   public:
     static constexpr std::uint32_t kInline = 4;  // a neuron has four
+    static constexpr std::uint32_t kSlotBits = 24;
+    static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+    static constexpr ComponentType kMaxPackedType = 255;
+
+    // Whether the entry can be held in an inline word.
+    static constexpr bool packs(ComponentEntry e) {
+        return e.type <= kMaxPackedType && e.slot <= kSlotMask;
+    }
 
     ComponentList() = default;
     ComponentList(const ComponentList&) = delete;
@@ -39,10 +52,14 @@ class ComponentList {
     }
     ~ComponentList() { release(); }
 
-    // Reads entries by value: they are put together from the two arrays.
+    // Reads entries by value: inline ones are unpacked, heap ones put together from the two
+    // arrays there.
     class Iterator {
       public:
-        ComponentEntry operator*() const { return {types_[i_], slots_[i_]}; }
+        ComponentEntry operator*() const {
+            if (slots_) return {types_[i_], slots_[i_]};
+            return unpack(word(words_, i_));
+        }
         Iterator& operator++() {
             ++i_;
             return *this;
@@ -51,95 +68,132 @@ class ComponentList {
 
       private:
         friend class ComponentList;
-        Iterator(const ComponentType* types, const std::uint32_t* slots, std::uint32_t i)
-            : types_(types), slots_(slots), i_(i) {}
+        Iterator(const std::uint16_t* words, const ComponentType* types, const std::uint32_t* slots,
+                 std::uint32_t i)
+            : words_(words), types_(types), slots_(slots), i_(i) {}
+        const std::uint16_t* words_;
         const ComponentType* types_;
-        const std::uint32_t* slots_;
+        const std::uint32_t* slots_;  // null while the entries are inline
         std::uint32_t i_;
     };
 
-    Iterator begin() const { return {typeData(), slotData(), 0}; }
-    Iterator end() const { return {typeData(), slotData(), size_}; }
-    std::uint32_t size() const { return size_; }
-    ComponentEntry operator[](std::size_t i) const { return {typeData()[i], slotData()[i]}; }
+    Iterator begin() const {
+        if (onHeap()) {
+            const Heap h = heap();
+            return {words_, h.types, h.slots, 0};
+        }
+        return {words_, nullptr, nullptr, 0};
+    }
+    Iterator end() const { return {words_, nullptr, nullptr, size()}; }
+    std::uint32_t size() const { return onHeap() ? word(words_, kHeapSize) : count_; }
+    ComponentEntry operator[](std::size_t i) const {
+        if (onHeap()) {
+            const Heap h = heap();
+            return {h.types[i], h.slots[i]};
+        }
+        return unpack(word(words_, static_cast<std::uint32_t>(i)));
+    }
 
     void push_back(ComponentEntry e) {
-        if (size_ < kInline) {
-            types_[size_] = e.type;
-            slots_[size_] = e.slot;
-            ++size_;
-            return;
+        if (!onHeap()) {
+            if (count_ < kInline && packs(e)) {
+                setWord(words_, count_, e.slot | (std::uint32_t{e.type} << kSlotBits));
+                ++count_;
+                return;
+            }
+            moveToHeap(2 * kInline);
+        } else if (size() == word(words_, kHeapCapacity)) {
+            moveToHeap(2 * word(words_, kHeapCapacity));
         }
-        if (size_ == kInline || size_ == heapCapacity()) grow();
-        Heap h = heap();
-        h.slots[size_] = e.slot;
-        h.types[size_] = e.type;
-        ++size_;
+        const std::uint32_t n = size();
+        const Heap h = heap();
+        h.slots[n] = e.slot;
+        h.types[n] = e.type;
+        setWord(words_, kHeapSize, n + 1);
     }
 
     void clear() {
         release();
-        size_ = 0;
+        count_ = 0;
     }
 
     std::vector<ComponentEntry> toVector() const {
         std::vector<ComponentEntry> out;
-        out.reserve(size_);
+        out.reserve(size());
         for (ComponentEntry e : *this)
             out.push_back(e);
         return out;
     }
 
   private:
+    static constexpr std::uint16_t kOnHeap = 0xffff;
+    // Words of the inline place while the list is on the heap: the address takes the first two.
+    static constexpr std::uint32_t kHeapCapacity = 2, kHeapSize = 3;
+
+    static std::uint32_t word(const std::uint16_t* words, std::uint32_t i) {
+        std::uint32_t w;
+        std::memcpy(&w, words + 2 * i, sizeof w);
+        return w;
+    }
+    static void setWord(std::uint16_t* words, std::uint32_t i, std::uint32_t w) {
+        std::memcpy(words + 2 * i, &w, sizeof w);
+    }
+    static ComponentEntry unpack(std::uint32_t w) {
+        return {static_cast<ComponentType>(w >> kSlotBits), w & kSlotMask};
+    }
+
     // The heap array holds the slots, then the types, for `capacity` entries.
     struct Heap {
         std::uint32_t* slots;
         ComponentType* types;
     };
-    bool onHeap() const { return size_ > kInline; }
+    bool onHeap() const { return count_ == kOnHeap; }
     unsigned char* heapBytes() const {
         unsigned char* p;
-        std::memcpy(&p, slots_, sizeof p);
+        std::memcpy(&p, words_, sizeof p);
         return p;
     }
-    std::uint32_t heapCapacity() const { return slots_[2]; }
     Heap heap() const {
         unsigned char* p = heapBytes();
         return {reinterpret_cast<std::uint32_t*>(p),
-                reinterpret_cast<ComponentType*>(p + heapCapacity() * sizeof(std::uint32_t))};
+                reinterpret_cast<ComponentType*>(p + word(words_, kHeapCapacity) *
+                                                         sizeof(std::uint32_t))};
     }
-    const ComponentType* typeData() const { return onHeap() ? heap().types : types_; }
-    const std::uint32_t* slotData() const { return onHeap() ? heap().slots : slots_; }
 
     static constexpr std::size_t kEntryBytes = sizeof(std::uint32_t) + sizeof(ComponentType);
 
-    void grow() {
-        const std::uint32_t capacity = size_ == kInline ? 2 * kInline : 2 * heapCapacity();
+    // Moves the entries into a new heap array of `capacity` (more than there are).
+    void moveToHeap(std::uint32_t capacity) {
+        const std::uint32_t n = size();
         auto* p = static_cast<unsigned char*>(::operator new(capacity* kEntryBytes));
         auto* slots = reinterpret_cast<std::uint32_t*>(p);
         auto* types = reinterpret_cast<ComponentType*>(p + capacity * sizeof(std::uint32_t));
-        std::memcpy(slots, slotData(), size_ * sizeof(std::uint32_t));
-        std::memcpy(types, typeData(), size_ * sizeof(ComponentType));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const ComponentEntry e = (*this)[i];
+            slots[i] = e.slot;
+            types[i] = e.type;
+        }
         release();
-        std::memcpy(slots_, &p, sizeof p);
-        slots_[2] = capacity;
+        std::memcpy(words_, &p, sizeof p);
+        setWord(words_, kHeapCapacity, capacity);
+        setWord(words_, kHeapSize, n);
+        count_ = kOnHeap;
     }
     void release() {
         if (onHeap()) ::operator delete(heapBytes());
     }
     void take(ComponentList& o) {
-        std::memcpy(types_, o.types_, sizeof types_);
-        std::memcpy(slots_, o.slots_, sizeof slots_);
-        size_ = std::exchange(o.size_, 0);
+        std::memcpy(words_, o.words_, sizeof words_);
+        count_ = std::exchange(o.count_, std::uint16_t{0});
     }
 
-    ComponentType types_[kInline]{};
-    // On the heap: the array's address in the first two, its capacity in the third.
-    std::uint32_t slots_[kInline]{};
-    std::uint32_t size_ = 0;
+    // Entries while inline, kOnHeap once on the heap.
+    std::uint16_t count_ = 0;
+    // Four 32-bit words kept as 16-bit halves, which keeps the list 2-byte aligned.
+    std::uint16_t words_[2 * kInline]{};
 };
 
 static_assert(sizeof(void*) <= 2 * sizeof(std::uint32_t));
-static_assert(sizeof(ComponentList) == 28);
+static_assert(sizeof(ComponentList) == 18 && alignof(ComponentList) == 2);
 
 }  // namespace nw

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -67,8 +68,8 @@ class PoolBase {
     virtual void pointerEvent(std::uint32_t slot, int event) = 0;  // 0 enter, 1 exit, 2 down
 
     // What the pool holds, in bytes, for memory accounting: its element blocks, the dense
-    // arrays beside them, and the per-slot lists (flags, generations, free slots) at their
-    // capacity.
+    // arrays beside them, and the per-slot lists (flags, generations) at their capacity. The
+    // list of freed slots lives in the freed elements and costs nothing more.
     struct Memory {
         std::size_t elements = 0, hot = 0, slotLists = 0;
     };
@@ -78,20 +79,26 @@ class PoolBase {
     MessageTableBase* messages = nullptr;
 
   protected:
+    // Freed slots are reused last freed first. The list runs through the freed elements
+    // themselves (their last four bytes name the next freed slot), so that it costs nothing
+    // per slot.
     std::uint32_t takeSlot() {
-        if (!free_.empty()) {
-            std::uint32_t s = free_.back();
-            free_.pop_back();
+        if (freeHead_ != kNoSlot) {
+            const std::uint32_t s = freeHead_;
+            std::memcpy(&freeHead_, freeLink(s), sizeof freeHead_);
             return s;
         }
+        if (flags_.size() == flags_.capacity()) growSlotLists();
         flags_.push_back(0);
         generations_.push_back(1);
         return static_cast<std::uint32_t>(flags_.size() - 1);
     }
+    // After the component in the slot was destroyed: its element is free to hold the link.
     void freeSlot(std::uint32_t slot) {
         flags_[slot] = 0;
         ++generations_[slot];
-        free_.push_back(slot);
+        std::memcpy(freeLink(slot), &freeHead_, sizeof freeHead_);
+        freeHead_ = slot;
     }
 
     static constexpr std::uint32_t kPoolBlockBits = kComponentBlockBits;
@@ -103,7 +110,25 @@ class PoolBase {
     std::ptrdiff_t baseOffset_ = 0;  // where the Component base sits inside the element
     std::vector<std::uint8_t> flags_;
     std::vector<std::uint32_t> generations_;
-    std::vector<std::uint32_t> free_;
+
+  private:
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+
+    unsigned char* freeLink(std::uint32_t slot) const {
+        return blocks_[slot >> kPoolBlockBits] + (slot & (kPoolBlockSize - 1)) * stride_ + stride_ -
+               sizeof(std::uint32_t);
+    }
+    // The per-slot lists grow by a quarter (and by at least a block's worth of slots) rather
+    // than doubling: a pool of a million components would otherwise keep up to a million
+    // slots' worth of lists it never uses.
+    void growSlotLists() {
+        const std::size_t n = flags_.size();
+        const std::size_t capacity = n + std::max<std::size_t>(kPoolBlockSize, n / 4);
+        flags_.reserve(capacity);
+        generations_.reserve(capacity);
+    }
+
+    std::uint32_t freeHead_ = kNoSlot;  // the last slot freed, or kNoSlot
 };
 
 // A type may keep the fields its per-step work reads outside its elements, in blocks of arrays
@@ -138,6 +163,9 @@ class ComponentPool final : public PoolBase {
     struct alignas(T) Storage {
         unsigned char bytes[sizeof(T)];
     };
+
+    // The free list's link takes the last four bytes of a freed element.
+    static_assert(sizeof(Storage) >= sizeof(std::uint32_t) && alignof(Storage) >= 4);
 
   public:
     ComponentPool() : PoolBase(componentType<T>()) {
@@ -292,7 +320,7 @@ class ComponentPool final : public PoolBase {
         if constexpr (HasHotBlock<T>) m.hot = hot_.size() * sizeof(typename T::HotBlock);
         m.slotLists = flags_.capacity() * sizeof(flags_[0]) +
                       generations_.capacity() * sizeof(generations_[0]) +
-                      free_.capacity() * sizeof(free_[0]) + blocks_.capacity() * sizeof(blocks_[0]);
+                      blocks_.capacity() * sizeof(blocks_[0]);
         return m;
     }
 

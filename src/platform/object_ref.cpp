@@ -116,21 +116,18 @@ void ObjectRef::setLocalRotation(Quat q) const {
 }
 Vec3 ObjectRef::localScale() const {
     const auto* r = w().record(*this);
-    return r ? r->localScale : Vec3(1);
+    return r ? w().localScaleOf(index_) : Vec3(1);
 }
 void ObjectRef::setLocalScale(Vec3 s) const {
-    if (auto* r = w().record(*this)) {
-        r->localScale = s;
-        w().transformChanged(*this);
-    }
+    w().setLocalScale(*this, s);
 }
 Vec3 ObjectRef::lossyScale() const {
     const auto* r = w().record(*this);
     if (!r) return Vec3(1);
-    Vec3 s = r->localScale;
+    Vec3 s = w().localScaleOf(index_);
     for (std::uint32_t p = r->parent; p != World::kNone;) {
         const auto* pr = w().record(w().refOf(p));
-        s *= pr->localScale;
+        s *= w().localScaleOf(p);
         p = pr->parent;
     }
     return s;
@@ -195,13 +192,16 @@ Component* findComponent(ObjectRef object, ComponentType type) {
 }
 
 ObjectRef firstChild(ObjectRef object) {
-    const World::Record* r = w().record(object);
-    return r && r->firstChild != World::kNone ? w().refOf(r->firstChild) : ObjectRef{};
+    if (!w().record(object)) return {};
+    const std::uint32_t c = w().firstChildOf(object.index());
+    return c != World::kNone ? w().refOf(c) : ObjectRef{};
 }
 
 ObjectRef nextSibling(ObjectRef object) {
     const World::Record* r = w().record(object);
-    return r && r->nextSibling != World::kNone ? w().refOf(r->nextSibling) : ObjectRef{};
+    if (!r || r->parent == World::kNone) return {};
+    const std::uint32_t c = w().nextChildOf(object.index());
+    return c != World::kNone ? w().refOf(c) : ObjectRef{};
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 // renderer reads these pools each frame; headless runs and tests simply never draw them.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,6 +90,40 @@ inline const LineStyleSource* lineStyleSource(std::uint8_t id) {
 struct LineRenderer : Component {
     enum Sourced : std::uint8_t { kSourcedColors = 1, kSourcedWidths = 2 };
 
+    LineRenderer() = default;
+    LineRenderer(const LineRenderer& o)
+        : Component(o),
+          bits_(o.bits_),
+          styleSource_(o.styleSource_),
+          points_(o.points_),
+          startColor_(o.startColor_),
+          endColor_(o.endColor_),
+          styleKey_(o.styleKey_),
+          startWidth_(o.startWidth_),
+          endWidth_(o.endWidth_) {
+        if (o.hasWidthsAside()) keepWidthsAside(o.startWidth(), o.endWidth());
+    }
+    LineRenderer& operator=(const LineRenderer& o) {
+        if (this == &o) return *this;
+        if (o.hasWidthsAside())
+            keepWidthsAside(o.startWidth(), o.endWidth());
+        else if (hasWidthsAside())
+            dropWidthsAside();
+        Component::operator=(o);
+        bits_ = o.bits_;
+        styleSource_ = o.styleSource_;
+        points_ = o.points_;
+        startColor_ = o.startColor_;
+        endColor_ = o.endColor_;
+        styleKey_ = o.styleKey_;
+        startWidth_ = o.startWidth_;
+        endWidth_ = o.endWidth_;
+        return *this;
+    }
+    ~LineRenderer() {
+        if (hasWidthsAside()) dropWidthsAside();
+    }
+
     // One bit per slot of a storage block: set by every change, taken off by the gather. The
     // gather that took them off last is named, so that another one (a second list of the same
     // world) knows it missed them.
@@ -121,11 +156,16 @@ struct LineRenderer : Component {
         endColor_ = end;
         markChanged();
     }
-    float startWidth() const { return startWidth_; }
-    float endWidth() const { return endWidth_; }
+    float startWidth() const { return width(startWidth_, 0); }
+    float endWidth() const { return width(endWidth_, 1); }
     void setWidths(float start, float end) {
-        startWidth_ = start;
-        endWidth_ = end;
+        const std::uint16_t s = widthCode(start), e = widthCode(end);
+        if (s == kWidthAside || e == kWidthAside)
+            keepWidthsAside(start, end);
+        else if (startWidth_ == kWidthAside || endWidth_ == kWidthAside)
+            dropWidthsAside();
+        startWidth_ = s;
+        endWidth_ = e;
         markChanged();
     }
 
@@ -168,7 +208,7 @@ struct LineRenderer : Component {
     // the line's own look; the source to ask (none when the line has none), which overwrites
     // a copy of the own look; and the look drawn, given what the source left in that copy (the
     // own look itself when there was no source).
-    LineStyle ownStyle() const { return {startColor_, endColor_, startWidth_, endWidth_}; }
+    LineStyle ownStyle() const { return {startColor_, endColor_, startWidth(), endWidth()}; }
     const LineStyleSource* source() const {
         return sourced() ? lineStyleSource(styleSource_) : nullptr;
     }
@@ -203,16 +243,40 @@ struct LineRenderer : Component {
     // reach.
     void markChanged() const;
 
+    // Widths are kept in hundredths of a unit, 16 bits each: every width the program sets is a
+    // whole number of hundredths, and a million synapse lines then take four bytes less each. A
+    // width that is not one (or is negative, or past 655.34) marks both ends kWidthAside, and
+    // the line's widths are kept as given in a table beside the lines, keyed by the line's
+    // address (lines in a pool never move). Either way a width reads back exactly as set.
+    static constexpr std::uint16_t kWidthAside = 0xffff;
+    static constexpr float kWidthUnits = 100.0f;
+    static std::uint16_t widthCode(float w) {
+        if (!(w >= 0.0f && w <= 65534.0f / kWidthUnits)) return kWidthAside;  // NaN too
+        const auto n = static_cast<std::uint16_t>(w * kWidthUnits + 0.5f);
+        const float back = static_cast<float>(n) / kWidthUnits;
+        // Bitwise: -0 is not +0.
+        return std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(w) ? n
+                                                                                     : kWidthAside;
+    }
+    float width(std::uint16_t code, int end) const {
+        return code != kWidthAside ? static_cast<float>(code) / kWidthUnits : widthAside(end);
+    }
+    bool hasWidthsAside() const { return startWidth_ == kWidthAside || endWidth_ == kWidthAside; }
+    float widthAside(int end) const;
+    void keepWidthsAside(float start, float end);
+    void dropWidthsAside();
+
     // The small fields first: they fit in the tail of the Component base.
     std::uint8_t bits_ = kEnabled | kWorldSpace;
     std::uint8_t styleSource_ = 0;
     std::array<Vec3, 2> points_{Vec3(0), Vec3(0)};
     Rgba8 startColor_{255, 255, 255, 255};
     Rgba8 endColor_{255, 255, 255, 255};
-    float startWidth_ = 0.1f;
-    float endWidth_ = 0.1f;
     std::uint32_t styleKey_ = 0;
+    std::uint16_t startWidth_ = 10;  // 0.1
+    std::uint16_t endWidth_ = 10;
 };
+static_assert(sizeof(LineRenderer) == 56);
 
 // A text anchored at the object's position, drawn facing the screen.
 struct TextLabel : Component {

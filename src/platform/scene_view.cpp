@@ -205,7 +205,7 @@ void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& ba
             const ObjectRef o = s.gameObject();
             const World::Record* r = world.record(o);
             const bool root = r->parent == World::kNone;
-            const Vec3 scale = glm::abs(root ? r->localScale : o.lossyScale());
+            const Vec3 scale = glm::abs(root ? world.localScaleOf(o.index()) : o.lossyScale());
             e.generation = pool.generation(slot);
             e.layer = r->layer;
             e.position = root ? r->localPosition : o.position();

@@ -63,9 +63,27 @@ std::uint32_t World::allocObject() {
     }
     Record& r = records_[slot];
     r.alive = true;
+    if (nextSerial_ == kNone) renumberSerials();
     r.serial = nextSerial_++;
     ++liveObjects_;
     return slot;
+}
+
+// Serials only order live objects, so when four billion creations have used them up the live
+// ones are numbered again from 1 in the order they have: every comparison still comes out the
+// same, and a record needs four bytes for its serial instead of eight.
+void World::renumberSerials() {
+    std::vector<std::uint32_t> live;
+    live.reserve(liveObjects_);
+    for (std::uint32_t s = 0; s < records_.size(); ++s)
+        if (records_[s].alive) live.push_back(s);
+    std::sort(live.begin(), live.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return records_[a].serial < records_[b].serial;
+    });
+    std::uint32_t next = 1;
+    for (std::uint32_t s : live)
+        records_[s].serial = next++;
+    nextSerial_ = next;
 }
 
 // Chains keep objects of one name or tag in creation order, so "find" gives the earliest and
@@ -155,7 +173,11 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
         r.tag = s.tag;
         r.localPosition = s.localPosition;
         r.localRotation = s.localRotation;
-        r.localScale = s.localScale;
+        if (s.scaled) {
+            const Vec3 scale = scales_.find(src)->second;
+            scales_[slot] = scale;
+            r.scaled = true;
+        }
     }
     link(byName_, records_[slot].name.id(), slot, &Record::nextSameName, &Record::prevSameName);
     link(byTag_, records_[slot].tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
@@ -175,7 +197,7 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
         if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
         pendingStarts_.emplaceBack(ComponentKey{e.type, c}, p.generation(c));
     }
-    for (std::uint32_t ch = records_[src].firstChild; ch != kNone; ch = records_[ch].nextSibling)
+    for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
     return ref;
 }
@@ -213,16 +235,22 @@ void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
     transformChanged(ref);
 }
 
+// A parent names its last child. Children are linked forwards in a ring, the last child's
+// nextSibling being the first, and backwards up to kNone: appending touches the parent, the last
+// child and the new one only, as a parent that named both ends would.
 void World::attachChild(std::uint32_t parent, std::uint32_t child) {
     Record& p = records_[parent];
     Record& c = records_[child];
     c.parent = parent;
-    c.prevSibling = p.lastChild;
-    c.nextSibling = kNone;
-    if (p.lastChild != kNone)
-        records_[p.lastChild].nextSibling = child;
-    else
-        p.firstChild = child;
+    if (p.lastChild == kNone) {
+        c.nextSibling = child;
+        c.prevSibling = kNone;
+    } else {
+        Record& last = records_[p.lastChild];
+        c.nextSibling = last.nextSibling;
+        c.prevSibling = p.lastChild;
+        last.nextSibling = child;
+    }
     p.lastChild = child;
 }
 
@@ -230,14 +258,16 @@ void World::detachChild(std::uint32_t child) {
     Record& c = records_[child];
     if (c.parent == kNone) return;
     Record& p = records_[c.parent];
-    if (c.prevSibling != kNone)
-        records_[c.prevSibling].nextSibling = c.nextSibling;
-    else
-        p.firstChild = c.nextSibling;
-    if (c.nextSibling != kNone)
-        records_[c.nextSibling].prevSibling = c.prevSibling;
-    else
-        p.lastChild = c.prevSibling;
+    if (c.nextSibling == child) {
+        p.lastChild = kNone;  // the only child
+    } else {
+        // The one before links on to the one after; before the first, that is the last child.
+        records_[c.prevSibling != kNone ? c.prevSibling : p.lastChild].nextSibling = c.nextSibling;
+        if (p.lastChild == child)
+            p.lastChild = c.prevSibling;  // the first child keeps kNone before it
+        else
+            records_[c.nextSibling].prevSibling = c.prevSibling;
+    }
     c.parent = c.prevSibling = c.nextSibling = kNone;
 }
 
@@ -266,8 +296,8 @@ void World::setParent(ObjectRef child, ObjectRef parent, bool keepWorld) {
 }
 
 void World::destroyTree(std::uint32_t slot) {
-    for (std::uint32_t ch = records_[slot].firstChild; ch != kNone;) {
-        const std::uint32_t next = records_[ch].nextSibling;
+    for (std::uint32_t ch = firstChildOf(slot); ch != kNone;) {
+        const std::uint32_t next = nextChildOf(ch);
         destroyTree(ch);
         ch = next;
     }
@@ -287,6 +317,10 @@ void World::destroyTree(std::uint32_t slot) {
     if (!r.isTemplate) {
         unlink(byName_, r.name.id(), slot, &Record::nextSameName, &Record::prevSameName);
         unlink(byTag_, r.tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
+    }
+    if (r.scaled) {
+        scales_.erase(slot);
+        r.scaled = false;
     }
     r.alive = false;
     ++r.generation;  // every reference reads as none from now on
@@ -376,7 +410,7 @@ void World::refreshActive(std::uint32_t slot, bool parentActive) {
         if (!active) ++componentsLost_;
     }
     if (was != active && transformListener_) transformListener_(refOf(slot));
-    for (std::uint32_t ch = r.firstChild; ch != kNone; ch = records_[ch].nextSibling)
+    for (std::uint32_t ch = firstChildOf(slot); ch != kNone; ch = nextChildOf(ch))
         refreshActive(ch, active);
 }
 
@@ -392,9 +426,23 @@ Mat4 World::localToWorld(ObjectRef ref) const {
     const Record* r = record(ref);
     if (!r) return Mat4(1.0f);
     Mat4 m = glm::translate(Mat4(1.0f), r->localPosition) * glm::mat4_cast(r->localRotation) *
-             glm::scale(Mat4(1.0f), r->localScale);
+             glm::scale(Mat4(1.0f), localScaleOf(ref.index()));
     if (r->parent != kNone) m = localToWorld(refOf(r->parent)) * m;
     return m;
+}
+
+void World::setLocalScale(ObjectRef ref, Vec3 scale) {
+    Record* r = record(ref);
+    if (!r) return;
+    // Exact comparison: only a scale that reads back as (1, 1, 1) is left out of the table.
+    if (scale == Vec3(1)) {
+        if (r->scaled) scales_.erase(ref.index());
+        r->scaled = false;
+    } else {
+        scales_[ref.index()] = scale;
+        r->scaled = true;
+    }
+    transformChanged(ref);
 }
 
 void World::transformChanged(ObjectRef r) {
@@ -403,7 +451,7 @@ void World::transformChanged(ObjectRef r) {
     if (!rec) return;
     transformLog_[transformChanges_ % kTransformLogSize] = r.index();
     ++transformChanges_;
-    for (std::uint32_t ch = rec->firstChild; ch != kNone; ch = records_[ch].nextSibling)
+    for (std::uint32_t ch = firstChildOf(r.index()); ch != kNone; ch = nextChildOf(ch))
         transformChanged(refOf(ch));
 }
 
@@ -414,6 +462,8 @@ World::MemoryUse World::memoryUse() const {
         m.chains +=
             chains->bucket_count() * sizeof(void*) +
             chains->size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Chain>));
+    m.scales = scales_.bucket_count() * sizeof(void*) +
+               scales_.size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Vec3>));
     m.startQueue = pendingStarts_.blockCount() * decltype(pendingStarts_)::kBlockSize *
                    sizeof(pendingStarts_[0]);
     m.freeLists =

@@ -7,6 +7,7 @@
 // [SECTION] frame          start-ups, physics steps, updates, routines, GUI pass, scene loads
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -147,6 +148,7 @@ class World {
     struct MemoryUse {
         std::size_t records = 0;     // the record blocks
         std::size_t chains = 0;      // the name and tag tables
+        std::size_t scales = 0;      // the table of local scales other than 1
         std::size_t startQueue = 0;  // the blocks of component start-ups due
         std::size_t freeLists = 0;   // freed and to-be-freed objects and components
     };
@@ -211,9 +213,10 @@ class World {
         return type < pools_.size() ? pools_[type].get() : nullptr;
     }
 
-    // One per object, and a network has one per synapse: 128 bytes, two whole cache lines of
-    // the blocks records live in. What a look-up and a message delivery read (the generation,
-    // the flags, the components) comes first, in the line a caller's prefetchHead() fetches.
+    // One per object, and a network has one per synapse: 96 bytes. What a look-up and a message
+    // delivery read (the generation, the flags, the layer, the components) comes first, in 24
+    // bytes: a record of 96 bytes starts at the start or the middle of a cache line, so those
+    // always lie in the one line a caller's prefetchHead() fetches.
     struct Record {
         std::uint32_t generation = 1;
         bool alive : 1 = false;
@@ -221,25 +224,51 @@ class World {
         bool activeInHierarchy : 1 = true;
         bool keep : 1 = false;
         bool isTemplate : 1 = false;
+        // The local scale is not (1, 1, 1) and is kept in the scale table: nearly every object
+        // of a network (a neuron, a synapse) has scale 1, and twelve bytes in each record would
+        // be an eighth of it.
+        bool scaled : 1 = false;
         std::uint8_t layer = 0;
         using Entry = ComponentEntry;
         ComponentList components;
         Atom name, tag;
         // Hierarchy and the per-name and per-tag chains, as slot numbers (kNone for none).
+        // A parent names its last child, which a new child is linked after; children link
+        // forwards in a ring (the last child's nextSibling is the first) and backwards up to
+        // kNone, so the parent needs no firstChild (see firstChildOf(), nextChildOf()).
         std::uint32_t parent = kNone;
-        std::uint64_t serial = 0;  // creation order
-        std::uint32_t firstChild = kNone, lastChild = kNone;
+        std::uint32_t lastChild = kNone;
         std::uint32_t nextSibling = kNone, prevSibling = kNone;
         std::uint32_t nextSameName = kNone, prevSameName = kNone;
         std::uint32_t nextSameTag = kNone, prevSameTag = kNone;
+        // Creation order: a later object has a larger serial. Only live objects are compared,
+        // so when the numbers run out they are given again from 1 (see allocObject()).
+        std::uint32_t serial = 0;
         Vec3 localPosition{0};
         Quat localRotation{1, 0, 0, 0};
-        Vec3 localScale{1};
     };
     static constexpr std::uint32_t kNone = 0xffffffffu;
-    static_assert(sizeof(Record) == 128);
+    static_assert(sizeof(Record) == 96);
+    static_assert(offsetof(Record, components) + sizeof(ComponentList) <= 32);
+
+    // The first child of the object in `slot` and the child after `child`, kNone for none.
+    std::uint32_t firstChildOf(std::uint32_t slot) const {
+        const std::uint32_t last = records_[slot].lastChild;
+        return last == kNone ? kNone : records_[last].nextSibling;
+    }
+    std::uint32_t nextChildOf(std::uint32_t child) const {
+        const Record& c = records_[child];
+        return records_[c.parent].lastChild == child ? kNone : c.nextSibling;
+    }
+
+    // The local scale of the live object in `slot`.
+    Vec3 localScaleOf(std::uint32_t slot) const {
+        return records_[slot].scaled ? scales_.find(slot)->second : Vec3(1);
+    }
+    void setLocalScale(ObjectRef r, Vec3 scale);
 
   private:
+    friend struct WorldInternals;  // tests reach the serial numbers through it
     static inline World* current_ = nullptr;
     static inline std::vector<World*> all_;
 
@@ -257,6 +286,7 @@ class World {
                 std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev);
     bool indexed(const Record& r) const { return r.alive && !r.isTemplate; }
     void attachChild(std::uint32_t parent, std::uint32_t child);
+    void renumberSerials();
     void detachChild(std::uint32_t child);
     void destroyTree(std::uint32_t slot);
     ObjectRef cloneTree(std::uint32_t src, std::uint32_t parent);
@@ -283,7 +313,9 @@ class World {
         pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
     std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
-    std::uint64_t nextSerial_ = 1;
+    // Local scales other than (1, 1, 1), by object slot (see Record::scaled).
+    std::unordered_map<std::uint32_t, Vec3> scales_;
+    std::uint32_t nextSerial_ = 1;
     std::uint32_t componentsAdded_ = 0;
     std::uint32_t componentsLost_ = 0;
     std::size_t liveObjects_ = 0;

@@ -1,8 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/world.hpp"
 
 namespace nw {
+
+// Sets up what a test cannot wait for: creation numbers about to run out.
+struct WorldInternals {
+    static void setNextSerial(World& w, std::uint32_t next) { w.nextSerial_ = next; }
+};
+
 namespace {
 
 struct Counter : Component {
@@ -352,6 +363,179 @@ TEST(World, TransformsComposeThroughParents) {
     c.setPosition({1, 2, 3});
     EXPECT_NEAR(c.position().y, 2, 1e-4);
     EXPECT_NEAR(c.position().z, 3, 1e-4);
+}
+
+// Freed component slots are taken again last freed first, each with a new generation, and the
+// component made there starts from its own defaults whatever the freed one held.
+TEST(World, FreedComponentSlotsAreReusedLastFreedFirstWithANewGeneration) {
+    World w;
+    w.makeCurrent();
+    ComponentPool<Silent>& pool = w.pool<Silent>();
+    std::vector<ObjectRef> objs;
+    auto make = [&](int x) {
+        objs.push_back(w.create("O"));
+        Silent& s = objs.back().add<Silent>();
+        EXPECT_EQ(s.x, 7);
+        s.x = x;
+        return s.key().slot;
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(make(100 + i), std::uint32_t(i));
+
+    // Each round frees some slots, then takes as many again and two more, which are new.
+    struct Round {
+        std::vector<std::size_t> destroy;  // indexes into objs, in this order
+        std::vector<std::uint32_t> expectedSlots;
+    };
+    const Round rounds[] = {
+        {{1, 4, 2}, {2, 4, 1, 6, 7}},
+        // The objects the first round made, freed in another order, and an old one.
+        {{9, 6, 8, 7, 3}, {3, 4, 1, 2, 6, 8, 9}},
+    };
+    for (const Round& r : rounds) {
+        std::vector<std::uint32_t> generations;
+        for (std::size_t i : r.destroy) {
+            generations.push_back(pool.generation(objs[i].get<Silent>()->key().slot));
+            w.destroy(objs[i]);
+        }
+        w.frame(0.02);  // releases the slots
+        for (std::size_t k = 0; k < r.destroy.size(); ++k)
+            EXPECT_EQ(pool.generation(r.expectedSlots[r.destroy.size() - 1 - k]),
+                      generations[k] + 1);
+        for (std::uint32_t expected : r.expectedSlots)
+            EXPECT_EQ(make(int(objs.size())), expected);
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            if (!objs[i]) continue;
+            const Silent* s = objs[i].get<Silent>();
+            ASSERT_NE(s, nullptr) << i;
+            EXPECT_EQ(s->gameObject(), objs[i]);
+            EXPECT_EQ(s->x, i < 6 ? 100 + int(i) : int(i)) << i;
+        }
+    }
+}
+
+std::vector<ObjectRef> childrenOf(ObjectRef parent) {
+    std::vector<ObjectRef> out;
+    parent.forEachChild([&](ObjectRef c) { out.push_back(c); });
+    return out;
+}
+
+// Children are linked in a ring from the parent's last child: taking out the first, a middle or
+// the last child, or the only one, must leave the rest in order and appending must still go to
+// the end.
+TEST(World, ChildrenKeepTheirOrderWhicheverLeaves) {
+    World w;
+    w.makeCurrent();
+    ObjectRef p = w.create("P");
+    ObjectRef elsewhere = w.create("Elsewhere");
+    std::vector<ObjectRef> c;
+    for (int i = 0; i < 5; ++i)
+        c.push_back(w.create("C" + std::to_string(i), p));
+    EXPECT_EQ(childrenOf(p), c);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int> expected;  // indexes into c, or -1 for the object made by the step
+    };
+    ObjectRef made;
+    const Step steps[] = {
+        {"destroy a middle child", [&] { w.destroy(c[2]); }, {0, 1, 3, 4}},
+        {"destroy the last child", [&] { w.destroy(c[4]); }, {0, 1, 3}},
+        {"append after the last left", [&] { made = w.create("New", p); }, {0, 1, 3, -1}},
+        {"move the first child away", [&] { c[0].setParent(elsewhere); }, {1, 3, -1}},
+        {"move a middle child to the end", [&] { c[3].setParent(p); }, {1, -1, 3}},
+        {"destroy the first child", [&] { w.destroy(c[1]); }, {-1, 3}},
+        {"move the last child away", [&] { c[3].setParent(elsewhere); }, {-1}},
+        {"destroy the only child", [&] { w.destroy(made); }, {}},
+        {"append to no children", [&] { made = w.create("Again", p); }, {-1}},
+        {"append one more", [&] { c[0].setParent(p); }, {-1, 0}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        std::vector<ObjectRef> expected;
+        for (int i : s.expected)
+            expected.push_back(i < 0 ? made : c[std::size_t(i)]);
+        EXPECT_EQ(childrenOf(p), expected);
+        EXPECT_EQ(p.childCount(), expected.size());
+        // A clone copies the children in the same order.
+        const ObjectRef copy = w.clone(p);
+        std::vector<Atom> names, copied;
+        for (ObjectRef o : expected)
+            names.push_back(o.name());
+        for (ObjectRef o : childrenOf(copy))
+            copied.push_back(o.name());
+        EXPECT_EQ(copied, names);
+        w.destroy(copy);
+        w.frame(0.02);  // reclaims the slots, so that the next step may reuse them
+    }
+    EXPECT_EQ(childrenOf(elsewhere), std::vector<ObjectRef>{c[3]});
+}
+
+// Scales other than 1 are kept beside the records: they must read back exactly as set, follow
+// clones and parents, and not stay with a slot that a new object takes.
+TEST(World, LocalScalesReadBackAsSetAndStayWithTheirObject) {
+    World w;
+    w.makeCurrent();
+    ObjectRef p = w.create("P");
+    ObjectRef c = w.create("C", p);
+    for (Vec3 s : {Vec3(2, 3, 4), Vec3(0.1f, 1, 1), Vec3(1), Vec3(-0.0f, 1, 1e-30f), Vec3(1)}) {
+        p.setLocalScale(s);
+        const Vec3 back = p.localScale();
+        EXPECT_EQ(std::memcmp(&back, &s, sizeof s), 0) << s.x << " " << s.y << " " << s.z;
+    }
+    p.setLocalScale({2, 2, 2});
+    c.setLocalScale({1, 3, 1});
+    c.setLocalPosition({1, 0, 0});
+    EXPECT_EQ(c.lossyScale(), Vec3(2, 6, 2));
+    EXPECT_EQ(c.position(), Vec3(2, 0, 0));
+
+    const ObjectRef copy = w.clone(p, {10, 0, 0}, Quat(1, 0, 0, 0));
+    EXPECT_EQ(copy.localScale(), Vec3(2));
+    ASSERT_EQ(copy.childCount(), 1u);
+    EXPECT_EQ(copy.child(0).localScale(), Vec3(1, 3, 1));
+    EXPECT_EQ(copy.child(0).position(), Vec3(12, 0, 0));
+    p.setLocalScale({5, 5, 5});  // the copy keeps its own
+    EXPECT_EQ(copy.localScale(), Vec3(2));
+
+    w.destroy(copy);
+    EXPECT_EQ(copy.localScale(), Vec3(1));  // a destroyed object reads as none
+    w.frame(0.02);
+    const ObjectRef a = w.create("A"), b = w.create("B");  // in the slots the copy had
+    EXPECT_EQ(a.localScale(), Vec3(1));
+    EXPECT_EQ(b.localScale(), Vec3(1));
+    EXPECT_EQ(c.lossyScale(), Vec3(5, 15, 5));
+}
+
+// Creation order decides which object of a name is found and how a tag lists them, also when an
+// old object is tagged again; it must hold when the creation numbers run out and start again.
+TEST(World, CreationOrderHoldsWhenCreationNumbersRunOut) {
+    World w;
+    w.makeCurrent();
+    std::vector<ObjectRef> objs;
+    auto make = [&] {
+        objs.push_back(w.create("Same"));
+        objs.back().setTag("T");
+    };
+    for (int i = 0; i < 3; ++i)
+        make();
+    WorldInternals::setNextSerial(w, World::kNone - 2);
+    for (int i = 0; i < 5; ++i)  // two before the numbers run out, three after
+        make();
+    EXPECT_EQ(w.findAllWithTag(Atom("T")), objs);
+    for (std::size_t i : {7u, 1u, 4u, 0u})
+        objs[i].setTag("Other");
+    for (std::size_t i : {0u, 4u, 7u, 1u})
+        objs[i].setTag("T");
+    EXPECT_EQ(w.findAllWithTag(Atom("T")), objs);
+    w.destroy(objs[0]);
+    EXPECT_EQ(w.find("Same"), objs[1]);
+    objs[1].setName("Else");
+    objs[1].setName("Same");
+    EXPECT_EQ(w.find("Same"), objs[1]);
+    // The renumbered objects are numbered from the start again.
+    EXPECT_LT(w.record(objs.back())->serial, 100u);
 }
 
 // Destroying objects while a physics step walks their pool must not disturb the walk.
