@@ -52,6 +52,9 @@ struct Network {
         world.makeCurrent();
         world.timing().fixedDeltaTime = kDt;
         RandomSource rng(12345);
+        // The simulation's own draws too (a direction step whose pulls cancel picks a random
+        // direction): seeded, so that every run of the same network fires the same way.
+        seedRandom(12345);
         baselineKiB = peakKiB();
         const auto t0 = std::chrono::steady_clock::now();
 
