@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 namespace nw {
 
@@ -80,6 +81,34 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
     SizeClass& c = sizeClasses()[cls];
     n->next = c.free;
     c.free = n;
+}
+
+RoutineFrameBytes routineFrameBytes() {
+    RoutineFrameBytes bytes;
+    for (std::size_t cls = 1; cls < kClasses; ++cls) {
+        const SizeClass& c = sizeClasses()[cls];
+        const std::size_t slabs = c.frames * cls * kClassBytes;
+        bytes.slabs += slabs;
+        bytes.carved += slabs - static_cast<std::size_t>(c.end - c.next);
+    }
+    return bytes;
+}
+
+RoutineScheduler::MemoryUse RoutineScheduler::memoryUse() const {
+    const auto blockBytes = [](const auto& stable, std::size_t element) {
+        return stable.blockCount() * std::remove_cvref_t<decltype(stable)>::kBlockSize * element;
+    };
+    MemoryUse m;
+    m.records = blockBytes(records_, sizeof(Record));
+    m.waits = blockBytes(chunks_, sizeof(DueChunk)) + buckets_.capacity() * sizeof(Bucket) +
+              far_.capacity() * sizeof(Due);
+    m.objectIndex = blockBytes(blocks_, sizeof(ObjectBlock)) +
+                    headPages_.capacity() * sizeof(std::uint32_t*) +
+                    liveByName_.capacity() * sizeof(std::uint32_t);
+    for (const std::uint32_t* page : headPages_)
+        if (page) m.objectIndex += kHeadPageSlots * sizeof(std::uint32_t);
+    m.scratch = (due_.capacity() + kept_.capacity()) * sizeof(Due);
+    return m;
 }
 
 // --- scheduler ----------------------------------------------------------------------------------

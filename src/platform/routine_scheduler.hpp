@@ -59,6 +59,15 @@ class RoutineScheduler {
         if (head && *head != kNone) __builtin_prefetch(&blocks_[*head]);
     }
 
+    // For memory accounting: bytes of storage held, in use or kept for reuse.
+    struct MemoryUse {
+        std::size_t records = 0;      // one per routine running at the peak
+        std::size_t waits = 0;        // chunks of waits, the ring and the far heap
+        std::size_t objectIndex = 0;  // each object's list of routines, and the name counts
+        std::size_t scratch = 0;      // a pass's lists
+    };
+    MemoryUse memoryUse() const;
+
     void setNow(GameTicks now) { now_ = now; }
     std::size_t runningCount() const { return live_; }
     void clear();
