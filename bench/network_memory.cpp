@@ -145,6 +145,16 @@ void report(bench::Network& net, const char* when) {
         hits += o.get<NeironScript>()->hitSinaps.capacity() * sizeof(ObjectRef);
     row("hitSinaps lists (capacity)", double(hits));
     total += double(hits);
+    const RoutineScheduler::MemoryUse r = w.routines().memoryUse();
+    const RoutineFrameBytes frames = routineFrameBytes();
+    std::printf("  timed routines\n");
+    row("    records", double(r.records));
+    row("    waits", double(r.waits));
+    row("    object index", double(r.objectIndex));
+    row("    pass scratch", double(r.scratch));
+    row("    frame slabs", double(frames.slabs));
+    row("      of which never carved", double(frames.slabs - frames.carved));
+    total += double(r.records + r.waits + r.objectIndex + r.scratch + frames.slabs);
     row("sum of the above", total);
     const LargeBlockBytes large = largeBlockBytes();
     row("large-block regions mapped", double(large.mapped));

@@ -59,6 +59,13 @@ class Routine {
     Handle handle_{};
 };
 
+// For memory accounting: bytes of the slabs that routine frames are carved from (taken from the
+// large blocks), and how many of them have been carved into frames so far (in use or free).
+struct RoutineFrameBytes {
+    std::size_t slabs = 0, carved = 0;
+};
+RoutineFrameBytes routineFrameBytes();
+
 struct WaitSeconds {
     float seconds = 0;
     bool await_ready() const noexcept { return false; }

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 namespace nw {
 
@@ -15,12 +16,16 @@ namespace nw {
 namespace {
 
 // Size classes of 64 bytes up to 2 KiB; a free list each. Frames of one routine always have the
-// same size, so after warm-up no start allocates. An empty list is refilled with a whole slab,
-// as large as all the frames of that class handed out so far: a network whose number of running
-// routines creeps up to new peaks then allocates a few times in all, not at every new peak.
+// same size, so after warm-up no start allocates. A class whose free list is empty carves new
+// frames off its current slab, and takes a new slab when that is used up: as large as all the
+// frames of that class so far, so that a network whose number of running routines creeps up to
+// new peaks allocates a few times in all, not at every new peak, but no larger than kSlabBytes,
+// so that a class never holds more than one slab's worth of frames that were never used.
+// Frames are carved only when asked for, so the unused end of a slab is never written.
 constexpr std::size_t kClassBytes = 64;
 constexpr std::size_t kClasses = 32;
 constexpr std::size_t kFirstSlabFrames = 64;
+constexpr std::size_t kSlabBytes = std::size_t{1} << 20;
 
 struct FreeNode {
     FreeNode* next;
@@ -28,7 +33,9 @@ struct FreeNode {
 
 struct SizeClass {
     FreeNode* free = nullptr;
-    std::size_t frames = 0;  // handed out by slabs so far
+    unsigned char* next = nullptr;  // the current slab's frames not handed out yet
+    unsigned char* end = nullptr;
+    std::size_t frames = 0;  // in the slabs taken so far
 };
 
 std::array<SizeClass, kClasses>& sizeClasses() {
@@ -36,17 +43,14 @@ std::array<SizeClass, kClasses>& sizeClasses() {
     return classes;
 }
 
-void refill(SizeClass& c, std::size_t frameBytes) {
-    const std::size_t count = std::max(kFirstSlabFrames, c.frames);
+void takeSlab(SizeClass& c, std::size_t frameBytes) {
+    const std::size_t count = std::max(
+        std::size_t{1}, std::min(std::max(kFirstSlabFrames, c.frames), kSlabBytes / frameBytes));
     // Frames start on cache lines, so that the line a pass asks for ahead of a resumption holds
     // the frame's resume point and first locals, not the tail of a neighbour. Slabs are never
     // returned.
-    auto* slab = static_cast<unsigned char*>(allocateLargeBlock(count * frameBytes, 64));
-    for (std::size_t i = count; i-- > 0;) {
-        auto* n = reinterpret_cast<FreeNode*>(slab + i * frameBytes);
-        n->next = c.free;
-        c.free = n;
-    }
+    c.next = static_cast<unsigned char*>(allocateLargeBlock(count * frameBytes, 64));
+    c.end = c.next + count * frameBytes;
     c.frames += count;
 }
 
@@ -56,10 +60,15 @@ void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t cls = (size + kClassBytes - 1) / kClassBytes;
     if (cls >= kClasses) return ::operator new(size);
     SizeClass& c = sizeClasses()[cls];
-    if (!c.free) refill(c, cls * kClassBytes);
-    FreeNode* n = c.free;
-    c.free = n->next;
-    return n;
+    if (FreeNode* n = c.free) {
+        c.free = n->next;
+        return n;
+    }
+    const std::size_t frameBytes = cls * kClassBytes;
+    if (c.next == c.end) takeSlab(c, frameBytes);
+    void* frame = c.next;
+    c.next += frameBytes;
+    return frame;
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -74,41 +83,85 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
     c.free = n;
 }
 
+RoutineFrameBytes routineFrameBytes() {
+    RoutineFrameBytes bytes;
+    for (std::size_t cls = 1; cls < kClasses; ++cls) {
+        const SizeClass& c = sizeClasses()[cls];
+        const std::size_t slabs = c.frames * cls * kClassBytes;
+        bytes.slabs += slabs;
+        bytes.carved += slabs - static_cast<std::size_t>(c.end - c.next);
+    }
+    return bytes;
+}
+
+RoutineScheduler::MemoryUse RoutineScheduler::memoryUse() const {
+    const auto blockBytes = [](const auto& stable, std::size_t element) {
+        return stable.blockCount() * std::remove_cvref_t<decltype(stable)>::kBlockSize * element;
+    };
+    MemoryUse m;
+    m.records = blockBytes(records_, sizeof(Record));
+    m.waits = blockBytes(chunks_, sizeof(DueChunk)) + buckets_.capacity() * sizeof(Bucket) +
+              far_.capacity() * sizeof(Due);
+    m.objectIndex = blockBytes(blocks_, sizeof(ObjectBlock)) +
+                    headPages_.capacity() * sizeof(std::uint32_t*) +
+                    liveByName_.capacity() * sizeof(std::uint32_t);
+    for (const std::uint32_t* page : headPages_)
+        if (page) m.objectIndex += kHeadPageSlots * sizeof(std::uint32_t);
+    m.scratch = (due_.capacity() + kept_.capacity()) * sizeof(Due);
+    return m;
+}
+
 // --- scheduler ----------------------------------------------------------------------------------
 
 RoutineScheduler::~RoutineScheduler() {
     clear();
+    for (std::uint32_t* page : headPages_)
+        if (page) freeLargeBlock(page, kHeadPageSlots * sizeof(std::uint32_t));
 }
 
+// The storage is kept, emptied, for the next scene's routines.
 void RoutineScheduler::clear() {
-    for (Record& r : records_) {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        Record& r = records_[i];
         if (r.state != State::Free && r.handle) r.handle.destroy();
         r = Record{};
     }
-    records_.clear();
-    freeRecords_.clear();
-    chunks_.clear();
+    records_.reset();
+    freeRecord_ = kNone;
+    chunks_.reset();
     freeChunk_ = kNone;
     std::fill(buckets_.begin(), buckets_.end(), Bucket{});
     far_.clear();
     due_.clear();
-    heads_.clear();
-    blocks_.clear();
+    for (std::uint32_t* page : headPages_)
+        if (page) std::fill(page, page + kHeadPageSlots, kNone);
+    blocks_.reset();
     freeBlock_ = kNone;
     liveByName_.clear();
     live_ = 0;
 }
 
+std::uint32_t& RoutineScheduler::headMade(std::uint32_t objectSlot) {
+    const std::size_t page = objectSlot >> kHeadPageBits;
+    if (page >= headPages_.size()) headPages_.resize(page + 1, nullptr);
+    std::uint32_t*& slots = headPages_[page];
+    if (!slots) {
+        slots =
+            static_cast<std::uint32_t*>(allocateLargeBlock(kHeadPageSlots * sizeof(std::uint32_t)));
+        std::fill(slots, slots + kHeadPageSlots, kNone);
+    }
+    return slots[objectSlot & (kHeadPageSlots - 1)];
+}
+
 void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot, Atom name) {
-    if (heads_.size() <= objectSlot) heads_.resize(objectSlot + 1u, kNone);
-    std::uint32_t& head = heads_[objectSlot];
+    std::uint32_t& head = headMade(objectSlot);
     if (head == kNone || blocks_[head].count == kBlockEntries) {
         std::uint32_t b = freeBlock_;
         if (b != kNone) {
             freeBlock_ = blocks_[b].next;
         } else {
             b = static_cast<std::uint32_t>(blocks_.size());
-            blocks_.emplace_back();
+            blocks_.emplaceBack();
         }
         blocks_[b].next = head;
         blocks_[b].count = 0;
@@ -134,7 +187,7 @@ void RoutineScheduler::unlink(std::uint32_t id) {
         block.entries[k - 1] = block.entries[k];
     if (--block.count > 0) return;
     // An empty block leaves the object's chain, wherever it is in it.
-    std::uint32_t* link = &heads_[r.objectSlot];
+    std::uint32_t* link = headOf(r.objectSlot);
     while (*link != b)
         link = &blocks_[*link].next;
     *link = block.next;
@@ -144,8 +197,9 @@ void RoutineScheduler::unlink(std::uint32_t id) {
 
 template <class Fn>
 void RoutineScheduler::forEachOfObject(std::uint32_t objectSlot, Fn&& fn) {
-    if (objectSlot >= heads_.size()) return;
-    for (std::uint32_t b = heads_[objectSlot]; b != kNone;) {
+    const std::uint32_t* head = headOf(objectSlot);
+    if (!head) return;
+    for (std::uint32_t b = *head; b != kNone;) {
         const std::uint32_t older = blocks_[b].next;
         for (std::uint32_t k = blocks_[b].count; k-- > 0;) {
             const ObjectBlock::Entry e = blocks_[b].entries[k];
@@ -156,15 +210,13 @@ void RoutineScheduler::forEachOfObject(std::uint32_t objectSlot, Fn&& fn) {
 }
 
 std::uint32_t RoutineScheduler::allocRecord() {
-    if (!freeRecords_.empty()) {
-        std::uint32_t id = freeRecords_.back();
-        freeRecords_.pop_back();
+    // The most recently freed first: its line is the likeliest still to be cached.
+    if (const std::uint32_t id = freeRecord_; id != kNone) {
+        freeRecord_ = records_[id].nextFree;
+        records_[id].nextFree = kNone;
         return id;
     }
-    records_.emplace_back();
-    // Every record may be free at once: the free list grows with the records, in a start, so
-    // that ending a routine never allocates.
-    if (freeRecords_.capacity() < records_.capacity()) freeRecords_.reserve(records_.capacity());
+    records_.emplaceBack();
     return static_cast<std::uint32_t>(records_.size() - 1);
 }
 
@@ -175,7 +227,9 @@ void RoutineScheduler::freeRecord(std::uint32_t id) {
     const std::uint32_t incarnation = r.incarnation + 1;
     r = Record{};
     r.incarnation = incarnation;
-    freeRecords_.push_back(id);
+    // Linked through the record itself, so that ending a routine never allocates.
+    r.nextFree = freeRecord_;
+    freeRecord_ = id;
     --live_;
 }
 
@@ -204,8 +258,7 @@ void RoutineScheduler::resume(std::uint32_t id) {
     Routine::Handle h = records_[id].handle;
     records_[id].state = State::Running;
     h.resume();
-    // `records_` may have grown while the routine ran: index it again.
-    Record& r = records_[id];
+    const Record& r = records_[id];
     if (h.done() || r.cancelled) freeRecord(id);
 }
 
@@ -242,8 +295,9 @@ void RoutineScheduler::stopAllOfObject(std::uint32_t objectSlot) {
 }
 
 bool RoutineScheduler::isRunning(ComponentKey owner, std::uint32_t objectSlot, Atom name) const {
-    if (objectSlot >= heads_.size() || !anyRunning(name)) return false;
-    for (std::uint32_t b = heads_[objectSlot]; b != kNone; b = blocks_[b].next) {
+    const std::uint32_t* head = headOf(objectSlot);
+    if (!head || !anyRunning(name)) return false;
+    for (std::uint32_t b = *head; b != kNone; b = blocks_[b].next) {
         const ObjectBlock& block = blocks_[b];
         for (std::uint32_t k = 0; k < block.count; ++k) {
             if (block.entries[k].name != name) continue;
@@ -287,7 +341,7 @@ std::uint32_t RoutineScheduler::allocChunk() {
         if (freeChunk_ != kNone) __builtin_prefetch(&chunks_[freeChunk_], 1);
     } else {
         c = static_cast<std::uint32_t>(chunks_.size());
-        chunks_.emplace_back();
+        chunks_.emplaceBack();
     }
     chunks_[c].count = 0;
     chunks_[c].next = kNone;
@@ -387,7 +441,7 @@ void RoutineScheduler::runPass(GameTicks now) {
                 __builtin_prefetch(ahead.ownerData + at);
             // A stage that ends its routine takes it off its object's list, and one that starts
             // another adds to the same list: both read the object's entry and newest block.
-            if (ahead.objectSlot < heads_.size()) __builtin_prefetch(&heads_[ahead.objectSlot]);
+            if (const std::uint32_t* head = headOf(ahead.objectSlot)) __builtin_prefetch(head);
             if (ahead.block != kNone) __builtin_prefetch(&blocks_[ahead.block], 1);
         }
         const Due& d = due_[k];

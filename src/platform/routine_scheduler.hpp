@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/atom.hpp"
 #include "platform/component.hpp"
 #include "platform/routine.hpp"
+#include "platform/stable_vector.hpp"
 
 namespace nw {
 
@@ -18,37 +20,6 @@ using GameTicks = std::int64_t;  // microseconds of game time
 inline GameTicks secondsToTicks(double s) {
     return s <= 0 ? 0 : static_cast<GameTicks>(s * 1e6 + 0.5);
 }
-
-namespace detail {
-
-// Storage on cache-line boundaries: a pass reads a record or a chunk of waits as one line (or a
-// run of whole lines) instead of two halves. It goes through the plain operator new, so that an
-// allocation counter sees it like any other.
-template <class T>
-struct LineAllocator {
-    using value_type = T;
-    static constexpr std::size_t kLine = 64;
-    LineAllocator() = default;
-    template <class U>
-    LineAllocator(const LineAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        auto* raw = static_cast<unsigned char*>(::operator new(n * sizeof(T) + kLine));
-        // The base is at least 16-aligned, so at least 16 bytes lie before the first line: the
-        // raw pointer is kept just below it.
-        auto* aligned = raw + (kLine - reinterpret_cast<std::uintptr_t>(raw) % kLine);
-        reinterpret_cast<unsigned char**>(aligned)[-1] = raw;
-        return reinterpret_cast<T*>(aligned);
-    }
-    void deallocate(T* p, std::size_t) noexcept {
-        ::operator delete(reinterpret_cast<unsigned char**>(p)[-1]);
-    }
-    template <class U>
-    bool operator==(const LineAllocator<U>&) const noexcept {
-        return true;
-    }
-};
-
-}  // namespace detail
 
 class RoutineScheduler {
   public:
@@ -81,12 +52,21 @@ class RoutineScheduler {
     // newest block of routines. A caller that knows which objects it will soon start or stop
     // routines on asks for the entry some objects ahead and, once it has come, for the block.
     void prefetchObject(std::uint32_t objectSlot) const {
-        if (objectSlot < heads_.size()) __builtin_prefetch(&heads_[objectSlot]);
+        if (const std::uint32_t* head = headOf(objectSlot)) __builtin_prefetch(head);
     }
     void prefetchObjectBlock(std::uint32_t objectSlot) const {
-        if (objectSlot >= heads_.size()) return;
-        if (const std::uint32_t b = heads_[objectSlot]; b != kNone) __builtin_prefetch(&blocks_[b]);
+        const std::uint32_t* head = headOf(objectSlot);
+        if (head && *head != kNone) __builtin_prefetch(&blocks_[*head]);
     }
+
+    // For memory accounting: bytes of storage held, in use or kept for reuse.
+    struct MemoryUse {
+        std::size_t records = 0;      // one per routine running at the peak
+        std::size_t waits = 0;        // chunks of waits, the ring and the far heap
+        std::size_t objectIndex = 0;  // each object's list of routines, and the name counts
+        std::size_t scratch = 0;      // a pass's lists
+    };
+    MemoryUse memoryUse() const;
 
     void setNow(GameTicks now) { now_ = now; }
     std::size_t runningCount() const { return live_; }
@@ -105,7 +85,8 @@ class RoutineScheduler {
         bool cancelled = false;
         std::uint32_t incarnation = 0;
         std::uint64_t waitPass = 0;
-        std::uint32_t block = kNone;  // the block of the object's index that lists it
+        std::uint32_t block = kNone;     // the block of the object's index that lists it
+        std::uint32_t nextFree = kNone;  // while free: the next free record
     };
     struct Due {
         GameTicks due;
@@ -144,8 +125,12 @@ class RoutineScheduler {
     template <class Fn>
     void forEachOfObject(std::uint32_t objectSlot, Fn&& fn);
 
-    std::vector<Record, detail::LineAllocator<Record>> records_;
-    std::vector<std::uint32_t> freeRecords_;
+    // The records, the chunks of waits and the object blocks grow a fixed block at a time and
+    // never move: growth copies nothing, leaves at most one block unused, and a record stays
+    // where it is while the routine it holds starts others. Blocks begin on cache lines, like
+    // the elements in them.
+    StableVector<Record, 12> records_;             // 256 KiB blocks
+    std::uint32_t freeRecord_ = kNone;             // free records, linked through themselves
     static constexpr std::size_t kBuckets = 4096;  // a power of two: 4.096 s of waits
     // Each bucket is a list of chunks of waits, in filing order, and the chunks come from one
     // shared array, so the storage grows only when more routines wait at once than ever before,
@@ -164,15 +149,29 @@ class RoutineScheduler {
     };
     std::uint32_t allocChunk();
     [[gnu::always_inline]] inline void appendToBucket(Bucket& b, const Due& d);
-    std::vector<DueChunk, detail::LineAllocator<DueChunk>> chunks_;
+    StableVector<DueChunk, 9> chunks_;  // 256 KiB blocks
     std::uint32_t freeChunk_ = kNone;
     std::vector<Bucket> buckets_ = std::vector<Bucket>(kBuckets);
-    std::vector<Due> kept_;             // scratch: a bucket's waits that are not due yet
-    GameTicks cursor_ = 0;              // the bucket tick the ring starts at
-    std::vector<Due> far_;              // waits beyond the ring, as a heap
-    std::vector<Due> due_;              // scratch: the waits due in one pass
-    std::vector<std::uint32_t> heads_;  // per object slot, its newest block of routines
-    std::vector<ObjectBlock, detail::LineAllocator<ObjectBlock>> blocks_;
+    std::vector<Due> kept_;  // scratch: a bucket's waits that are not due yet
+    GameTicks cursor_ = 0;   // the bucket tick the ring starts at
+    std::vector<Due> far_;   // waits beyond the ring, as a heap
+    std::vector<Due> due_;   // scratch: the waits due in one pass
+    // Per object slot, its newest block of routines (kNone for none), in pages of slots that are
+    // made when an object in them first runs a routine: in a large network only the neurons
+    // do, and most slots belong to objects that never will.
+    static constexpr std::uint32_t kHeadPageBits = 12;
+    static constexpr std::uint32_t kHeadPageSlots = 1u << kHeadPageBits;
+    std::vector<std::uint32_t*> headPages_;
+    const std::uint32_t* headOf(std::uint32_t objectSlot) const {
+        const std::size_t page = objectSlot >> kHeadPageBits;
+        if (page >= headPages_.size() || !headPages_[page]) return nullptr;
+        return headPages_[page] + (objectSlot & (kHeadPageSlots - 1));
+    }
+    std::uint32_t* headOf(std::uint32_t objectSlot) {
+        return const_cast<std::uint32_t*>(std::as_const(*this).headOf(objectSlot));
+    }
+    std::uint32_t& headMade(std::uint32_t objectSlot);
+    StableVector<ObjectBlock, 12> blocks_;  // 256 KiB blocks
     std::uint32_t freeBlock_ = kNone;
     // How many listed routines bear each name, by the name's id. A response stops routines by
     // name that mostly run nowhere at all (adaptation is off by default); such a stop then

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "platform/random.hpp"
@@ -193,6 +194,23 @@ struct Probe : Component {
         other->stopRoutines(name);
         log->push_back({id, 1, world().frameCount()});
     }
+    // Starts many routines in one stage, so that the scheduler's storage grows while this one
+    // runs, then goes on to a stage of its own.
+    struct Spawn {
+        Probe* owner;
+        Atom name;
+        int id;
+        std::vector<float> waits;
+    };
+    Routine Burst(int id, std::vector<Spawn> spawns) {
+        log->push_back({id, 0, world().frameCount()});
+        co_await wait(0);
+        log->push_back({id, 1, world().frameCount()});
+        for (Spawn& s : spawns)
+            s.owner->startRoutine(s.name, s.owner->Plan(s.id, std::move(s.waits)));
+        co_await wait(0);
+        log->push_back({id, 2, world().frameCount()});
+    }
     Routine StartThenWait(Probe* other, Atom name, std::vector<float> waits, int id, int newId) {
         log->push_back({id, 0, world().frameCount()});
         co_await wait(0);
@@ -220,17 +238,26 @@ struct OrderModel {
     std::vector<Resumed> log;
     GameTicks now = 0;
     std::uint64_t seq = 0, frame = 0;
+    // Called with each resumed stage before it files its next wait (the routine's own work).
+    std::function<void(int id, int stage)> onResume;
 
     void file(int id, int stage) {
         const std::vector<float>& w = plans[std::size_t(id)].waits;
         if (stage < int(w.size()))
             pending.push_back({now + secondsToTicks(w[std::size_t(stage)]), seq++, id, stage + 1});
     }
-    int start(int owner, Atom name, std::vector<float> waits) {
-        const int id = int(plans.size());
+    // A plan that starts later, from within a routine.
+    int plan(int owner, Atom name, std::vector<float> waits) {
         plans.push_back({owner, name, std::move(waits)});
+        return int(plans.size()) - 1;
+    }
+    void launch(int id) {
         log.push_back({id, 0, frame});
         file(id, 0);
+    }
+    int start(int owner, Atom name, std::vector<float> waits) {
+        const int id = plan(owner, name, std::move(waits));
+        launch(id);
         return id;
     }
     void stop(int owner, const Atom* name) {
@@ -253,6 +280,7 @@ struct OrderModel {
         });
         for (const Pending& p : due) {
             log.push_back({p.id, p.stage, frame});
+            if (onResume) onResume(p.id, p.stage);
             file(p.id, p.stage);
         }
     }
@@ -318,6 +346,103 @@ TEST(Routine, ManyRoutinesResumeByDueTimeThenStartOrderThroughStopsAndFarWaits) 
             ASSERT_EQ(log[i], model.log[i]) << "entry " << i << " seed " << seed;
         EXPECT_EQ(w.routines().runningCount(), model.pending.size());
     }
+}
+
+TEST(Routine, OrderHoldsWhileTheStorageGrowsUnderARoutineAndFreedRecordsAreReused) {
+    // Thousands of objects and routines, so that every store of the scheduler runs over several
+    // of its blocks: a routine starts thousands more in one stage, then half the objects stop all
+    // theirs at once (freeing routines everywhere in the storage, with their waits still filed)
+    // and new starts take those places again. A few objects run dozens of routines each.
+    const float kWaits[] = {0, 0.001f, 0.0104f, 0.0167f, 0.02f, 0.05f, 0.3f, 4.2f};
+    const Atom kNames[] = {Atom("A"), Atom("B"), Atom("C")};
+    const double kDt = 0.0167;
+    World w;
+    w.makeCurrent();
+    std::vector<Resumed> log;
+    std::vector<Probe*> probes;
+    for (int o = 0; o < 9000; ++o) {
+        Probe& p = w.create("P").add<Probe>();
+        p.log = &log;
+        probes.push_back(&p);
+    }
+    OrderModel model;
+    RandomSource rng(7);
+    auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
+    auto pickOwner = [&] { return int(pick(10) == 0 ? pick(8) : pick(probes.size())); };
+    auto pickWaits = [&] {
+        std::vector<float> waits(1 + pick(4));
+        for (float& s : waits)
+            s = kWaits[pick(std::size(kWaits))];
+        return waits;
+    };
+    auto startSome = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            const int owner = pickOwner();
+            const Atom name = kNames[pick(3)];
+            std::vector<float> waits = pickWaits();
+            const int id = model.start(owner, name, waits);
+            probes[std::size_t(owner)]->startRoutine(
+                name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+        }
+    };
+    std::vector<std::vector<int>> spawnsOf;  // by plan id, for the bursts
+    auto startBurst = [&](int count) {
+        const int owner = pickOwner();
+        const Atom name = kNames[pick(3)];
+        const int id = model.plan(owner, name, {0, 0});
+        std::vector<Probe::Spawn> spawns;
+        spawnsOf.resize(model.plans.size());
+        for (int k = 0; k < count; ++k) {
+            const int spawnOwner = pickOwner();
+            const Atom spawnName = kNames[pick(3)];
+            std::vector<float> waits = pickWaits();
+            const int spawnId = model.plan(spawnOwner, spawnName, waits);
+            spawns.push_back(
+                {probes[std::size_t(spawnOwner)], spawnName, spawnId, std::move(waits)});
+            spawnsOf[std::size_t(id)].push_back(spawnId);
+        }
+        model.launch(id);
+        probes[std::size_t(owner)]->startRoutine(
+            name, probes[std::size_t(owner)]->Burst(id, std::move(spawns)));
+    };
+    model.onResume = [&](int id, int stage) {
+        if (stage == 1 && std::size_t(id) < spawnsOf.size())
+            for (int spawn : spawnsOf[std::size_t(id)])
+                model.launch(spawn);
+    };
+
+    startSome(10000);
+    startBurst(6000);
+    for (int f = 0; f < 80; ++f) {
+        if (f == 20) {
+            for (int owner = 0; owner < int(probes.size()); owner += 2) {
+                probes[std::size_t(owner)]->stopAllRoutines();
+                model.stop(owner, nullptr);
+            }
+        }
+        if (f == 21) startSome(8000);
+        if (f == 30) startBurst(4000);
+        startSome(int(pick(50)));
+        for (int k = 0; k < 5; ++k) {
+            const int owner = pickOwner();
+            const Atom name = kNames[pick(3)];
+            probes[std::size_t(owner)]->stopRoutines(name);
+            model.stop(owner, &name);
+        }
+        const double dt = f % 37 == 36 ? 4.5 : kDt;
+        w.frame(dt);
+        model.pass(secondsToTicks(dt));
+        ASSERT_EQ(w.routines().runningCount(), model.pending.size()) << "frame " << f;
+    }
+    ASSERT_EQ(log.size(), model.log.size());
+    for (std::size_t i = 0; i < log.size(); ++i)
+        ASSERT_EQ(log[i], model.log[i]) << "entry " << i;
+    // Every stop by name and stopAll found its routines in the object lists.
+    for (int owner = 0; owner < int(probes.size()); ++owner) {
+        probes[std::size_t(owner)]->stopAllRoutines();
+        model.stop(owner, nullptr);
+    }
+    EXPECT_EQ(w.routines().runningCount(), 0u);
 }
 
 TEST(Routine, AStopOrStartInsideAPassActsOnThatPassAsItGoes) {
