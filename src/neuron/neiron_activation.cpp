@@ -440,20 +440,20 @@ void NeironScript::ExcitationTransfer() {
         if (!s) continue;
         // A target that no longer exists receives nothing (a send to it is dropped), but the
         // pulse still shows that the source transmitted.
-        const ObjectRef target = s->NeironTarget;
-        switch (s->TypeSinaps) {
+        const ObjectRef target = s->NeironTarget();
+        switch (s->TypeSinaps()) {
             case 0:
             case 3:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
-                    addSummatorAt(neurons.hotBlock(n), n, s->Force);
+                    addSummatorAt(neurons.hotBlock(n), n, s->Force());
                 else
-                    w.send(target, kAddSummator, MessageArg::of(s->Force));
+                    w.send(target, kAddSummator, MessageArg::of(s->Force()));
                 break;
             case 1:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
-                    addTActualAt(neurons.hotBlock(n), n, s->Force);
+                    addTActualAt(neurons.hotBlock(n), n, s->Force());
                 else
-                    w.send(target, kAddTActual, MessageArg::of(s->Force));
+                    w.send(target, kAddTActual, MessageArg::of(s->Force()));
                 break;
             case 2:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot) {

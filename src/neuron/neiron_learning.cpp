@@ -182,8 +182,8 @@ void NeironScript::Compass() {
                 if (neuron.tag() != kNeironTag || linksTo(w, neuron)) continue;
                 const ObjectRef s = w.clone(templateSinaps, P, self.rotation(), self);
                 if (SinapsScript* sinaps = s.get<SinapsScript>()) {
-                    sinaps->NeironTarget = neuron;
-                    sinaps->Force = 0;
+                    sinaps->NeironTarget(neuron);
+                    sinaps->Force(0);
                 }
                 hitSinaps.push_back(s);
             }
@@ -205,21 +205,21 @@ void NeironScript::Compass() {
     synapses.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         synapses[i] = transferSinaps(w, i);
-        if (synapses[i]) w.prefetch(synapses[i]->NeironTarget);
+        if (synapses[i]) w.prefetch(synapses[i]->NeironTarget());
     }
     for (std::size_t i = 0; i < count; ++i) {
         const SinapsScript* sinaps = synapses[i];
-        if (!sinaps || !sinaps->NeironTarget) continue;
-        angles[i] = angleBetween(sinaps->NeironTarget.position() - P, VectorTrend);
+        if (!sinaps || !sinaps->NeironTarget()) continue;
+        angles[i] = angleBetween(sinaps->NeironTarget().position() - P, VectorTrend);
         angleMin = std::min(angleMin, angles[i]);
     }
     if (FocusNeiron < angleMin) FocusNeiron = angleMin;
     const float change = Plasticity * MaxForceSinaps;
     for (std::size_t i = 0; i < count; ++i) {
         SinapsScript* sinaps = synapses[i];
-        if (!sinaps || sinaps->TypeSinaps != 0 || !sinaps->NeironTarget) continue;
-        sinaps->Force += angles[i] <= FocusNeiron ? change : -change;
-        sinaps->Force = std::clamp(sinaps->Force, 0.0f, MaxForceSinaps);
+        if (!sinaps || sinaps->TypeSinaps() != 0 || !sinaps->NeironTarget()) continue;
+        const float force = sinaps->Force() + (angles[i] <= FocusNeiron ? change : -change);
+        sinaps->Force(std::clamp(force, 0.0f, MaxForceSinaps));
     }
 
     // 17.
@@ -229,7 +229,7 @@ void NeironScript::Compass() {
 bool NeironScript::linksTo(World& w, ObjectRef neuron) {
     for (std::size_t i = 0; i < hitSinaps.size(); ++i)
         if (const SinapsScript* sinaps = transferSinaps(w, i);
-            sinaps && sinaps->NeironTarget == neuron)
+            sinaps && sinaps->NeironTarget() == neuron)
             return true;
     return false;
 }

@@ -12,25 +12,36 @@
 namespace nw {
 
 struct SinapsScript : Component {
-    ObjectRef NeironTarget;
-    float Force = 0;
-    std::int32_t TypeSinaps = 0;
-
-    // The pulse. It runs for every synapse in every physics step, so its state lives in dense
-    // arrays beside the pool (one block per storage block) and the step walks only those:
-    // the line's colours and width are read from here when it is drawn.
+    // Everything a synapse holds lives in dense arrays beside the pool (one block per storage
+    // block), found from the slot: a transmission reads the target, force and kind of a
+    // neuron's synapses, which mostly take consecutive slots, and the pulse step walks every
+    // synapse's pulse, so neither touches the elements. The line's colours and width are read
+    // from here when it is drawn.
     struct HotBlock {
         static constexpr std::uint32_t N = kComponentBlockSize;
+        ObjectRef target[N];
+        // The synapse's own object, so that a cached slot is checked without its element.
+        ObjectRef object[N];
+        float force[N];
+        std::int32_t kind[N];
         std::uint8_t BStart[N];
         std::uint8_t BEnd[N];
         std::uint8_t BA[N];
-        std::uint8_t bits[N];   // kUp | kGoAction
+        std::uint8_t bits[N];   // kUp | kGoAction | kHasLine
         std::uint8_t width[N];  // BH in hundredths
         // Moves whenever a line look in the block may have changed, so that the gather asks
         // again only for the blocks that did.
         std::uint32_t lookChanges = 0;
     };
-    static constexpr std::uint8_t kUp = 1, kGoAction = 2;
+    // kHasLine: start() found a line renderer on the object, so showPulse() has one to style.
+    static constexpr std::uint8_t kUp = 1, kGoAction = 2, kHasLine = 4;
+
+    ObjectRef NeironTarget() const { return hot().target[index()]; }
+    void NeironTarget(ObjectRef value) { hot().target[index()] = value; }
+    float Force() const { return hot().force[index()]; }
+    void Force(float value) { hot().force[index()] = value; }
+    std::int32_t TypeSinaps() const { return hot().kind[index()]; }
+    void TypeSinaps(std::int32_t value) { hot().kind[index()] = value; }
 
     bool GoAction() const { return hot().bits[index()] & kGoAction; }
     void GoAction(bool value) { setBit(kGoAction, value); }
@@ -55,8 +66,8 @@ struct SinapsScript : Component {
     float BH() const { return static_cast<float>(hot().width[index()]) / 100.0f; }
     void BH(float value);
 
-    // A copied pointer names the source's line: it is resolved again at start-up.
-    void onCreate() { line_ = nullptr; }
+    // The object is known only now; a copy's line is resolved again at start-up.
+    void onCreate();
     // Draws the line from the source's position to the target's, in the pulse's colours.
     void start();
     // Shows the pulse on the line again after a script painted over it.
@@ -68,16 +79,13 @@ struct SinapsScript : Component {
 
   private:
     std::uint32_t index() const { return key().slot & (kComponentBlockSize - 1); }
-    HotBlock& hot() const { return *hot_; }
+    // The block of this synapse's pool: the current world's, or (for a tool that builds in a
+    // world of its own) the world whose pool holds this element.
+    HotBlock& hot() const;
     void setBit(std::uint8_t bit, bool value) {
         std::uint8_t& b = hot().bits[index()];
         b = value ? static_cast<std::uint8_t>(b | bit) : static_cast<std::uint8_t>(b & ~bit);
     }
-
-    HotBlock* hot_ = nullptr;
-    // The line renderer on this synapse's own object: it lives and dies with the component, and
-    // pools never move their elements.
-    LineRenderer* line_ = nullptr;
 };
 
 }  // namespace nw

@@ -170,18 +170,18 @@ TEST_F(NeuronPanel, TheSynapseWindowWritesTheKindAlwaysAndTheForceOnlyWhenItPars
 
     inWindow(5 + 48 * 2 + 24, 40);  // "C"
     EXPECT_EQ(editor->selSinapsInt, 2);
-    EXPECT_EQ(sinaps.TypeSinaps, 0) << "the grid alone changes nothing";
+    EXPECT_EQ(sinaps.TypeSinaps(), 0) << "the grid alone changes nothing";
 
     editor->StringWindows = "abc";
     inWindow(165, 15);  // "OK"
-    EXPECT_EQ(sinaps.Force, 1.5f);
-    EXPECT_EQ(sinaps.TypeSinaps, 2);
+    EXPECT_EQ(sinaps.Force(), 1.5f);
+    EXPECT_EQ(sinaps.TypeSinaps(), 2);
     EXPECT_TRUE(editor->WindowS);
 
     editor->MaxAdderString = "junk";
     editor->StringWindows = "3.25";
     inWindow(165, 15);
-    EXPECT_EQ(sinaps.Force, 3.25f);
+    EXPECT_EQ(sinaps.Force(), 3.25f);
     EXPECT_FALSE(editor->WindowS);
     EXPECT_EQ(editor->MaxAdderString, "30") << "the panel texts are reloaded";
     EXPECT_EQ(b.tag(), Atom("SelectSinaps"));
@@ -193,8 +193,8 @@ TEST_F(NeuronPanel, TheSynapseWindowWritesTheKindAlwaysAndTheForceOnlyWhenItPars
     editor->StringWindows = "9";
     inWindow(190, 15);  // "x"
     EXPECT_FALSE(editor->WindowS);
-    EXPECT_EQ(sinaps.Force, 3.25f);
-    EXPECT_EQ(sinaps.TypeSinaps, 2);
+    EXPECT_EQ(sinaps.Force(), 3.25f);
+    EXPECT_EQ(sinaps.TypeSinaps(), 2);
 }
 
 TEST_F(NeuronPanel, DeleteNeuronStaysUsableWhileTheSynapseWindowIsOpen) {

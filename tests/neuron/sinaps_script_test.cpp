@@ -70,7 +70,7 @@ TEST_F(Synapse, TransmissionSendsByKindInListOrderAndStartsEveryPulse) {
     for (SinapsScript* s : synapses)
         EXPECT_TRUE(s->GoAction());
     // The kind C target responded inside the loop.
-    EXPECT_TRUE(synapses[2]->NeironTarget.get<NeironScript>()->ActionN());
+    EXPECT_TRUE(synapses[2]->NeironTarget().get<NeironScript>()->ActionN());
     step();
     for (SinapsScript* s : synapses) {
         EXPECT_FALSE(s->GoAction());
@@ -216,7 +216,7 @@ TEST_F(Synapse, StartUpDrawsFromSourceToTargetOnce) {
     EXPECT_EQ(linked.get<LineRenderer>()->points()[1], Vec3(4, 5, 6));
     EXPECT_EQ(loose.get<LineRenderer>()->points()[0], Vec3(1, 2, 3));
     EXPECT_EQ(loose.get<LineRenderer>()->points()[1], Vec3(9)) << "left as it was";
-    loose.NeironTarget = target.gameObject();
+    loose.NeironTarget(target.gameObject());
     step();
     EXPECT_EQ(loose.get<LineRenderer>()->points()[1], Vec3(9));
 }
