@@ -355,7 +355,7 @@ void NeironScript::checkLinks(const World& w) {
     }
 }
 
-SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
+std::uint32_t NeironScript::transferSlot(World& w, std::size_t i) {
     // Checked for every entry: a delivery of the transmission under way may run any handler.
     if (links_.size() <= i || linksLost_ != w.componentsLostCount() ||
         linksAdded_ != w.componentsAddedCount())
@@ -363,16 +363,15 @@ SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
     TransferLink& link = links_[i];
     const ObjectRef ref = hitSinaps[i];
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
-    if (link.sinapsSlot != kNoSlot) {
+    if (const std::uint32_t slot = link.sinapsSlot; slot != kNoSlot) {
         // No component lost its mark since the slot was resolved, so it still holds the same
         // live synapse: the list may have been edited, though.
-        SinapsScript* s = pool.item(link.sinapsSlot);
-        if (s->gameObject() == ref) return s;
+        if (pool.hotBlock(slot).object[slot & (kComponentBlockSize - 1)] == ref) return slot;
     }
-    SinapsScript* s = w.get<SinapsScript>(ref);
+    const SinapsScript* s = w.get<SinapsScript>(ref);
     link = TransferLink{};
     if (s) link.sinapsSlot = s->key().slot;
-    return s;
+    return link.sinapsSlot;
 }
 
 std::uint32_t NeironScript::directTarget(World& w, std::size_t i, ObjectRef target) {
@@ -426,34 +425,42 @@ void NeironScript::ExcitationTransfer() {
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
     for (const TransferLink& link : links_) {
         if (link.sinapsSlot == kNoSlot) continue;
-        __builtin_prefetch(sinapses.item(link.sinapsSlot));
-        __builtin_prefetch(&sinapses.hotBlock(link.sinapsSlot).bits[link.sinapsSlot & kMask], 1);
+        const std::uint32_t k = link.sinapsSlot & kMask;
+        SinapsScript::HotBlock& h = sinapses.hotBlock(link.sinapsSlot);
+        __builtin_prefetch(&h.object[k]);
+        __builtin_prefetch(&h.target[k]);
+        __builtin_prefetch(&h.force[k]);
+        __builtin_prefetch(&h.kind[k]);
+        __builtin_prefetch(&h.bits[k], 1);
         if (link.targetSlot != kNoSlot) {
             const std::uint32_t slot = link.targetSlot;
             __builtin_prefetch(&neurons.hotBlock(slot).n[slot & kMask], 1);
         }
     }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
-    // iterator of this list dangling.
+    // iterator of this list dangling. The synapses' blocks never move, so a block found before
+    // a delivery is still the synapse's after it.
     for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
-        SinapsScript* s = transferSinaps(w, i);
-        if (!s) continue;
+        const std::uint32_t slot = transferSlot(w, i);
+        if (slot == kNoSlot) continue;
+        SinapsScript::HotBlock& s = sinapses.hotBlock(slot);
+        const std::uint32_t k = slot & kMask;
         // A target that no longer exists receives nothing (a send to it is dropped), but the
         // pulse still shows that the source transmitted.
-        const ObjectRef target = s->NeironTarget();
-        switch (s->TypeSinaps()) {
+        const ObjectRef target = s.target[k];
+        switch (s.kind[k]) {
             case 0:
             case 3:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
-                    addSummatorAt(neurons.hotBlock(n), n, s->Force());
+                    addSummatorAt(neurons.hotBlock(n), n, s.force[k]);
                 else
-                    w.send(target, kAddSummator, MessageArg::of(s->Force()));
+                    w.send(target, kAddSummator, MessageArg::of(s.force[k]));
                 break;
             case 1:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
-                    addTActualAt(neurons.hotBlock(n), n, s->Force());
+                    addTActualAt(neurons.hotBlock(n), n, s.force[k]);
                 else
-                    w.send(target, kAddTActual, MessageArg::of(s->Force()));
+                    w.send(target, kAddTActual, MessageArg::of(s.force[k]));
                 break;
             case 2:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot) {
@@ -468,7 +475,7 @@ void NeironScript::ExcitationTransfer() {
             default:
                 break;
         }
-        s->GoAction(true);
+        s.bits[k] |= SinapsScript::kGoAction;
     }
 }
 
