@@ -197,6 +197,39 @@ TEST_F(NeuronPanel, TheSynapseWindowWritesTheKindAlwaysAndTheForceOnlyWhenItPars
     EXPECT_EQ(sinaps.TypeSinaps(), 2);
 }
 
+// What the window writes is what the synapse sends from its next transmission on.
+TEST_F(NeuronPanel, AForceAndKindSetInTheSynapseWindowAreTransmittedNext) {
+    const ObjectRef b = neuron({6, 0, 0});
+    link(n, b, 1.5f, 0);
+    NeironScript& target = script(b);
+    // The window's clicks run frames, which damp the target's sums: what one transmission
+    // adds is measured across it.
+    const auto transmitted = [&](auto read) {
+        const float before = read();
+        script(n).ExcitationTransfer();
+        return read() - before;
+    };
+    const auto adder = [&] { return target.Adder(); };
+    const auto bonus = [&] { return target.bonusThreshold(); };
+    EXPECT_FLOAT_EQ(transmitted(adder), 1.5f);
+
+    editor->Selektor(n);
+    pressOn(b);
+    ASSERT_TRUE(editor->WindowS);
+    const ScreenRect r = editor->WindowsRect;
+    editor->StringWindows = "0.25";
+    click(r.x + 165, r.y + 15);  // "OK"
+    EXPECT_FLOAT_EQ(transmitted(adder), 0.25f);
+
+    pressOn(b);
+    ASSERT_TRUE(editor->WindowS);
+    click(r.x + 5 + 48 + 24, r.y + 40);  // "B"
+    editor->StringWindows = "0.5";
+    click(r.x + 165, r.y + 15);
+    EXPECT_FLOAT_EQ(transmitted(bonus), 0.5f) << "kind B raises the threshold";
+    EXPECT_FLOAT_EQ(transmitted(adder), 0) << "and leaves the sum";
+}
+
 TEST_F(NeuronPanel, DeleteNeuronStaysUsableWhileTheSynapseWindowIsOpen) {
     const ObjectRef b = neuron({6, 0, 0});
     link(n, b, 1.5f, 0);
