@@ -178,10 +178,11 @@ void SinapsScript::onCreate() {
 
 void SinapsScript::BH(float value) {
     const float hundredths = std::round(value * 100.0f);
-    hot().width[index()] = static_cast<std::uint8_t>(hundredths < 0     ? 0
-                                                     : hundredths > 255 ? 255
-                                                                        : hundredths);
-    ++hot().lookChanges;
+    HotBlock& h = hot();
+    h.width[index()] = static_cast<std::uint8_t>(hundredths < 0     ? 0
+                                                 : hundredths > 255 ? 255
+                                                                    : hundredths);
+    ++h.lookChanges;
 }
 
 void SinapsScript::physicsStepBlock(HotBlock& block, const PoolBase& pool, std::uint32_t first,

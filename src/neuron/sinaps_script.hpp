@@ -36,6 +36,9 @@ struct SinapsScript : Component {
     // kHasLine: start() found a line renderer on the object, so showPulse() has one to style.
     static constexpr std::uint8_t kUp = 1, kGoAction = 2, kHasLine = 4;
 
+    SinapsScript() = default;
+    SinapsScript& operator=(const SinapsScript&) = delete;
+
     ObjectRef NeironTarget() const { return hot().target[index()]; }
     void NeironTarget(ObjectRef value) { hot().target[index()] = value; }
     float Force() const { return hot().force[index()]; }
@@ -47,20 +50,23 @@ struct SinapsScript : Component {
     void GoAction(bool value) { setBit(kGoAction, value); }
     std::uint8_t BStart() const { return hot().BStart[index()]; }
     void BStart(std::uint8_t value) {
-        hot().BStart[index()] = value;
-        ++hot().lookChanges;
+        HotBlock& h = hot();
+        h.BStart[index()] = value;
+        ++h.lookChanges;
     }
     std::uint8_t BEnd() const { return hot().BEnd[index()]; }
     void BEnd(std::uint8_t value) {
-        hot().BEnd[index()] = value;
-        ++hot().lookChanges;
+        HotBlock& h = hot();
+        h.BEnd[index()] = value;
+        ++h.lookChanges;
     }
     bool Up() const { return hot().bits[index()] & kUp; }
     void Up(bool value) { setBit(kUp, value); }
     std::uint8_t BA() const { return hot().BA[index()]; }
     void BA(std::uint8_t value) {
-        hot().BA[index()] = value;
-        ++hot().lookChanges;
+        HotBlock& h = hot();
+        h.BA[index()] = value;
+        ++h.lookChanges;
     }
     // The line width: the pulse only ever sets 0.6, 0.4 and 0.2, kept to the hundredth.
     float BH() const { return static_cast<float>(hot().width[index()]) / 100.0f; }
@@ -78,6 +84,12 @@ struct SinapsScript : Component {
                                  std::uint32_t count);
 
   private:
+    template <class>
+    friend class ComponentPool;
+    // Only the pool copies a synapse (a clone): the copy's fields are its own slot's, which
+    // bindHot() fills from the source's.
+    SinapsScript(const SinapsScript&) = default;
+
     std::uint32_t index() const { return key().slot & (kComponentBlockSize - 1); }
     // The block of this synapse's pool: the current world's, or (for a tool that builds in a
     // world of its own) the world whose pool holds this element.
