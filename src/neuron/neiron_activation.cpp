@@ -417,10 +417,11 @@ void NeironScript::ExcitationTransfer() {
     World& w = world();
     checkLinks(w);
     ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
-    // The synapses, their pulse flags and the targets' sums lie scattered over memory: ask for
-    // all of them at once, so that the fetches overlap instead of coming one after the other
-    // as the loop reaches each. A stale entry is harmless here, since a prefetch never faults
-    // and pools never give their storage back.
+    // The synapses' entries in the dense arrays (a few lines per array when the synapses took
+    // consecutive slots, more when not) and the targets' sums lie apart: ask for all of them at
+    // once, so that the fetches overlap instead of coming one after the other as the loop
+    // reaches each. A stale entry is harmless here, since a prefetch never faults and pools
+    // never give their storage back.
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
     for (const TransferLink& link : links_) {
