@@ -366,7 +366,7 @@ std::uint32_t NeironScript::transferSlot(World& w, std::size_t i) {
     if (const std::uint32_t slot = link.sinapsSlot; slot != kNoSlot) {
         // No component lost its mark since the slot was resolved, so it still holds the same
         // live synapse: the list may have been edited, though.
-        if (pool.hotBlock(slot).object[slot & (kComponentBlockSize - 1)] == ref) return slot;
+        if (pool.hotBlock(slot).link[slot & (kComponentBlockSize - 1)].object == ref) return slot;
     }
     const SinapsScript* s = w.get<SinapsScript>(ref);
     link = TransferLink{};
@@ -428,10 +428,10 @@ void NeironScript::ExcitationTransfer() {
         if (link.sinapsSlot == kNoSlot) continue;
         const std::uint32_t k = link.sinapsSlot & kMask;
         SinapsScript::HotBlock& h = sinapses.hotBlock(link.sinapsSlot);
-        __builtin_prefetch(&h.object[k]);
-        __builtin_prefetch(&h.target[k]);
-        __builtin_prefetch(&h.force[k]);
-        __builtin_prefetch(&h.kind[k]);
+        // An entry may straddle two lines: both ends are asked for.
+        const char* entry = reinterpret_cast<const char*>(&h.link[k]);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(entry + sizeof h.link[k] - 1);
         __builtin_prefetch(&h.bits[k], 1);
         if (link.targetSlot != kNoSlot) {
             const std::uint32_t slot = link.targetSlot;
@@ -448,20 +448,20 @@ void NeironScript::ExcitationTransfer() {
         const std::uint32_t k = slot & kMask;
         // A target that no longer exists receives nothing (a send to it is dropped), but the
         // pulse still shows that the source transmitted.
-        const ObjectRef target = s.target[k];
-        switch (s.kind[k]) {
+        const ObjectRef target = s.link[k].target;
+        switch (s.link[k].kind) {
             case 0:
             case 3:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
-                    addSummatorAt(neurons.hotBlock(n), n, s.force[k]);
+                    addSummatorAt(neurons.hotBlock(n), n, s.link[k].force);
                 else
-                    w.send(target, kAddSummator, MessageArg::of(s.force[k]));
+                    w.send(target, kAddSummator, MessageArg::of(s.link[k].force));
                 break;
             case 1:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
-                    addTActualAt(neurons.hotBlock(n), n, s.force[k]);
+                    addTActualAt(neurons.hotBlock(n), n, s.link[k].force);
                 else
-                    w.send(target, kAddTActual, MessageArg::of(s.force[k]));
+                    w.send(target, kAddTActual, MessageArg::of(s.link[k].force));
                 break;
             case 2:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot) {

@@ -209,12 +209,12 @@ void NeironScript::Compass() {
     for (std::size_t i = 0; i < count; ++i) {
         synapses[i] = transferSlot(w, i);
         if (const std::uint32_t slot = synapses[i]; slot != kNoSlot)
-            w.prefetch(pool.hotBlock(slot).target[slot & kMask]);
+            w.prefetch(pool.hotBlock(slot).link[slot & kMask].target);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t slot = synapses[i];
         if (slot == kNoSlot) continue;
-        const ObjectRef target = pool.hotBlock(slot).target[slot & kMask];
+        const ObjectRef target = pool.hotBlock(slot).link[slot & kMask].target;
         if (!target) continue;
         angles[i] = angleBetween(target.position() - P, VectorTrend);
         angleMin = std::min(angleMin, angles[i]);
@@ -226,9 +226,9 @@ void NeironScript::Compass() {
         if (slot == kNoSlot) continue;
         SinapsScript::HotBlock& h = pool.hotBlock(slot);
         const std::uint32_t k = slot & kMask;
-        if (h.kind[k] != 0 || !h.target[k]) continue;
-        const float force = h.force[k] + (angles[i] <= FocusNeiron ? change : -change);
-        h.force[k] = std::clamp(force, 0.0f, MaxForceSinaps);
+        if (h.link[k].kind != 0 || !h.link[k].target) continue;
+        const float force = h.link[k].force + (angles[i] <= FocusNeiron ? change : -change);
+        h.link[k].force = std::clamp(force, 0.0f, MaxForceSinaps);
     }
 
     // 17.
@@ -239,7 +239,7 @@ bool NeironScript::linksTo(World& w, ObjectRef neuron) {
     for (std::size_t i = 0; i < hitSinaps.size(); ++i)
         if (const std::uint32_t slot = transferSlot(w, i);
             slot != kNoSlot &&
-            w.pool<SinapsScript>().hotBlock(slot).target[slot & (kComponentBlockSize - 1)] ==
+            w.pool<SinapsScript>().hotBlock(slot).link[slot & (kComponentBlockSize - 1)].target ==
                 neuron)
             return true;
     return false;

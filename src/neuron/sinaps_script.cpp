@@ -145,13 +145,13 @@ SinapsScript::HotBlock& SinapsScript::hot() const {
 void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript* copyFrom) {
     ++block.lookChanges;
     // The object is set by onCreate(), once the pool has given it.
-    block.object[i] = ObjectRef{};
+    block.link[i].object = ObjectRef{};
     if (copyFrom) {
         const HotBlock& from = copyFrom->hot();
         const std::uint32_t j = copyFrom->index();
-        block.target[i] = from.target[j];
-        block.force[i] = from.force[j];
-        block.kind[i] = from.kind[j];
+        block.link[i].target = from.link[j].target;
+        block.link[i].force = from.link[j].force;
+        block.link[i].kind = from.link[j].kind;
         block.BStart[i] = from.BStart[j];
         block.BEnd[i] = from.BEnd[j];
         block.BA[i] = from.BA[j];
@@ -159,9 +159,9 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
         block.width[i] = from.width[j];
         return;
     }
-    block.target[i] = ObjectRef{};
-    block.force[i] = 0;
-    block.kind[i] = 0;
+    block.link[i].target = ObjectRef{};
+    block.link[i].force = 0;
+    block.link[i].kind = 0;
     block.BStart[i] = 0;
     block.BEnd[i] = 0;
     block.BA[i] = 255;
@@ -171,7 +171,7 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
 
 void SinapsScript::onCreate() {
     HotBlock& h = hot();
-    h.object[index()] = gameObject();
+    h.link[index()].object = gameObject();
     // A copy's line is the source's: its own is found again at start-up.
     h.bits[index()] &= static_cast<std::uint8_t>(~kHasLine);
 }

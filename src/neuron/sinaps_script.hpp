@@ -19,11 +19,16 @@ struct SinapsScript : Component {
     // from here when it is drawn.
     struct HotBlock {
         static constexpr std::uint32_t N = kComponentBlockSize;
-        ObjectRef target[N];
-        // The synapse's own object, so that a cached slot is checked without its element.
-        ObjectRef object[N];
-        float force[N];
-        std::int32_t kind[N];
+        // What a transmission reads of each synapse, side by side: a neuron's synapses, in
+        // consecutive slots, then take a few lines in one stream. `object` is the synapse's own,
+        // so that a cached slot is checked without its element.
+        struct Link {
+            ObjectRef object;
+            ObjectRef target;
+            float force = 0;
+            std::int32_t kind = 0;
+        };
+        Link link[N];
         std::uint8_t BStart[N];
         std::uint8_t BEnd[N];
         std::uint8_t BA[N];
@@ -39,12 +44,12 @@ struct SinapsScript : Component {
     SinapsScript() = default;
     SinapsScript& operator=(const SinapsScript&) = delete;
 
-    ObjectRef NeironTarget() const { return hot().target[index()]; }
-    void NeironTarget(ObjectRef value) { hot().target[index()] = value; }
-    float Force() const { return hot().force[index()]; }
-    void Force(float value) { hot().force[index()] = value; }
-    std::int32_t TypeSinaps() const { return hot().kind[index()]; }
-    void TypeSinaps(std::int32_t value) { hot().kind[index()] = value; }
+    ObjectRef NeironTarget() const { return hot().link[index()].target; }
+    void NeironTarget(ObjectRef value) { hot().link[index()].target = value; }
+    float Force() const { return hot().link[index()].force; }
+    void Force(float value) { hot().link[index()].force = value; }
+    std::int32_t TypeSinaps() const { return hot().link[index()].kind; }
+    void TypeSinaps(std::int32_t value) { hot().link[index()].kind = value; }
 
     bool GoAction() const { return hot().bits[index()] & kGoAction; }
     void GoAction(bool value) { setBit(kGoAction, value); }
