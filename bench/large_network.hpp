@@ -119,10 +119,10 @@ struct Network {
                 const ObjectRef source = neurons[std::size_t(i)];
                 ObjectRef s = world.clone(t.sinaps, source.position(), Quat(1, 0, 0, 0), source);
                 SinapsScript& sinaps = *s.get<SinapsScript>();
-                sinaps.NeironTarget = neurons[std::size_t(gridIndex(tx, ty, tz))];
+                sinaps.NeironTarget(neurons[std::size_t(gridIndex(tx, ty, tz))]);
                 const float r = rng.range(0, 1);
-                sinaps.TypeSinaps = r < 0.85f ? 0 : r < 0.9f ? 1 : r < 0.95f ? 3 : 2;
-                sinaps.Force = sinaps.TypeSinaps == 1 ? 0.05f : 0.1f;
+                sinaps.TypeSinaps(r < 0.85f ? 0 : r < 0.9f ? 1 : r < 0.95f ? 3 : 2);
+                sinaps.Force(sinaps.TypeSinaps() == 1 ? 0.05f : 0.1f);
                 n.hitSinaps.push_back(s);
             }
         }

@@ -97,9 +97,9 @@ const std::filesystem::path& networkFile() {
             for (int k = 0; k < kSinapsesEach; ++k) {
                 ObjectRef c = w.clone(s.templates.sinaps, from.position(), Quat(1, 0, 0, 0), from);
                 SinapsScript& sinaps = *c.get<SinapsScript>();
-                sinaps.NeironTarget = neurons[pick(rng)];
-                sinaps.TypeSinaps = k % 4;
-                sinaps.Force = force(rng);
+                sinaps.NeironTarget(neurons[pick(rng)]);
+                sinaps.TypeSinaps(k % 4);
+                sinaps.Force(force(rng));
                 n.hitSinaps.push_back(c);
             }
         }

@@ -38,9 +38,9 @@ struct DemoBuilder {
         NeironScript* src = from.get<NeironScript>();
         ObjectRef s = world.clone(templates.sinaps, from.position(), from.rotation(), from);
         SinapsScript* sin = s.get<SinapsScript>();
-        sin->NeironTarget = to;
-        sin->Force = force;
-        sin->TypeSinaps = kind;
+        sin->NeironTarget(to);
+        sin->Force(force);
+        sin->TypeSinaps(kind);
         src->hitSinaps.push_back(s);
     }
 

@@ -76,7 +76,7 @@ void ManagerScript::AddSinaps(ObjectRef target) {
     if (!n || !templateSinaps) return;
     for (ObjectRef s : n->hitSinaps) {
         if (const SinapsScript* sinaps = s.get<SinapsScript>())
-            if (sinaps->NeironTarget == target) return;
+            if (sinaps->NeironTarget() == target) return;
     }
     const ObjectRef made =
         world().clone(templateSinaps, _Selektor.position(), gameObject().rotation());
@@ -85,8 +85,8 @@ void ManagerScript::AddSinaps(ObjectRef target) {
         world().destroy(made);
         return;
     }
-    sinaps->NeironTarget = target;
-    sinaps->Force = 0;
+    sinaps->NeironTarget(target);
+    sinaps->Force(0);
     made.setParent(_Selektor);
     n->hitSinaps.push_back(made);
     AddSinapsBool = false;
@@ -97,9 +97,9 @@ void ManagerScript::SinapsEditFind(ObjectRef target) {
     if (!n) return;
     for (ObjectRef s : n->hitSinaps) {
         const SinapsScript* sinaps = s.get<SinapsScript>();
-        if (!sinaps || sinaps->NeironTarget != target) continue;
+        if (!sinaps || sinaps->NeironTarget() != target) continue;
         SinapsEdit = s;
-        StringWindows = formatFloat(sinaps->Force);
+        StringWindows = formatFloat(sinaps->Force());
         WindowS = true;
         return;
     }
@@ -120,7 +120,7 @@ void ManagerScript::DeleteNeiron() {
         std::vector<ObjectRef>& list = other->hitSinaps;
         for (auto it = list.begin(); it != list.end(); ++it) {
             const SinapsScript* s = it->get<SinapsScript>();
-            if (!s || s->NeironTarget != doomed) continue;
+            if (!s || s->NeironTarget() != doomed) continue;
             const ObjectRef sinaps = *it;
             list.erase(it);
             w.destroy(sinaps);

@@ -116,7 +116,7 @@ void ManagerScript::SelektNeironOn(ObjectRef neuron) {
     }
     for (ObjectRef s : n->hitSinaps) {
         if (const SinapsScript* sinaps = s.get<SinapsScript>())
-            if (sinaps->NeironTarget) sinaps->NeironTarget.setTag(tagSelectSinaps());
+            if (sinaps->NeironTarget()) sinaps->NeironTarget().setTag(tagSelectSinaps());
     }
     loadTexts(*n);
 }
@@ -132,7 +132,7 @@ void ManagerScript::SelektNeironOff(ObjectRef neuron) {
                 line->setWidths(0.2f, 0.2f);
             }
             sinaps->showPulse();
-            if (sinaps->NeironTarget) sinaps->NeironTarget.setTag(tagNeiron());
+            if (sinaps->NeironTarget()) sinaps->NeironTarget().setTag(tagNeiron());
         }
         if (LineRenderer* trend = neuron.get<LineRenderer>()) trend->setLineEnabled(false);
     }
@@ -215,7 +215,7 @@ void ManagerScript::pickHandling() {
         if (WindowS) {
             WindowsRect = ScreenRect{p.x + 5, screen.height - p.y - 25, 205, 55};
             if (const SinapsScript* s = SinapsEdit.get<SinapsScript>())
-                selSinapsInt = s->TypeSinaps;
+                selSinapsInt = s->TypeSinaps();
         }
     }
     if (h.tag() == tagLetterOut()) SelektorLetterOut(h);
@@ -234,8 +234,8 @@ void ManagerScript::highlightSinapses() {
         if (!sinaps || !line) continue;
         // The pulse keeps the parts of the look that are not painted over. A synapse whose
         // kind changed to one without a colour while selected gets the pulse's colours back.
-        if (sinaps->TypeSinaps >= 0 && sinaps->TypeSinaps < 3) {
-            const Rgba8 c = kKindColor[static_cast<std::size_t>(sinaps->TypeSinaps)];
+        if (sinaps->TypeSinaps() >= 0 && sinaps->TypeSinaps() < 3) {
+            const Rgba8 c = kKindColor[static_cast<std::size_t>(sinaps->TypeSinaps())];
             line->setColors(c, c);
             line->setSourced(line->sourced() & ~LineRenderer::kSourcedColors);
         } else if (line->styleSource() != 0) {

@@ -63,11 +63,11 @@ void ManagerScript::drawParameterPanel(NeironScript& n) {
             mainCameraView(world(), gui::screenWidth(), screenH)) {
         for (ObjectRef s : n.hitSinaps) {
             const SinapsScript* sinaps = s.get<SinapsScript>();
-            if (!sinaps || !sinaps->NeironTarget) continue;
-            const Vec3 target = sinaps->NeironTarget.position();
+            if (!sinaps || !sinaps->NeironTarget()) continue;
+            const Vec3 target = sinaps->NeironTarget().position();
             if (cameraDepth(*view, target) <= 0) continue;
             const Vec3 sp = worldToScreenPoint(*view, target);
-            gui::label({sp.x + 10, screenH - sp.y - 23, 100, 20}, formatFixed1(sinaps->Force));
+            gui::label({sp.x + 10, screenH - sp.y - 23, 100, 20}, formatFixed1(sinaps->Force()));
         }
     }
 

@@ -14,13 +14,13 @@ void ManagerScript::DoMyWindow(int) {
         SinapsScript* sinaps = SinapsEdit.get<SinapsScript>();
         float force = 0;
         if (parseFloat(StringWindows, force)) {
-            if (sinaps) sinaps->Force = force;
+            if (sinaps) sinaps->Force(force);
             // Marks the targets anew and reloads the panel texts from the neuron.
             if (_Selektor) SelektNeironOn(_Selektor);
             WindowS = false;
         }
         // The kind is written even when the force text was refused.
-        if (sinaps) sinaps->TypeSinaps = selSinapsInt;
+        if (sinaps) sinaps->TypeSinaps(selSinapsInt);
     }
     if (gui::button({180, 5, 20, 20}, "x")) WindowS = false;
     selSinapsInt = gui::selectionGrid({5, 30, 192, 20}, selSinapsInt, selSinaps, 4);

@@ -191,10 +191,11 @@ NetDocument collectNetwork(World& world, ObjectRef manager) {
         for (const ObjectRef s : n->hitSinaps) {
             const SinapsScript* sinaps = s ? s.get<SinapsScript>() : nullptr;
             // A synapse whose target is gone has nothing to refer to; it is left out.
-            const NeironScript* target =
-                sinaps && sinaps->NeironTarget ? sinaps->NeironTarget.get<NeironScript>() : nullptr;
+            const NeironScript* target = sinaps && sinaps->NeironTarget()
+                                             ? sinaps->NeironTarget().get<NeironScript>()
+                                             : nullptr;
             if (!target) continue;
-            doc.sinapses.push_back({target->IndexNeiron, sinaps->TypeSinaps, sinaps->Force});
+            doc.sinapses.push_back({target->IndexNeiron, sinaps->TypeSinaps(), sinaps->Force()});
         }
         out.sinapsCount = static_cast<std::uint32_t>(doc.sinapses.size()) - out.firstSinaps;
         doc.neirons.push_back(out);
@@ -296,9 +297,9 @@ std::string buildNetwork(World& world, ObjectRef manager, const NetReadResult& r
             const ObjectRef clone = world.clone(templates.sinaps, at, sinapsRotation, from);
             if (SinapsScript* sinaps = clone.get<SinapsScript>()) {
                 const auto target = first.find(s.target);
-                sinaps->NeironTarget = target == first.end() ? ObjectRef{} : target->second;
-                sinaps->Force = s.force;
-                sinaps->TypeSinaps = s.type;
+                sinaps->NeironTarget(target == first.end() ? ObjectRef{} : target->second);
+                sinaps->Force(s.force);
+                sinaps->TypeSinaps(s.type);
             }
             neiron->hitSinaps.push_back(clone);
         }

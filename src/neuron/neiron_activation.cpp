@@ -355,7 +355,7 @@ void NeironScript::checkLinks(const World& w) {
     }
 }
 
-SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
+std::uint32_t NeironScript::transferSlot(World& w, std::size_t i) {
     // Checked for every entry: a delivery of the transmission under way may run any handler.
     if (links_.size() <= i || linksLost_ != w.componentsLostCount() ||
         linksAdded_ != w.componentsAddedCount())
@@ -363,16 +363,15 @@ SinapsScript* NeironScript::transferSinaps(World& w, std::size_t i) {
     TransferLink& link = links_[i];
     const ObjectRef ref = hitSinaps[i];
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
-    if (link.sinapsSlot != kNoSlot) {
+    if (const std::uint32_t slot = link.sinapsSlot; slot != kNoSlot) {
         // No component lost its mark since the slot was resolved, so it still holds the same
         // live synapse: the list may have been edited, though.
-        SinapsScript* s = pool.item(link.sinapsSlot);
-        if (s->gameObject() == ref) return s;
+        if (pool.hotBlock(slot).link[slot & (kComponentBlockSize - 1)].object == ref) return slot;
     }
-    SinapsScript* s = w.get<SinapsScript>(ref);
+    const SinapsScript* s = w.get<SinapsScript>(ref);
     link = TransferLink{};
     if (s) link.sinapsSlot = s->key().slot;
-    return s;
+    return link.sinapsSlot;
 }
 
 std::uint32_t NeironScript::directTarget(World& w, std::size_t i, ObjectRef target) {
@@ -418,42 +417,51 @@ void NeironScript::ExcitationTransfer() {
     World& w = world();
     checkLinks(w);
     ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
-    // The synapses, their pulse flags and the targets' sums lie scattered over memory: ask for
-    // all of them at once, so that the fetches overlap instead of coming one after the other
-    // as the loop reaches each. A stale entry is harmless here, since a prefetch never faults
-    // and pools never give their storage back.
+    // The synapses' entries in the dense arrays (a few lines per array when the synapses took
+    // consecutive slots, more when not) and the targets' sums lie apart: ask for all of them at
+    // once, so that the fetches overlap instead of coming one after the other as the loop
+    // reaches each. A stale entry is harmless here, since a prefetch never faults and pools
+    // never give their storage back.
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
     for (const TransferLink& link : links_) {
         if (link.sinapsSlot == kNoSlot) continue;
-        __builtin_prefetch(sinapses.item(link.sinapsSlot));
-        __builtin_prefetch(&sinapses.hotBlock(link.sinapsSlot).bits[link.sinapsSlot & kMask], 1);
+        const std::uint32_t k = link.sinapsSlot & kMask;
+        SinapsScript::HotBlock& h = sinapses.hotBlock(link.sinapsSlot);
+        // An entry may straddle two lines: both ends are asked for.
+        const char* entry = reinterpret_cast<const char*>(&h.link[k]);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(entry + sizeof h.link[k] - 1);
+        __builtin_prefetch(&h.bits[k], 1);
         if (link.targetSlot != kNoSlot) {
             const std::uint32_t slot = link.targetSlot;
             __builtin_prefetch(&neurons.hotBlock(slot).n[slot & kMask], 1);
         }
     }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
-    // iterator of this list dangling.
+    // iterator of this list dangling. The synapses' blocks never move, so a block found before
+    // a delivery is still the synapse's after it.
     for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
-        SinapsScript* s = transferSinaps(w, i);
-        if (!s) continue;
+        const std::uint32_t slot = transferSlot(w, i);
+        if (slot == kNoSlot) continue;
+        SinapsScript::HotBlock& s = sinapses.hotBlock(slot);
+        const std::uint32_t k = slot & kMask;
         // A target that no longer exists receives nothing (a send to it is dropped), but the
         // pulse still shows that the source transmitted.
-        const ObjectRef target = s->NeironTarget;
-        switch (s->TypeSinaps) {
+        const ObjectRef target = s.link[k].target;
+        switch (s.link[k].kind) {
             case 0:
             case 3:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
-                    addSummatorAt(neurons.hotBlock(n), n, s->Force);
+                    addSummatorAt(neurons.hotBlock(n), n, s.link[k].force);
                 else
-                    w.send(target, kAddSummator, MessageArg::of(s->Force));
+                    w.send(target, kAddSummator, MessageArg::of(s.link[k].force));
                 break;
             case 1:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
-                    addTActualAt(neurons.hotBlock(n), n, s->Force);
+                    addTActualAt(neurons.hotBlock(n), n, s.link[k].force);
                 else
-                    w.send(target, kAddTActual, MessageArg::of(s->Force));
+                    w.send(target, kAddTActual, MessageArg::of(s.link[k].force));
                 break;
             case 2:
                 if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot) {
@@ -468,7 +476,7 @@ void NeironScript::ExcitationTransfer() {
             default:
                 break;
         }
-        s->GoAction(true);
+        s.bits[k] |= SinapsScript::kGoAction;
     }
 }
 

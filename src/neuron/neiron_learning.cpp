@@ -54,9 +54,10 @@ std::vector<float>& angleScratch() {
     return scratch;
 }
 
-// The synapse component of each `hitSinaps` entry (null where it is gone), for the same walks.
-std::vector<SinapsScript*>& sinapsScratch() {
-    static std::vector<SinapsScript*> scratch;
+// The pool slot of each `hitSinaps` entry's synapse (kNoSlot where it is gone), for the same
+// walks.
+std::vector<std::uint32_t>& sinapsScratch() {
+    static std::vector<std::uint32_t> scratch;
     return scratch;
 }
 
@@ -182,8 +183,8 @@ void NeironScript::Compass() {
                 if (neuron.tag() != kNeironTag || linksTo(w, neuron)) continue;
                 const ObjectRef s = w.clone(templateSinaps, P, self.rotation(), self);
                 if (SinapsScript* sinaps = s.get<SinapsScript>()) {
-                    sinaps->NeironTarget = neuron;
-                    sinaps->Force = 0;
+                    sinaps->NeironTarget(neuron);
+                    sinaps->Force(0);
                 }
                 hitSinaps.push_back(s);
             }
@@ -200,26 +201,34 @@ void NeironScript::Compass() {
     angleMin = 180;
     const std::size_t count = hitSinaps.size();
     std::vector<float>& angles = angleScratch();
-    std::vector<SinapsScript*>& synapses = sinapsScratch();
+    std::vector<std::uint32_t>& synapses = sinapsScratch();
     angles.resize(count);
     synapses.resize(count);
+    ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
+    constexpr std::uint32_t kMask = kComponentBlockSize - 1;
     for (std::size_t i = 0; i < count; ++i) {
-        synapses[i] = transferSinaps(w, i);
-        if (synapses[i]) w.prefetch(synapses[i]->NeironTarget);
+        synapses[i] = transferSlot(w, i);
+        if (const std::uint32_t slot = synapses[i]; slot != kNoSlot)
+            w.prefetch(pool.hotBlock(slot).link[slot & kMask].target);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const SinapsScript* sinaps = synapses[i];
-        if (!sinaps || !sinaps->NeironTarget) continue;
-        angles[i] = angleBetween(sinaps->NeironTarget.position() - P, VectorTrend);
+        const std::uint32_t slot = synapses[i];
+        if (slot == kNoSlot) continue;
+        const ObjectRef target = pool.hotBlock(slot).link[slot & kMask].target;
+        if (!target) continue;
+        angles[i] = angleBetween(target.position() - P, VectorTrend);
         angleMin = std::min(angleMin, angles[i]);
     }
     if (FocusNeiron < angleMin) FocusNeiron = angleMin;
     const float change = Plasticity * MaxForceSinaps;
     for (std::size_t i = 0; i < count; ++i) {
-        SinapsScript* sinaps = synapses[i];
-        if (!sinaps || sinaps->TypeSinaps != 0 || !sinaps->NeironTarget) continue;
-        sinaps->Force += angles[i] <= FocusNeiron ? change : -change;
-        sinaps->Force = std::clamp(sinaps->Force, 0.0f, MaxForceSinaps);
+        const std::uint32_t slot = synapses[i];
+        if (slot == kNoSlot) continue;
+        SinapsScript::HotBlock& h = pool.hotBlock(slot);
+        const std::uint32_t k = slot & kMask;
+        if (h.link[k].kind != 0 || !h.link[k].target) continue;
+        const float force = h.link[k].force + (angles[i] <= FocusNeiron ? change : -change);
+        h.link[k].force = std::clamp(force, 0.0f, MaxForceSinaps);
     }
 
     // 17.
@@ -228,8 +237,10 @@ void NeironScript::Compass() {
 
 bool NeironScript::linksTo(World& w, ObjectRef neuron) {
     for (std::size_t i = 0; i < hitSinaps.size(); ++i)
-        if (const SinapsScript* sinaps = transferSinaps(w, i);
-            sinaps && sinaps->NeironTarget == neuron)
+        if (const std::uint32_t slot = transferSlot(w, i);
+            slot != kNoSlot &&
+            w.pool<SinapsScript>().hotBlock(slot).link[slot & (kComponentBlockSize - 1)].target ==
+                neuron)
             return true;
     return false;
 }

@@ -241,7 +241,9 @@ struct NeironScript : Component {
 
     // Forgets what the links cached once the world's counts say it may no longer hold.
     void checkLinks(const World& w);
-    SinapsScript* transferSinaps(World& w, std::size_t i);
+    // The pool slot of the synapse of `hitSinaps[i]`, or kNoSlot where it is gone. Its fields are
+    // read from the pool's dense arrays at that slot.
+    std::uint32_t transferSlot(World& w, std::size_t i);
     // Whether one of the synapses already leads to the neuron.
     bool linksTo(World& w, ObjectRef neuron);
     // The pool slot of the target's neuron component when a delivery may go straight to it.

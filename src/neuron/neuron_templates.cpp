@@ -60,8 +60,8 @@ NeuronTemplates createNeuronTemplates() {
 
     t.sinaps = w.createTemplate("Sinaps");
     SinapsScript& sinaps = t.sinaps.add<SinapsScript>();
-    sinaps.TypeSinaps = 0;
-    sinaps.Force = 0;
+    sinaps.TypeSinaps(0);
+    sinaps.Force(0);
     LineRenderer& sinapsLine = t.sinaps.add<LineRenderer>();
     sinapsLine.setWidths(sinaps.BH(), sinaps.BH());
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/world.hpp"
@@ -122,12 +123,35 @@ inline Lanes pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at, const std::
 
 }  // namespace
 
+SinapsScript::HotBlock& SinapsScript::hot() const {
+    const std::uint32_t slot = key().slot;
+    const auto in = [&](const World& w) -> HotBlock* {
+        auto* pool =
+            static_cast<ComponentPool<SinapsScript>*>(w.poolOf(componentType<SinapsScript>()));
+        if (!pool || slot >= pool->capacity() || pool->item(slot) != this) return nullptr;
+        return &pool->hotBlock(slot);
+    };
+    const World* current = World::hasCurrent() ? &World::current() : nullptr;
+    if (current)
+        if (HotBlock* h = in(*current)) [[likely]]
+            return *h;
+    for (const World* w : World::all())
+        if (w != current)
+            if (HotBlock* h = in(*w)) return *h;
+    // Every synapse lives in a pool of some world: one outside them has no fields to read.
+    std::abort();
+}
+
 void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript* copyFrom) {
-    hot_ = &block;
     ++block.lookChanges;
+    // The object is set by onCreate(), once the pool has given it.
+    block.link[i].object = ObjectRef{};
     if (copyFrom) {
         const HotBlock& from = copyFrom->hot();
         const std::uint32_t j = copyFrom->index();
+        block.link[i].target = from.link[j].target;
+        block.link[i].force = from.link[j].force;
+        block.link[i].kind = from.link[j].kind;
         block.BStart[i] = from.BStart[j];
         block.BEnd[i] = from.BEnd[j];
         block.BA[i] = from.BA[j];
@@ -135,6 +159,9 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
         block.width[i] = from.width[j];
         return;
     }
+    block.link[i].target = ObjectRef{};
+    block.link[i].force = 0;
+    block.link[i].kind = 0;
     block.BStart[i] = 0;
     block.BEnd[i] = 0;
     block.BA[i] = 255;
@@ -142,12 +169,20 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
     block.width[i] = kWidthAtRest;
 }
 
+void SinapsScript::onCreate() {
+    HotBlock& h = hot();
+    h.link[index()].object = gameObject();
+    // A copy's line is the source's: its own is found again at start-up.
+    h.bits[index()] &= static_cast<std::uint8_t>(~kHasLine);
+}
+
 void SinapsScript::BH(float value) {
     const float hundredths = std::round(value * 100.0f);
-    hot().width[index()] = static_cast<std::uint8_t>(hundredths < 0     ? 0
-                                                     : hundredths > 255 ? 255
-                                                                        : hundredths);
-    ++hot().lookChanges;
+    HotBlock& h = hot();
+    h.width[index()] = static_cast<std::uint8_t>(hundredths < 0     ? 0
+                                                 : hundredths > 255 ? 255
+                                                                    : hundredths);
+    ++h.lookChanges;
 }
 
 void SinapsScript::physicsStepBlock(HotBlock& block, const PoolBase& pool, std::uint32_t first,
@@ -170,18 +205,23 @@ void SinapsScript::physicsStepBlock(HotBlock& block, const PoolBase& pool, std::
 }
 
 void SinapsScript::start() {
-    line_ = get<LineRenderer>();
-    if (!line_) return;
-    line_->setPoint(0, gameObject().position());
-    if (NeironTarget) line_->setPoint(1, NeironTarget.position());
+    LineRenderer* line = get<LineRenderer>();
+    setBit(kHasLine, line != nullptr);
+    if (!line) return;
+    line->setPoint(0, gameObject().position());
+    if (const ObjectRef target = NeironTarget()) line->setPoint(1, target.position());
     showPulse();
 }
 
 void SinapsScript::showPulse() {
-    if (!line_) return;
+    // Before start-up the line is not drawn yet: start() shows the pulse when it is.
+    if (!(hot().bits[index()] & kHasLine)) return;
+    // The line renderer lives and dies with the synapse on its object.
+    LineRenderer* line = get<LineRenderer>();
+    if (!line) return;
     static const std::uint8_t source = lineStyleSourceId(kPulseLineStyle);
-    line_->setStyleSource(source, key().slot);
-    line_->setSourced(LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths);
+    line->setStyleSource(source, key().slot);
+    line->setSourced(LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths);
 }
 
 }  // namespace nw

@@ -12,51 +12,73 @@
 namespace nw {
 
 struct SinapsScript : Component {
-    ObjectRef NeironTarget;
-    float Force = 0;
-    std::int32_t TypeSinaps = 0;
-
-    // The pulse. It runs for every synapse in every physics step, so its state lives in dense
-    // arrays beside the pool (one block per storage block) and the step walks only those:
-    // the line's colours and width are read from here when it is drawn.
+    // Everything a synapse holds lives in dense arrays beside the pool (one block per storage
+    // block), found from the slot: a transmission reads the target, force and kind of a
+    // neuron's synapses, which mostly take consecutive slots, and the pulse step walks every
+    // synapse's pulse, so neither touches the elements. The line's colours and width are read
+    // from here when it is drawn.
     struct HotBlock {
         static constexpr std::uint32_t N = kComponentBlockSize;
+        // What a transmission reads of each synapse, side by side: a neuron's synapses, in
+        // consecutive slots, then take a few lines in one stream. `object` is the synapse's own,
+        // so that a cached slot is checked without its element.
+        struct Link {
+            ObjectRef object;
+            ObjectRef target;
+            float force = 0;
+            std::int32_t kind = 0;
+        };
+        Link link[N];
         std::uint8_t BStart[N];
         std::uint8_t BEnd[N];
         std::uint8_t BA[N];
-        std::uint8_t bits[N];   // kUp | kGoAction
+        std::uint8_t bits[N];   // kUp | kGoAction | kHasLine
         std::uint8_t width[N];  // BH in hundredths
         // Moves whenever a line look in the block may have changed, so that the gather asks
         // again only for the blocks that did.
         std::uint32_t lookChanges = 0;
     };
-    static constexpr std::uint8_t kUp = 1, kGoAction = 2;
+    // kHasLine: start() found a line renderer on the object, so showPulse() has one to style.
+    static constexpr std::uint8_t kUp = 1, kGoAction = 2, kHasLine = 4;
+
+    SinapsScript() = default;
+    SinapsScript& operator=(const SinapsScript&) = delete;
+
+    ObjectRef NeironTarget() const { return hot().link[index()].target; }
+    void NeironTarget(ObjectRef value) { hot().link[index()].target = value; }
+    float Force() const { return hot().link[index()].force; }
+    void Force(float value) { hot().link[index()].force = value; }
+    std::int32_t TypeSinaps() const { return hot().link[index()].kind; }
+    void TypeSinaps(std::int32_t value) { hot().link[index()].kind = value; }
 
     bool GoAction() const { return hot().bits[index()] & kGoAction; }
     void GoAction(bool value) { setBit(kGoAction, value); }
     std::uint8_t BStart() const { return hot().BStart[index()]; }
     void BStart(std::uint8_t value) {
-        hot().BStart[index()] = value;
-        ++hot().lookChanges;
+        HotBlock& h = hot();
+        h.BStart[index()] = value;
+        ++h.lookChanges;
     }
     std::uint8_t BEnd() const { return hot().BEnd[index()]; }
     void BEnd(std::uint8_t value) {
-        hot().BEnd[index()] = value;
-        ++hot().lookChanges;
+        HotBlock& h = hot();
+        h.BEnd[index()] = value;
+        ++h.lookChanges;
     }
     bool Up() const { return hot().bits[index()] & kUp; }
     void Up(bool value) { setBit(kUp, value); }
     std::uint8_t BA() const { return hot().BA[index()]; }
     void BA(std::uint8_t value) {
-        hot().BA[index()] = value;
-        ++hot().lookChanges;
+        HotBlock& h = hot();
+        h.BA[index()] = value;
+        ++h.lookChanges;
     }
     // The line width: the pulse only ever sets 0.6, 0.4 and 0.2, kept to the hundredth.
     float BH() const { return static_cast<float>(hot().width[index()]) / 100.0f; }
     void BH(float value);
 
-    // A copied pointer names the source's line: it is resolved again at start-up.
-    void onCreate() { line_ = nullptr; }
+    // The object is known only now; a copy's line is resolved again at start-up.
+    void onCreate();
     // Draws the line from the source's position to the target's, in the pulse's colours.
     void start();
     // Shows the pulse on the line again after a script painted over it.
@@ -67,17 +89,20 @@ struct SinapsScript : Component {
                                  std::uint32_t count);
 
   private:
+    template <class>
+    friend class ComponentPool;
+    // Only the pool copies a synapse (a clone): the copy's fields are its own slot's, which
+    // bindHot() fills from the source's.
+    SinapsScript(const SinapsScript&) = default;
+
     std::uint32_t index() const { return key().slot & (kComponentBlockSize - 1); }
-    HotBlock& hot() const { return *hot_; }
+    // The block of this synapse's pool: the current world's, or (for a tool that builds in a
+    // world of its own) the world whose pool holds this element.
+    HotBlock& hot() const;
     void setBit(std::uint8_t bit, bool value) {
         std::uint8_t& b = hot().bits[index()];
         b = value ? static_cast<std::uint8_t>(b | bit) : static_cast<std::uint8_t>(b & ~bit);
     }
-
-    HotBlock* hot_ = nullptr;
-    // The line renderer on this synapse's own object: it lives and dies with the component, and
-    // pools never move their elements.
-    LineRenderer* line_ = nullptr;
 };
 
 }  // namespace nw

@@ -236,9 +236,9 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
             w.destroy(made);
             continue;
         }
-        sinaps->NeironTarget = summator;
-        sinaps->TypeSinaps = kSinapsKindD;
-        sinaps->Force = kSummatorForce;
+        sinaps->NeironTarget(summator);
+        sinaps->TypeSinaps(kSinapsKindD);
+        sinaps->Force(kSummatorForce);
         from->hitSinaps.push_back(made);
     }
     found_.clear();

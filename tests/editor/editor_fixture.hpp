@@ -111,9 +111,9 @@ class EditorTest : public ::testing::Test {
     ObjectRef link(ObjectRef from, ObjectRef to, float force = 0, int kind = 0) {
         ObjectRef s = w.clone(t.sinaps, from.position(), Quat(1, 0, 0, 0));
         SinapsScript& sinaps = *s.get<SinapsScript>();
-        sinaps.NeironTarget = to;
-        sinaps.Force = force;
-        sinaps.TypeSinaps = kind;
+        sinaps.NeironTarget(to);
+        sinaps.Force(force);
+        sinaps.TypeSinaps(kind);
         s.setParent(from);
         from.get<NeironScript>()->hitSinaps.push_back(s);
         return s;

@@ -76,8 +76,8 @@ TEST_F(EditorTest, AddSynapseModeLinksOtherNeuronsOnceAndIgnoresTheSelectedOne) 
     pressOn(b);
     ASSERT_EQ(script(a).hitSinaps.size(), 1u);
     const ObjectRef s = script(a).hitSinaps[0];
-    EXPECT_EQ(s.get<SinapsScript>()->NeironTarget, b);
-    EXPECT_EQ(s.get<SinapsScript>()->Force, 0.0f);
+    EXPECT_EQ(s.get<SinapsScript>()->NeironTarget(), b);
+    EXPECT_EQ(s.get<SinapsScript>()->Force(), 0.0f);
     EXPECT_EQ(s.parent(), a);
     EXPECT_FALSE(editor->AddSinapsBool);
     EXPECT_EQ(editor->Selektor(), a);
@@ -219,14 +219,14 @@ TEST_F(EditorTest, TheSelectedNeuronsSynapsesLightInTheirKindsColours) {
     }
     // Kinds changed while the neuron stays selected (as the synapse window's OK does): the
     // highlight follows, and a synapse turned to kind D shows the pulse's colours again.
-    s[0].get<SinapsScript>()->TypeSinaps = 3;
-    s[3].get<SinapsScript>()->TypeSinaps = 1;
+    s[0].get<SinapsScript>()->TypeSinaps(3);
+    s[3].get<SinapsScript>()->TypeSinaps(1);
     frame();
     EXPECT_EQ(s[0].get<LineRenderer>()->style().startColor.r, 221);
     EXPECT_EQ(s[0].get<LineRenderer>()->style().startColor.g, 221);
     EXPECT_EQ(s[3].get<LineRenderer>()->style().startColor, kindColors[1]);
-    s[0].get<SinapsScript>()->TypeSinaps = 0;
-    s[3].get<SinapsScript>()->TypeSinaps = 3;
+    s[0].get<SinapsScript>()->TypeSinaps(0);
+    s[3].get<SinapsScript>()->TypeSinaps(3);
     editor->Selektor(ObjectRef{});
     for (int k = 0; k < 4; ++k) {
         const LineRenderer& line = *s[k].get<LineRenderer>();

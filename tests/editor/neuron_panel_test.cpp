@@ -170,18 +170,18 @@ TEST_F(NeuronPanel, TheSynapseWindowWritesTheKindAlwaysAndTheForceOnlyWhenItPars
 
     inWindow(5 + 48 * 2 + 24, 40);  // "C"
     EXPECT_EQ(editor->selSinapsInt, 2);
-    EXPECT_EQ(sinaps.TypeSinaps, 0) << "the grid alone changes nothing";
+    EXPECT_EQ(sinaps.TypeSinaps(), 0) << "the grid alone changes nothing";
 
     editor->StringWindows = "abc";
     inWindow(165, 15);  // "OK"
-    EXPECT_EQ(sinaps.Force, 1.5f);
-    EXPECT_EQ(sinaps.TypeSinaps, 2);
+    EXPECT_EQ(sinaps.Force(), 1.5f);
+    EXPECT_EQ(sinaps.TypeSinaps(), 2);
     EXPECT_TRUE(editor->WindowS);
 
     editor->MaxAdderString = "junk";
     editor->StringWindows = "3.25";
     inWindow(165, 15);
-    EXPECT_EQ(sinaps.Force, 3.25f);
+    EXPECT_EQ(sinaps.Force(), 3.25f);
     EXPECT_FALSE(editor->WindowS);
     EXPECT_EQ(editor->MaxAdderString, "30") << "the panel texts are reloaded";
     EXPECT_EQ(b.tag(), Atom("SelectSinaps"));
@@ -193,8 +193,41 @@ TEST_F(NeuronPanel, TheSynapseWindowWritesTheKindAlwaysAndTheForceOnlyWhenItPars
     editor->StringWindows = "9";
     inWindow(190, 15);  // "x"
     EXPECT_FALSE(editor->WindowS);
-    EXPECT_EQ(sinaps.Force, 3.25f);
-    EXPECT_EQ(sinaps.TypeSinaps, 2);
+    EXPECT_EQ(sinaps.Force(), 3.25f);
+    EXPECT_EQ(sinaps.TypeSinaps(), 2);
+}
+
+// What the window writes is what the synapse sends from its next transmission on.
+TEST_F(NeuronPanel, AForceAndKindSetInTheSynapseWindowAreTransmittedNext) {
+    const ObjectRef b = neuron({6, 0, 0});
+    link(n, b, 1.5f, 0);
+    NeironScript& target = script(b);
+    // The window's clicks run frames, which damp the target's sums: what one transmission
+    // adds is measured across it.
+    const auto transmitted = [&](auto read) {
+        const float before = read();
+        script(n).ExcitationTransfer();
+        return read() - before;
+    };
+    const auto adder = [&] { return target.Adder(); };
+    const auto bonus = [&] { return target.bonusThreshold(); };
+    EXPECT_FLOAT_EQ(transmitted(adder), 1.5f);
+
+    editor->Selektor(n);
+    pressOn(b);
+    ASSERT_TRUE(editor->WindowS);
+    const ScreenRect r = editor->WindowsRect;
+    editor->StringWindows = "0.25";
+    click(r.x + 165, r.y + 15);  // "OK"
+    EXPECT_FLOAT_EQ(transmitted(adder), 0.25f);
+
+    pressOn(b);
+    ASSERT_TRUE(editor->WindowS);
+    click(r.x + 5 + 48 + 24, r.y + 40);  // "B"
+    editor->StringWindows = "0.5";
+    click(r.x + 165, r.y + 15);
+    EXPECT_FLOAT_EQ(transmitted(bonus), 0.5f) << "kind B raises the threshold";
+    EXPECT_FLOAT_EQ(transmitted(adder), 0) << "and leaves the sum";
 }
 
 TEST_F(NeuronPanel, DeleteNeuronStaysUsableWhileTheSynapseWindowIsOpen) {

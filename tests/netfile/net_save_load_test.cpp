@@ -160,9 +160,9 @@ TEST_F(SaveLoad, ReferencesThatFindNothing) {
     EXPECT_EQ(n.Area, ObjectRef{});    // the template's area
     ASSERT_EQ(n.hitSinaps.size(), 1u);
     const SinapsScript& s = *n.hitSinaps[0].get<SinapsScript>();
-    EXPECT_FALSE(s.NeironTarget);
-    EXPECT_EQ(s.Force, 2);
-    EXPECT_EQ(s.TypeSinaps, 1);
+    EXPECT_FALSE(s.NeironTarget());
+    EXPECT_EQ(s.Force(), 2);
+    EXPECT_EQ(s.TypeSinaps(), 1);
     const ManagerScripting::ScriptNet& rule = rules().ListScript.back();
     EXPECT_EQ(rule.ANeiron, n12);            // "12" finds Neiron12 by name
     EXPECT_EQ(rule.ActNeiron, ObjectRef{});  // "07" finds nothing

@@ -75,9 +75,9 @@ class NetSceneTest : public ::testing::Test {
     ObjectRef link(ObjectRef from, ObjectRef to, int type, float force) {
         ObjectRef s = w.clone(templates.sinaps, from.position(), Quat(1, 0, 0, 0), from);
         SinapsScript& sinaps = *s.get<SinapsScript>();
-        sinaps.NeironTarget = to;
-        sinaps.TypeSinaps = type;
-        sinaps.Force = force;
+        sinaps.NeironTarget(to);
+        sinaps.TypeSinaps(type);
+        sinaps.Force(force);
         from.get<NeironScript>()->hitSinaps.push_back(s);
         return s;
     }

@@ -61,20 +61,20 @@ TEST_F(Transfer, EditsBetweenTransmissionsAreSeenByTheNext) {
         {"unchanged", [](Net&) { return Bystanders{}; }, 0.25f, 0, 0, false, true},
         {"target changed",
          [](Net& n) {
-             n.s->NeironTarget = n.b->gameObject();
+             n.s->NeironTarget(n.b->gameObject());
              return Bystanders{};
          },
          0, 0.25f, 0, false, true},
         {"kind and force changed",
          [](Net& n) {
-             n.s->TypeSinaps = 1;
-             n.s->Force = 0.5f;
+             n.s->TypeSinaps(1);
+             n.s->Force(0.5f);
              return Bystanders{};
          },
          0, 0, 0.5f, false, true},
         {"kind C",
          [](Net& n) {
-             n.s->TypeSinaps = 2;
+             n.s->TypeSinaps(2);
              return Bystanders{};
          },
          0, 0, 0, true, true},

@@ -78,7 +78,7 @@ TEST_F(Learning, WithoutAnAreaANeuronOnlyTransmits) {
     EXPECT_FLOAT_EQ(n.Plasticity, 1);
     EXPECT_FLOAT_EQ(n.FocusNeiron, 90);
     EXPECT_FLOAT_EQ(n.angleMin, 0);
-    EXPECT_FLOAT_EQ(s.Force, 5);
+    EXPECT_FLOAT_EQ(s.Force(), 5);
     EXPECT_EQ(n.hitSinaps.size(), 1u);
     EXPECT_EQ(lastIndex(), 41);
 }
@@ -165,13 +165,13 @@ TEST_F(Learning, KindASynapsesJumpBetweenZeroAndTheirMaximumOthersKeepTheirForce
     learnOnce(n);
     EXPECT_FLOAT_EQ(n.FocusNeiron, 45);
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_FLOAT_EQ(synapses[i]->Force, cases[i].after) << "synapse " << i;
+        EXPECT_FLOAT_EQ(synapses[i]->Force(), cases[i].after) << "synapse " << i;
 
     // A target that moves out of focus drops back to zero in one computation.
-    synapses[0]->NeironTarget.setPosition(Vec3(0, -10, 0));
+    synapses[0]->NeironTarget().setPosition(Vec3(0, -10, 0));
     learnOnce(n);
-    EXPECT_FLOAT_EQ(synapses[0]->Force, 0);
-    EXPECT_FLOAT_EQ(synapses[1]->Force, 100);
+    EXPECT_FLOAT_EQ(synapses[0]->Force(), 0);
+    EXPECT_FLOAT_EQ(synapses[1]->Force(), 100);
 }
 
 TEST_F(Learning, TheNearestTargetStaysInFocusWhateverTheFocusSetting) {
@@ -187,8 +187,8 @@ TEST_F(Learning, TheNearestTargetStaysInFocusWhateverTheFocusSetting) {
     learnOnce(n);
     EXPECT_NEAR(n.angleMin, 90, 1e-4f);
     EXPECT_NEAR(n.FocusNeiron, 90, 1e-4f);
-    EXPECT_FLOAT_EQ(nearest.Force, 100);
-    EXPECT_FLOAT_EQ(behind.Force, 0);
+    EXPECT_FLOAT_EQ(nearest.Force(), 100);
+    EXPECT_FLOAT_EQ(behind.Force(), 0);
 }
 
 TEST_F(Learning, TheTrendFollowsTheChargeWeightedPullOfTheOtherActiveNeurons) {
@@ -315,9 +315,9 @@ TEST_F(Learning, GrowthStaysInsideABoxAreaAndIsUnboundedInTheGlobalArea) {
         const ObjectRef s = n.hitSinaps[0];
         EXPECT_EQ(s.parent(), n.gameObject());
         expectNear(s.position(), Vec3(c.x, y, 0));
-        EXPECT_EQ(s.get<SinapsScript>()->NeironTarget, grown);
-        EXPECT_EQ(s.get<SinapsScript>()->TypeSinaps, 0);
-        EXPECT_FLOAT_EQ(s.get<SinapsScript>()->Force, 0);
+        EXPECT_EQ(s.get<SinapsScript>()->NeironTarget(), grown);
+        EXPECT_EQ(s.get<SinapsScript>()->TypeSinaps(), 0);
+        EXPECT_FLOAT_EQ(s.get<SinapsScript>()->Force(), 0);
     }
 }
 
@@ -397,8 +397,8 @@ TEST_F(Learning, BlockedGrowthStillLinksEveryNeuronNotYetATarget) {
     EXPECT_EQ(area.amount, 0);
     ASSERT_EQ(n.hitSinaps.size(), 3u);
     // In the order the query reports them: creation order.
-    EXPECT_EQ(n.hitSinaps[1].get<SinapsScript>()->NeironTarget, near);
-    EXPECT_EQ(n.hitSinaps[2].get<SinapsScript>()->NeironTarget, farther);
+    EXPECT_EQ(n.hitSinaps[1].get<SinapsScript>()->NeironTarget(), near);
+    EXPECT_EQ(n.hitSinaps[2].get<SinapsScript>()->NeironTarget(), farther);
 
     // The next computation finds only targets.
     learnOnce(n);

@@ -56,9 +56,9 @@ class NeuronWorld : public ::testing::Test {
         s.setPosition(from.gameObject().position());
         s.add<LineRenderer>();
         SinapsScript& sinaps = s.add<SinapsScript>();
-        sinaps.NeironTarget = to;
-        sinaps.TypeSinaps = type;
-        sinaps.Force = force;
+        sinaps.NeironTarget(to);
+        sinaps.TypeSinaps(type);
+        sinaps.Force(force);
         from.hitSinaps.push_back(s);
         return sinaps;
     }

@@ -38,8 +38,8 @@ TEST_F(Templates, NeuronTemplateCarriesTheDocumentDefaultsAndItsTemplates) {
     EXPECT_FLOAT_EQ(n.noveltyFactor, 0.1f);
 
     const SinapsScript& s = *t.sinaps.get<SinapsScript>();
-    EXPECT_EQ(s.TypeSinaps, 0);
-    EXPECT_FLOAT_EQ(s.Force, 0);
+    EXPECT_EQ(s.TypeSinaps(), 0);
+    EXPECT_FLOAT_EQ(s.Force(), 0);
     EXPECT_TRUE(t.sinaps.get<LineRenderer>());
 }
 

@@ -70,7 +70,7 @@ TEST_F(Synapse, TransmissionSendsByKindInListOrderAndStartsEveryPulse) {
     for (SinapsScript* s : synapses)
         EXPECT_TRUE(s->GoAction());
     // The kind C target responded inside the loop.
-    EXPECT_TRUE(synapses[2]->NeironTarget.get<NeironScript>()->ActionN());
+    EXPECT_TRUE(synapses[2]->NeironTarget().get<NeironScript>()->ActionN());
     step();
     for (SinapsScript* s : synapses) {
         EXPECT_FALSE(s->GoAction());
@@ -216,7 +216,7 @@ TEST_F(Synapse, StartUpDrawsFromSourceToTargetOnce) {
     EXPECT_EQ(linked.get<LineRenderer>()->points()[1], Vec3(4, 5, 6));
     EXPECT_EQ(loose.get<LineRenderer>()->points()[0], Vec3(1, 2, 3));
     EXPECT_EQ(loose.get<LineRenderer>()->points()[1], Vec3(9)) << "left as it was";
-    loose.NeironTarget = target.gameObject();
+    loose.NeironTarget(target.gameObject());
     step();
     EXPECT_EQ(loose.get<LineRenderer>()->points()[1], Vec3(9));
 }
@@ -259,6 +259,87 @@ TEST_F(Synapse, OnlyRunningSynapsesPulseWhereverTheyStandInThePool) {
     step();
     EXPECT_EQ(all[36]->BStart(), 2) << "it goes on from where it stopped";
     EXPECT_EQ(all[35]->BStart(), 6);
+}
+
+// A clone starts with the source's target, force and kind, and from then on they are its own:
+// a transmission along both delivers each one's force.
+TEST_F(Synapse, ACloneKeepsTheTargetForceAndKindAndTransmitsItsOwn) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(2, 0, 0));
+    SinapsScript& original = link(source, target.gameObject(), 1, 0.25f);
+    step();
+    const ObjectRef copy = w.clone(original.gameObject());
+    SinapsScript& twin = *copy.get<SinapsScript>();
+    EXPECT_EQ(twin.NeironTarget(), target.gameObject());
+    EXPECT_FLOAT_EQ(twin.Force(), 0.25f);
+    EXPECT_EQ(twin.TypeSinaps(), 1);
+
+    twin.Force(0.5f);
+    EXPECT_FLOAT_EQ(original.Force(), 0.25f);
+    source.hitSinaps.push_back(copy);
+    source.ExcitationTransfer();
+    EXPECT_FLOAT_EQ(target.bonusThreshold(), 0.75f);
+    EXPECT_TRUE(twin.GoAction());
+    EXPECT_TRUE(original.GoAction());
+}
+
+// A synapse made in the slot of a destroyed one has none of its values, whether it is new or
+// a clone, and a transmission along the old list entry reaches nothing.
+TEST_F(Synapse, ASlotTakenAgainStartsFromTheNewSynapsesValues) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(2, 0, 0));
+    SinapsScript& doomed = link(source, target.gameObject(), 1, 0.75f);
+    step();
+    source.ExcitationTransfer();
+    ASSERT_FLOAT_EQ(target.bonusThreshold(), 0.75f);
+    step(20);
+    const float before = target.bonusThreshold();
+
+    w.destroy(doomed.gameObject());
+    step();
+    const ObjectRef fresh = w.create("Sinaps");
+    SinapsScript& reused = fresh.add<SinapsScript>();
+    ASSERT_EQ(&reused, &doomed) << "the component slot is reused";
+    EXPECT_FALSE(reused.NeironTarget());
+    EXPECT_EQ(reused.Force(), 0);
+    EXPECT_EQ(reused.TypeSinaps(), 0);
+    EXPECT_EQ(reused.BA(), 255) << "the pulse is at rest";
+    source.ExcitationTransfer();
+    EXPECT_EQ(target.bonusThreshold(), before) << "the old list entry names a destroyed object";
+    EXPECT_FALSE(reused.GoAction());
+
+    SinapsScript& kept = link(source, target.gameObject(), 3, 0.5f);
+    w.destroy(fresh);
+    step();
+    const ObjectRef copy = w.clone(kept.gameObject());
+    SinapsScript& twin = *copy.get<SinapsScript>();
+    ASSERT_EQ(&twin, &doomed);
+    EXPECT_EQ(twin.NeironTarget(), target.gameObject());
+    EXPECT_FLOAT_EQ(twin.Force(), 0.5f);
+    EXPECT_EQ(twin.TypeSinaps(), 3);
+}
+
+// A tool may build a network in a world of its own while another is current: the synapses of
+// each keep their own values.
+TEST_F(Synapse, ASynapseOfAWorldThatIsNotCurrentKeepsItsValues) {
+    SinapsScript& here = link(neuron(0), {}, 2, 0.5f);
+    World other;
+    other.makeCurrent();
+    const ObjectRef o = other.create("Sinaps");
+    SinapsScript& there = o.add<SinapsScript>();
+    there.Force(4);
+    there.TypeSinaps(1);
+    ASSERT_EQ(here.key().slot, there.key().slot) << "both take the first slot of their pool";
+    w.makeCurrent();
+    EXPECT_FLOAT_EQ(here.Force(), 0.5f);
+    EXPECT_EQ(here.TypeSinaps(), 2);
+    EXPECT_FLOAT_EQ(there.Force(), 4);
+    there.Force(5);
+    EXPECT_FLOAT_EQ(here.Force(), 0.5f);
+    other.makeCurrent();
+    EXPECT_FLOAT_EQ(there.Force(), 5);
+    EXPECT_EQ(there.TypeSinaps(), 1);
+    w.makeCurrent();
 }
 
 }  // namespace

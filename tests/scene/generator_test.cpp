@@ -118,7 +118,7 @@ class GeneratorScene {
         std::vector<ObjectRef> out;
         for (ObjectRef s : sources) {
             for (ObjectRef syn : s.get<NeironScript>()->hitSinaps)
-                if (syn.get<SinapsScript>()->NeironTarget == summator) out.push_back(s);
+                if (syn.get<SinapsScript>()->NeironTarget() == summator) out.push_back(s);
         }
         return out;
     }
@@ -225,8 +225,8 @@ TEST(LayeredArea, WorkedExampleBuildsTheAreaTheLayerAndTheWiredSummators) {
     for (ObjectRef l : layer) {
         for (ObjectRef syn : l.get<NeironScript>()->hitSinaps) {
             const SinapsScript& sp = *syn.get<SinapsScript>();
-            EXPECT_EQ(sp.TypeSinaps, 3);
-            EXPECT_FLOAT_EQ(sp.Force, 1);
+            EXPECT_EQ(sp.TypeSinaps(), 3);
+            EXPECT_FLOAT_EQ(sp.Force(), 1);
             EXPECT_EQ(syn.parent(), l);
             expectNear(syn.position(), l.position(), "synapse", 0);
             EXPECT_NEAR(std::abs(glm::dot(syn.rotation(), turn)), 1, 1e-6);
