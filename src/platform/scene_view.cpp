@@ -301,7 +301,7 @@ void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& 
         e.generation = pool.generation(slot);
         e.layer = world.record(l->gameObject())->layer;
     }
-    Vec3 a = l->points()[0], b = l->points()[1];
+    Vec3 a = l->point(0), b = l->point(1);
     // Lines in an object's space are few (gizmo axes): they follow its transform, read again
     // whenever the world says it changed, rather than keep a matrix per line.
     if (!l->useWorldSpace()) {
