@@ -179,17 +179,12 @@ struct LineRenderer : Component {
         return p == 0 ? Vec3(0) : detail::linePoints.values[p];
     }
     void setPoints(const Vec3& start, const Vec3& end) {
-        const std::array<std::uint32_t, 2> was = points_;
-        points_ = {detail::linePoints.intern(start), detail::linePoints.intern(end)};
-        detail::linePoints.release(was[0]);
-        detail::linePoints.release(was[1]);
+        putPoint(0, start);
+        putPoint(1, end);
         markChanged();
     }
     void setPoint(int end, const Vec3& at) {
-        std::uint32_t& p = points_[static_cast<std::size_t>(end)];
-        const std::uint32_t was = p;
-        p = detail::linePoints.intern(at);
-        detail::linePoints.release(was);
+        putPoint(static_cast<std::size_t>(end), at);
         markChanged();
     }
 
@@ -289,6 +284,17 @@ struct LineRenderer : Component {
     // reach.
     void markChanged() const;
 
+    // A point set again as it is (a trend line's start, at every direction step) is not looked
+    // up in the store again.
+    void putPoint(std::size_t end, const Vec3& at) {
+        std::uint32_t& p = points_[end];
+        if (std::bit_cast<std::array<std::uint32_t, 3>>(point(static_cast<int>(end))) ==
+            std::bit_cast<std::array<std::uint32_t, 3>>(at))
+            return;
+        const std::uint32_t was = p;
+        p = detail::linePoints.intern(at);
+        detail::linePoints.release(was);
+    }
     void setOwnStyle(const LineStyle& look);
     LineStyle lookAside() const;
     void dropLookAside();
