@@ -173,7 +173,8 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
         {{4, 0, 0}, 2, {255, 255, 0, 255}, 0, SpriteShape::SoftDisc},
         {{-4, 0, 0}, 2, {0, 255, 0, 255}, kGradientLayer, SpriteShape::Round},  // masked out
     };
-    list.lines.items = {{{-3, 2, 0}, {3, 2, 0}, 0}, {{-3, -2, 0}, {3, -2, 0}, 0}};
+    list.lines.items = {{{-3, 2, 0}, {3, 2, 0}}, {{-3, -2, 0}, {3, -2, 0}}};
+    list.lineLayers.items = {0, 0};
     list.lineLooks.items = {
         {{0, 255, 0, 255}, {0, 255, 0, 255}, 0.3f, 0.3f},
         {{255, 0, 0, 255}, {0, 0, 255, 255}, 0.1f, 0.8f},
@@ -366,8 +367,9 @@ TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
     const std::array<std::uint32_t, 4> keys{5, n + 7, 9, 2 * n + 1};
     const std::array<float, 4> ys{2.5f, 1, -0.5f, -2};
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        list.lines.items.push_back({{-3, ys[i], 0}, {3, ys[i] + 0.5f, 1}, 0, kSource, 0});
+        list.lines.items.push_back({{-3, ys[i], 0}, {3, ys[i] + 0.5f, 1}, kSource});
         list.lineLooks.items.push_back(LineLook::keyed(keys[i]));
+        list.lineLayers.items.push_back(0);
     }
     ASSERT_EQ(drawnLineLook(list, 0).colorA, (Rgba8{221, 221, 0, 255}));
 
@@ -376,6 +378,7 @@ TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
         RenderList cpu;
         cpu.cameras = from.cameras;
         cpu.lines.items = from.lines.items;
+        cpu.lineLayers.items = from.lineLayers.items;
         for (std::size_t i = 0; i < from.lines.items.size(); ++i) {
             cpu.lines.items[i].lookSource = 0;
             cpu.lineLooks.items.push_back(drawnLineLook(from, i));
@@ -396,7 +399,7 @@ TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
     const Image gpu = frame(list);
     present();
     EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes,
-              list.lines.items.size() * (sizeof(LineItem) + sizeof(LineLook)) +
+              list.lines.items.size() * (sizeof(LineItem) + sizeof(LineLook) + 1) +
                   2 * lookGroupBytes(LineLookDecode::Pulse));
     list.clearChanges();
     EXPECT_TRUE(near(gpu.at(320, screenY(-1.75f)), {0, 0, 0}, 0))
