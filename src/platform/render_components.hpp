@@ -174,6 +174,11 @@ struct LineRenderer : Component {
     void bindHot(HotBlock& block, std::uint32_t index, const LineRenderer*) { block.mark(index); }
 
     std::array<Vec3, 2> points() const { return {point(0), point(1)}; }
+    // For a caller that reads the points of many lines: asks for them ahead of the read.
+    void prefetchPoints() const {
+        for (const std::uint32_t p : points_)
+            if (p != 0) __builtin_prefetch(detail::linePoints.values + p);
+    }
     Vec3 point(int end) const {
         const std::uint32_t p = points_[static_cast<std::size_t>(end)];
         return p == 0 ? Vec3(0) : detail::linePoints.values[p];

@@ -461,6 +461,8 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
         layers.items.resize(slots, static_cast<std::uint8_t>(kNoLayer));
     }
     LineOut out{places, looks, layers, {}, {}, {}};
+    constexpr std::uint32_t kLineAhead = 8;
+    static thread_local std::uint32_t marked[kComponentBlockSize];
 
     markFlagChanges(pool, cache, std::min(known, slots));
     readSourceChanges(cache);
@@ -479,14 +481,34 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
         }
         if (!block.anyChanged) continue;
         block.anyChanged = false;
+        std::uint32_t n = 0;
         for (std::uint32_t w = 0; w < LineRenderer::HotBlock::kWords; ++w) {
             std::uint64_t bits = block.changed[w];
             block.changed[w] = 0;
             while (bits) {
                 const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
                 bits &= bits - 1;
-                if (slot < slots) regatherLine(world, pool, cache, out, bytes, slot);
+                if (slot < slots) marked[n++] = slot;
             }
+        }
+        // The marked lines of a running network lie far apart (trend lines shown and hidden):
+        // each is asked for a few lines ahead, and its shared points once it has come in.
+        for (std::uint32_t k = 0; k < n; ++k) {
+            if (k + kLineAhead < n) {
+                const std::uint32_t ahead = marked[k + kLineAhead];
+                __builtin_prefetch(pool.item(ahead));
+                __builtin_prefetch(&cache.lines[ahead], 1);
+                __builtin_prefetch(&places.items[ahead], 1);
+            }
+            if (k + kLineAhead / 2 < n) {
+                const std::uint32_t ahead = marked[k + kLineAhead / 2];
+                if (pool.flags(ahead) & kSlotConstructed) {
+                    const LineRenderer& l = *pool.item(ahead);
+                    l.prefetchPoints();
+                    __builtin_prefetch(&looks.items[ahead], 1);
+                }
+            }
+            regatherLine(world, pool, cache, out, bytes, marked[k]);
         }
     }
     if (cpuSourcesChanged(cache)) regatherSourcedLooks(cache, looks, out.looksWritten);
