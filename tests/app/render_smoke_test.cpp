@@ -173,11 +173,14 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
         {{4, 0, 0}, 2, {255, 255, 0, 255}, 0, SpriteShape::SoftDisc},
         {{-4, 0, 0}, 2, {0, 255, 0, 255}, kGradientLayer, SpriteShape::Round},  // masked out
     };
-    list.lines.items = {{{-3, 2, 0}, {3, 2, 0}}, {{-3, -2, 0}, {3, -2, 0}}};
-    list.lineLayers.items = {0, 0};
+    // The third line is not shown: it keeps a place and a look, on no layer.
+    list.lines.items = {
+        {{-3, 2, 0}, {3, 2, 0}}, {{-3, -2, 0}, {3, -2, 0}}, {{-1.5f, -1, 0}, {-1.5f, 1, 0}}};
+    list.lineLayers.items = {0, 0, static_cast<std::uint8_t>(kNoLayer)};
     list.lineLooks.items = {
         {{0, 255, 0, 255}, {0, 255, 0, 255}, 0.3f, 0.3f},
         {{255, 0, 0, 255}, {0, 0, 255, 255}, 0.1f, 0.8f},
+        {{255, 0, 255, 255}, {255, 0, 255, 255}, 0.5f, 0.5f},
     };
     // Near green box listed before the far red one behind it: only sorting puts green on top.
     VolumeItem nearBox;
@@ -216,6 +219,8 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
 
     EXPECT_TRUE(near(image.at(320, screenY(2)), {0, 255, 0}, 2)) << "line";
     EXPECT_TRUE(near(image.at(320, screenY(2) + 9), sky(screenY(2) + 9), 4)) << "beside the line";
+    EXPECT_TRUE(near(image.at(screenX(-1.5f), screenY(0.5f)), sky(screenY(0.5f)), 4))
+        << "a line on no layer";
     // Two-colour line: red at a, blue at b, and the width grows from 0.1 to 0.8.
     const int yLow = screenY(-2);
     const Pixel nearA = image.at(screenX(-2.7f), yLow), nearB = image.at(screenX(2.7f), yLow);
