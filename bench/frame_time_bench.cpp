@@ -23,11 +23,11 @@ namespace {
 
 constexpr float kW = 1280, kH = 720;
 
-// What the renderer would send of the lines each frame: their places, their looks and the style
-// sources' bytes the shader decodes looks from. Planning it costs next to nothing; the copy of
-// the bytes into the list is part of the gather.
+// What the renderer would send of the lines each frame: their places, looks and layers and the
+// style sources' bytes the shader decodes looks from. Planning it costs next to nothing; the copy
+// of the bytes into the list is part of the gather.
 struct LineUploads {
-    UploadedState places, looks;
+    UploadedState places, looks, layers;
     UploadedBytesState bytes;
     std::size_t total = 0;
 
@@ -39,6 +39,7 @@ struct LineUploads {
         };
         total += items(list.lines, places) * sizeof(LineItem);
         total += items(list.lineLooks, looks) * sizeof(LineLook);
+        total += items(list.lineLayers, layers);
         total += list.lookBytes.bytesToUpload(bytes);
         bytes = list.lookBytes.uploadedNow();
     }
@@ -131,9 +132,10 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         net.world.endFrame();
     }
     // What the renderer would copy of the lines and of their looks each frame.
-    UploadedState gpu = list.lines.uploadedNow(), gpuLooks = list.lineLooks.uploadedNow();
+    UploadedState gpu = list.lines.uploadedNow(), gpuLooks = list.lineLooks.uploadedNow(),
+                  gpuLayers = list.lineLayers.uploadedNow();
     UploadedBytesState gpuBytes = list.lookBytes.uploadedNow();
-    std::size_t uploaded = 0, uploadedLooks = 0, uploadedBytes = 0;
+    std::size_t uploaded = 0, uploadedLooks = 0, uploadedLayers = 0, uploadedBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         net.stimulate();
@@ -147,6 +149,9 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         const UploadPlan looks = list.lineLooks.planUpload(gpuLooks);
         uploadedLooks += looks.kind == UploadPlan::Kind::None ? 0 : looks.count;
         gpuLooks = list.lineLooks.uploadedNow();
+        const UploadPlan layers = list.lineLayers.planUpload(gpuLayers);
+        uploadedLayers += layers.kind == UploadPlan::Kind::None ? 0 : layers.count;
+        gpuLayers = list.lineLayers.uploadedNow();
         uploadedBytes += list.lookBytes.bytesToUpload(gpuBytes);
         gpuBytes = list.lookBytes.uploadedNow();
         list.clearChanges();
@@ -158,11 +163,12 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(uploaded), benchmark::Counter::kAvgIterations);
     state.counters["uploadedLooks"] =
         benchmark::Counter(static_cast<double>(uploadedLooks), benchmark::Counter::kAvgIterations);
-    // Everything of the lines the renderer would send: places, looks and the sources' bytes.
-    state.counters["lineBytesUp"] =
-        benchmark::Counter(static_cast<double>(uploaded * sizeof(LineItem) +
-                                               uploadedLooks * sizeof(LineLook) + uploadedBytes),
-                           benchmark::Counter::kAvgIterations);
+    // Everything of the lines the renderer would send: places, looks, layers and the sources'
+    // bytes.
+    state.counters["lineBytesUp"] = benchmark::Counter(
+        static_cast<double>(uploaded * sizeof(LineItem) + uploadedLooks * sizeof(LineLook) +
+                            uploadedLayers + uploadedBytes),
+        benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GatherLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

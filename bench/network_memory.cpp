@@ -135,6 +135,8 @@ void report(bench::Network& net, const char* when) {
     total += double(m.records + m.chains + m.scales + m.startQueue + m.freeLists);
     poolRows<SinapsScript>(w, "SinapsScript", total);
     poolRows<LineRenderer>(w, "LineRenderer", total);
+    row("    shared line points", double(detail::linePoints.bytes()));
+    total += double(detail::linePoints.bytes());
     poolRows<NeironScript>(w, "NeironScript", total);
     poolRows<SpriteRenderer>(w, "SpriteRenderer", total);
     poolRows<Collider>(w, "Collider", total);

@@ -39,13 +39,15 @@ struct Session {
         if (!window.open(options, error) || !renderer.init(error)) return;
         list.lines.items.resize(kLines);
         list.lineLooks.items.resize(kLines);
+        list.lineLayers.items.assign(kLines, 0);
         for (std::size_t i = 0; i < kLines; ++i) {
             const float f = static_cast<float>(i);
-            list.lines.items[i] = {{f, 0, 0}, {f, 1, 0}, 0};
+            list.lines.items[i] = {{f, 0, 0}, {f, 1, 0}};
         }
         list.sprites.items.resize(kSprites);
         list.lines.markAllChanged();
         list.lineLooks.markAllChanged();
+        list.lineLayers.markAllChanged();
         list.sprites.markAllChanged();
         renderer.render(list, 64, 64);
         list.clearChanges();
@@ -131,12 +133,13 @@ void BM_RenderEverythingChanged(benchmark::State& state) {
     for (auto _ : state) {
         s.list.lines.markAllChanged();
         s.list.lineLooks.markAllChanged();
+        s.list.lineLayers.markAllChanged();
         s.list.sprites.markAllChanged();
         s.renderer.render(s.list, 64, 64);
     }
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations()) *
-        static_cast<std::int64_t>(kLines * (sizeof(nw::LineItem) + sizeof(nw::LineLook)) +
+        static_cast<std::int64_t>(kLines * (sizeof(nw::LineItem) + sizeof(nw::LineLook) + 1) +
                                   kSprites * sizeof(nw::SpriteItem)));
 }
 BENCHMARK(BM_RenderEverythingChanged)->Unit(benchmark::kMillisecond);

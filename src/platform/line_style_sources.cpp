@@ -7,7 +7,8 @@ namespace nw {
 
 std::uint8_t lineStyleSourceId(const LineStyleSource& source) {
     auto& table = detail::lineStyleSources;
-    for (std::size_t id = 1; id < table.size(); ++id) {
+    // A line keeps the id in four bits.
+    for (std::size_t id = 1; id < LineRenderer::kMaxStyleSources; ++id) {
         if (table[id] == &source) return static_cast<std::uint8_t>(id);
         if (!table[id]) {
             table[id] = &source;

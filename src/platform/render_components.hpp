@@ -4,7 +4,9 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -82,46 +84,78 @@ inline const LineStyleSource* lineStyleSource(std::uint8_t id) {
     return detail::lineStyleSources[id];
 }
 
+namespace detail {
+// The ends of lines, shared: a point is kept once however many lines end at it, with a count of
+// the line ends that use it. A network of a million synapses has a line per synapse from its
+// neuron to another, so a hundred thousand neuron positions serve two million line ends, and a
+// line holds two small numbers instead of six floats. Point 0 is the origin, used by every new
+// line and never released. Points are compared bit for bit: a point reads back as it was set.
+struct LinePointStore {
+    const Vec3* values = nullptr;  // by point number; moves when the store grows
+    std::uint32_t intern(const Vec3& at);
+    void retain(std::uint32_t point) const;
+    void release(std::uint32_t point);
+    // Points in use besides the origin, and the bytes the store holds, for memory accounting.
+    std::size_t pointCount() const;
+    std::size_t bytes() const;
+};
+inline constinit LinePointStore linePoints{};
+
+// The looks lines have of their own, shared as the points are: nearly every line of a network
+// looks like the template it was cloned from. Look 0 is the default and never released; a look
+// that finds no free place among these is kept beside its line (kLookAside).
+inline constexpr std::uint8_t kLookAside = 255;
+struct LineLookTable {
+    std::array<LineStyle, kLookAside> looks{};
+    std::array<std::uint32_t, kLookAside> uses{};  // line copies holding the look, but for look 0
+    std::uint8_t intern(const LineStyle& look);
+    void retain(std::uint8_t look) {
+        if (look != 0 && look != kLookAside) ++uses[look];
+    }
+    void release(std::uint8_t look) {
+        if (look != 0 && look != kLookAside) --uses[look];
+    }
+};
+inline constinit LineLookTable lineLooks{};
+}  // namespace detail
+
 // A segment between two points with a colour and a width at each end.
 //
 // What it draws is reached through setters, and every setter that changes it marks the line in
 // a bit array beside the pool: the gather then reads again only the lines marked since the
 // frame before, instead of a million lines that nearly all look as they did.
+//
+// A million lines are kept small: the points and the own look are numbers into tables shared by
+// every line (detail::linePoints, detail::lineLooks), and the flags and the style source's id
+// share a byte. What a caller sets reads back exactly, on the line and on its copies.
 struct LineRenderer : Component {
     enum Sourced : std::uint8_t { kSourcedColors = 1, kSourcedWidths = 2 };
+    // Style sources a line can name: ids below this (see lineStyleSourceId()).
+    static constexpr std::uint32_t kMaxStyleSources = 16;
 
     LineRenderer() = default;
     LineRenderer(const LineRenderer& o)
-        : Component(o),
-          bits_(o.bits_),
-          styleSource_(o.styleSource_),
-          points_(o.points_),
-          startColor_(o.startColor_),
-          endColor_(o.endColor_),
-          styleKey_(o.styleKey_),
-          startWidth_(o.startWidth_),
-          endWidth_(o.endWidth_) {
-        if (o.hasWidthsAside()) keepWidthsAside(o.startWidth(), o.endWidth());
+        : Component(o), bits_(o.bits_), look_(o.look_), styleKey_(o.styleKey_), points_(o.points_) {
+        retainShared(o);
     }
     LineRenderer& operator=(const LineRenderer& o) {
         if (this == &o) return *this;
-        if (o.hasWidthsAside())
-            keepWidthsAside(o.startWidth(), o.endWidth());
-        else if (hasWidthsAside())
-            dropWidthsAside();
+        // The new shares are taken before the old are given back: both may be the same.
+        const std::uint8_t oldLook = look_;
+        const std::array<std::uint32_t, 2> oldPoints = points_;
+        retainShared(o);
         Component::operator=(o);
         bits_ = o.bits_;
-        styleSource_ = o.styleSource_;
-        points_ = o.points_;
-        startColor_ = o.startColor_;
-        endColor_ = o.endColor_;
+        look_ = o.look_;
         styleKey_ = o.styleKey_;
-        startWidth_ = o.startWidth_;
-        endWidth_ = o.endWidth_;
+        points_ = o.points_;
+        releaseShared(oldLook, oldPoints);
+        if (oldLook == detail::kLookAside && look_ != detail::kLookAside) dropLookAside();
         return *this;
     }
     ~LineRenderer() {
-        if (hasWidthsAside()) dropWidthsAside();
+        releaseShared(look_, points_);
+        if (look_ == detail::kLookAside) dropLookAside();
     }
 
     // One bit per slot of a storage block: set by every change, taken off by the gather. The
@@ -139,34 +173,41 @@ struct LineRenderer : Component {
     };
     void bindHot(HotBlock& block, std::uint32_t index, const LineRenderer*) { block.mark(index); }
 
-    const std::array<Vec3, 2>& points() const { return points_; }
+    std::array<Vec3, 2> points() const { return {point(0), point(1)}; }
+    // For a caller that reads the points of many lines: asks for them ahead of the read.
+    void prefetchPoints() const {
+        for (const std::uint32_t p : points_)
+            if (p != 0) __builtin_prefetch(detail::linePoints.values + p);
+    }
+    Vec3 point(int end) const {
+        const std::uint32_t p = points_[static_cast<std::size_t>(end)];
+        return p == 0 ? Vec3(0) : detail::linePoints.values[p];
+    }
     void setPoints(const Vec3& start, const Vec3& end) {
-        points_ = {start, end};
+        putPoint(0, start);
+        putPoint(1, end);
         markChanged();
     }
     void setPoint(int end, const Vec3& at) {
-        points_[static_cast<std::size_t>(end)] = at;
+        putPoint(static_cast<std::size_t>(end), at);
         markChanged();
     }
 
-    Rgba8 startColor() const { return startColor_; }
-    Rgba8 endColor() const { return endColor_; }
+    Rgba8 startColor() const { return ownStyle().startColor; }
+    Rgba8 endColor() const { return ownStyle().endColor; }
     void setColors(Rgba8 start, Rgba8 end) {
-        startColor_ = start;
-        endColor_ = end;
-        markChanged();
+        LineStyle look = ownStyle();
+        look.startColor = start;
+        look.endColor = end;
+        setOwnStyle(look);
     }
-    float startWidth() const { return width(startWidth_, 0); }
-    float endWidth() const { return width(endWidth_, 1); }
+    float startWidth() const { return ownStyle().startWidth; }
+    float endWidth() const { return ownStyle().endWidth; }
     void setWidths(float start, float end) {
-        const std::uint16_t s = widthCode(start), e = widthCode(end);
-        if (s == kWidthAside || e == kWidthAside)
-            keepWidthsAside(start, end);
-        else if (startWidth_ == kWidthAside || endWidth_ == kWidthAside)
-            dropWidthsAside();
-        startWidth_ = s;
-        endWidth_ = e;
-        markChanged();
+        LineStyle look = ownStyle();
+        look.startWidth = start;
+        look.endWidth = end;
+        setOwnStyle(look);
     }
 
     bool lineEnabled() const { return bits_ & kEnabled; }
@@ -186,11 +227,13 @@ struct LineRenderer : Component {
         bits_ = bits;
         markChanged();
     }
-    std::uint8_t styleSource() const { return styleSource_; }
+    std::uint8_t styleSource() const { return static_cast<std::uint8_t>(bits_ >> kSourceShift); }
     std::uint32_t styleKey() const { return styleKey_; }
+    // `source` is an id lineStyleSourceId() gave, or 0.
     void setStyleSource(std::uint8_t source, std::uint32_t key) {
-        if (source == styleSource_ && key == styleKey_) return;
-        styleSource_ = source;
+        if (source >= kMaxStyleSources) std::abort();
+        if (source == styleSource() && key == styleKey_) return;
+        bits_ = static_cast<std::uint8_t>((bits_ & kFlagBits) | (source << kSourceShift));
         styleKey_ = key;
         markChanged();
     }
@@ -208,9 +251,11 @@ struct LineRenderer : Component {
     // the line's own look; the source to ask (none when the line has none), which overwrites
     // a copy of the own look; and the look drawn, given what the source left in that copy (the
     // own look itself when there was no source).
-    LineStyle ownStyle() const { return {startColor_, endColor_, startWidth(), endWidth()}; }
+    LineStyle ownStyle() const {
+        return look_ != detail::kLookAside ? detail::lineLooks.looks[look_] : lookAside();
+    }
     const LineStyleSource* source() const {
-        return sourced() ? lineStyleSource(styleSource_) : nullptr;
+        return sourced() ? lineStyleSource(styleSource()) : nullptr;
     }
     LineStyle styleWith(const LineStyle& given) const {
         return styleWith(ownStyle(), given, sourced());
@@ -230,6 +275,7 @@ struct LineRenderer : Component {
   private:
     static constexpr std::uint8_t kSourcedBits = kSourcedColors | kSourcedWidths;
     static constexpr std::uint8_t kEnabled = 4, kWorldSpace = 8;
+    static constexpr std::uint8_t kFlagBits = 15, kSourceShift = 4;
 
     // The flags are compared first: a script that sets them every step changes nothing then.
     void setBit(std::uint8_t bit, bool on) {
@@ -243,40 +289,35 @@ struct LineRenderer : Component {
     // reach.
     void markChanged() const;
 
-    // Widths are kept in hundredths of a unit, 16 bits each: every width the program sets is a
-    // whole number of hundredths, and a million synapse lines then take four bytes less each. A
-    // width that is not one (or is negative, or past 655.34) marks both ends kWidthAside, and
-    // the line's widths are kept as given in a table beside the lines, keyed by the line's
-    // address (lines in a pool never move). Either way a width reads back exactly as set.
-    static constexpr std::uint16_t kWidthAside = 0xffff;
-    static constexpr float kWidthUnits = 100.0f;
-    static std::uint16_t widthCode(float w) {
-        if (!(w >= 0.0f && w <= 65534.0f / kWidthUnits)) return kWidthAside;  // NaN too
-        const auto n = static_cast<std::uint16_t>(w * kWidthUnits + 0.5f);
-        const float back = static_cast<float>(n) / kWidthUnits;
-        // Bitwise: -0 is not +0.
-        return std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(w) ? n
-                                                                                     : kWidthAside;
+    // A point set again as it is (a trend line's start, at every direction step) is not looked
+    // up in the store again.
+    void putPoint(std::size_t end, const Vec3& at) {
+        std::uint32_t& p = points_[end];
+        if (std::bit_cast<std::array<std::uint32_t, 3>>(point(static_cast<int>(end))) ==
+            std::bit_cast<std::array<std::uint32_t, 3>>(at))
+            return;
+        const std::uint32_t was = p;
+        p = detail::linePoints.intern(at);
+        detail::linePoints.release(was);
     }
-    float width(std::uint16_t code, int end) const {
-        return code != kWidthAside ? static_cast<float>(code) / kWidthUnits : widthAside(end);
+    void setOwnStyle(const LineStyle& look);
+    LineStyle lookAside() const;
+    void dropLookAside();
+    void retainShared(const LineRenderer& o);
+    static void releaseShared(std::uint8_t look, const std::array<std::uint32_t, 2>& points) {
+        detail::lineLooks.release(look);
+        detail::linePoints.release(points[0]);
+        detail::linePoints.release(points[1]);
     }
-    bool hasWidthsAside() const { return startWidth_ == kWidthAside || endWidth_ == kWidthAside; }
-    float widthAside(int end) const;
-    void keepWidthsAside(float start, float end);
-    void dropWidthsAside();
 
-    // The small fields first: they fit in the tail of the Component base.
+    // The small fields first: they fit in the tail of the Component base. The low four bits of
+    // bits_ are the flags, the high four the style source's id.
     std::uint8_t bits_ = kEnabled | kWorldSpace;
-    std::uint8_t styleSource_ = 0;
-    std::array<Vec3, 2> points_{Vec3(0), Vec3(0)};
-    Rgba8 startColor_{255, 255, 255, 255};
-    Rgba8 endColor_{255, 255, 255, 255};
+    std::uint8_t look_ = 0;  // in detail::lineLooks, or kLookAside
     std::uint32_t styleKey_ = 0;
-    std::uint16_t startWidth_ = 10;  // 0.1
-    std::uint16_t endWidth_ = 10;
+    std::array<std::uint32_t, 2> points_{0, 0};  // in detail::linePoints
 };
-static_assert(sizeof(LineRenderer) == 56);
+static_assert(sizeof(LineRenderer) == 28);
 
 // A text anchored at the object's position, drawn facing the screen.
 struct TextLabel : Component {

@@ -77,15 +77,14 @@ struct SpriteItem {
 };
 
 // A segment drawn as a camera-facing quad from end a to end b. 28 bytes, the layout of the line
-// instance buffer.
+// instance buffer. Its layer lies in a buffer of its own (RenderList::lineLayers).
 struct LineItem {
     Vec3 a{0};
     Vec3 b{0};
-    std::uint8_t layer = 0;
     // 0: the line's LineLook is its look. Else the id of the style source whose bytes in the
     // list's LineLookBytes give the look, at the key its LineLook holds (LineLook::keyed).
     std::uint8_t lookSource = 0;
-    std::uint16_t unused = 0;
+    std::uint8_t unused0 = 0, unused1 = 0, unused2 = 0;
 };
 
 // The colour and width of a line, running from end a to end b. 16 bytes, the layout of the line
@@ -435,15 +434,16 @@ class LineLookBytes {
 // What the scene's gather keeps from one frame to the next, so that a frame in which little
 // changed costs little. The renderer never reads it.
 //
-// Lines: the lines and their looks hold one item per slot of the line pool, a line not shown as
-// an item on no layer, so that a line shown or hidden moves no other. Per slot the cache keeps
-// what the item was made from besides the line itself: the layer of its object (valid while the
-// slot's generation is the one it was read at and the world has not changed that object's transform
-// or layer since), the slot's shown flags, and the style source and key of a drawn line with a
-// source, so that a source's change is drawn without reading the line. A line is read again when
-// it says it changed, when its flags or its object's transform moved, or when its source's group
-// of keys changed. A line whose whole look a source with bytes gives is not asked again at all:
-// the source's bytes are copied for the groups that changed, and the line's entry only says so.
+// Lines: the lines, their looks and their layers hold one item per slot of the line pool, a line
+// not shown as one on no layer, so that a line shown or hidden moves no other. Per slot the cache
+// keeps what the item was made from besides the line itself: the layer of its object (valid while
+// the slot's generation is the one it was read at and the world has not changed that object's
+// transform or layer since), the slot's shown flags, and the style source and key of a drawn line
+// with a source, so that a source's change is drawn without reading the line. A line is read again
+// when it says it changed, when its flags or its object's transform moved, or when its source's
+// group of keys changed. A line whose whole look a source with bytes gives is not asked again at
+// all: the source's bytes are copied for the groups that changed, and the line's entry only says
+// so.
 //
 // Sprites: per pool slot, the place, scale and layer read from the slot's object, valid as for
 // the lines' layers.
@@ -495,6 +495,11 @@ struct RenderList {
     RenderBatch<LineItem> lines;
     // lineLooks.items[i] is how lines.items[i] looks, or for a line with a lookSource its key.
     RenderBatch<LineLook> lineLooks;
+    // lineLayers.items[i] is the layer lines.items[i] is drawn on, kNoLayer for a line not shown;
+    // a line short of a look or a layer (a list filled by hand) is not drawn. A line not shown
+    // keeps its place and look as they were: in a running network thousands of trend lines are
+    // shown and hidden in every step, and each then changes one byte here instead of its 44.
+    RenderBatch<std::uint8_t> lineLayers;
     LineLookBytes lookBytes;       // for the lines with a lookSource
     RenderBatch<MeshItem> meshes;  // a change mark re-uploads those meshes' vertices and indices
     std::vector<VolumeItem> volumes;
@@ -505,6 +510,7 @@ struct RenderList {
         sprites.clearChanges();
         lines.clearChanges();
         lineLooks.clearChanges();
+        lineLayers.clearChanges();
         meshes.clearChanges();
     }
 };

@@ -70,14 +70,12 @@ std::uint32_t differs(const Vec3& a, const Vec3& b) {
 // bits (-0 and 0) is simply written again. The fields are written one by one from registers, as
 // building the item whole on the stack first and copying it stalls on every line.
 [[gnu::always_inline]] inline bool overwrite(LineItem& old, const Vec3& a, const Vec3& b,
-                                             std::uint8_t layer, std::uint8_t lookSource) {
+                                             std::uint8_t lookSource) {
     const std::uint32_t diff = differs(old.a, a) | differs(old.b, b) |
-                               static_cast<std::uint32_t>(old.layer ^ layer) |
                                static_cast<std::uint32_t>(old.lookSource ^ lookSource);
     if (diff == 0) return false;
     old.a = a;
     old.b = b;
-    old.layer = layer;
     old.lookSource = lookSource;
     return true;
 }
@@ -216,7 +214,6 @@ void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& ba
     out.finish();
 }
 
-constexpr LineStyle kNoStyle{Rgba8{0, 0, 0, 0}, Rgba8{0, 0, 0, 0}, 0, 0};
 constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
 
 // The span of a batch written this frame.
@@ -253,16 +250,27 @@ void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std:
         markByte(slot);
 }
 
-// The lines and their looks, and what was written of each this frame.
+// The lines, their looks and their layers, and what was written of each this frame.
 struct LineOut {
     RenderBatch<LineItem>& places;
     RenderBatch<LineLook>& looks;
-    Written placesWritten, looksWritten;
+    RenderBatch<std::uint8_t>& layers;
+    Written placesWritten, looksWritten, layersWritten;
 
     void put(std::uint32_t slot, const Vec3& a, const Vec3& b, std::uint8_t layer,
              const LineStyle& st, std::uint8_t lookSource = 0) {
-        if (overwrite(places.items[slot], a, b, layer, lookSource)) placesWritten.add(slot);
+        putLayer(slot, layer);
+        if (overwrite(places.items[slot], a, b, lookSource)) placesWritten.add(slot);
         if (overwrite(looks.items[slot], st)) looksWritten.add(slot);
+    }
+    // A line not shown keeps the place and look it had: nothing draws them.
+    void hide(std::uint32_t slot) { putLayer(slot, kNoLayer); }
+
+  private:
+    void putLayer(std::uint32_t slot, std::uint8_t layer) {
+        if (layers.items[slot] == layer) return;
+        layers.items[slot] = layer;
+        layersWritten.add(slot);
     }
 };
 
@@ -293,7 +301,7 @@ void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& 
     const LineRenderer* l = (flags & kShown) == kShown ? pool.item(slot) : nullptr;
     if (!l || !l->lineEnabled()) {
         setEntrySource(cache, e, 0, 0, false);
-        out.put(slot, Vec3(0), Vec3(0), kNoLayer, kNoStyle);
+        out.hide(slot);
         return;
     }
     // The layer is all a line in world space needs of its object.
@@ -301,7 +309,7 @@ void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& 
         e.generation = pool.generation(slot);
         e.layer = world.record(l->gameObject())->layer;
     }
-    Vec3 a = l->points()[0], b = l->points()[1];
+    Vec3 a = l->point(0), b = l->point(1);
     // Lines in an object's space are few (gizmo axes): they follow its transform, read again
     // whenever the world says it changed, rather than keep a matrix per line.
     if (!l->useWorldSpace()) {
@@ -436,7 +444,8 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Writ
 }
 
 void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places,
-                 RenderBatch<LineLook>& looks, LineLookBytes& bytes) {
+                 RenderBatch<LineLook>& looks, RenderBatch<std::uint8_t>& layers,
+                 LineLookBytes& bytes) {
     ComponentPool<LineRenderer>& pool = world.pool<LineRenderer>();
     const std::uint32_t slots = pool.capacity();
     // Slots the cache did not describe (new ones, or all after a reset) are read whole.
@@ -444,12 +453,16 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
     if (known == 0) cache.sources.clear();
     cache.lines.resize(slots);
     cache.lineFlags.resize(slots);
-    const bool resized = places.items.size() != slots || looks.items.size() != slots;
+    const bool resized =
+        places.items.size() != slots || looks.items.size() != slots || layers.items.size() != slots;
     if (resized) {
         places.items.resize(slots);
         looks.items.resize(slots);
+        layers.items.resize(slots, static_cast<std::uint8_t>(kNoLayer));
     }
-    LineOut out{places, looks, {}, {}};
+    LineOut out{places, looks, layers, {}, {}, {}};
+    constexpr std::uint32_t kLineAhead = 8;
+    static thread_local std::uint32_t marked[kComponentBlockSize];
 
     markFlagChanges(pool, cache, std::min(known, slots));
     readSourceChanges(cache);
@@ -468,14 +481,34 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
         }
         if (!block.anyChanged) continue;
         block.anyChanged = false;
+        std::uint32_t n = 0;
         for (std::uint32_t w = 0; w < LineRenderer::HotBlock::kWords; ++w) {
             std::uint64_t bits = block.changed[w];
             block.changed[w] = 0;
             while (bits) {
                 const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
                 bits &= bits - 1;
-                if (slot < slots) regatherLine(world, pool, cache, out, bytes, slot);
+                if (slot < slots) marked[n++] = slot;
             }
+        }
+        // The marked lines of a running network lie far apart (trend lines shown and hidden):
+        // each is asked for a few lines ahead, and its shared points once it has come in.
+        for (std::uint32_t k = 0; k < n; ++k) {
+            if (k + kLineAhead < n) {
+                const std::uint32_t ahead = marked[k + kLineAhead];
+                __builtin_prefetch(pool.item(ahead));
+                __builtin_prefetch(&cache.lines[ahead], 1);
+                __builtin_prefetch(&places.items[ahead], 1);
+            }
+            if (k + kLineAhead / 2 < n) {
+                const std::uint32_t ahead = marked[k + kLineAhead / 2];
+                if (pool.flags(ahead) & kSlotConstructed) {
+                    const LineRenderer& l = *pool.item(ahead);
+                    l.prefetchPoints();
+                    __builtin_prefetch(&looks.items[ahead], 1);
+                }
+            }
+            regatherLine(world, pool, cache, out, bytes, marked[k]);
         }
     }
     if (cpuSourcesChanged(cache)) regatherSourcedLooks(cache, looks, out.looksWritten);
@@ -488,6 +521,7 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
     };
     tell(places, out.placesWritten);
     tell(looks, out.looksWritten);
+    tell(layers, out.layersWritten);
 }
 
 }  // namespace
@@ -516,7 +550,7 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
     // objects the world says changed.
     catchUp(world, list.gather);
     gatherSprites(world, list.gather, list.sprites);
-    gatherLines(world, list.gather, list.lines, list.lineLooks, list.lookBytes);
+    gatherLines(world, list.gather, list.lines, list.lineLooks, list.lineLayers, list.lookBytes);
 
     list.volumes.clear();
     world.pool<MeshRenderer>().forEachEnabled([&](MeshRenderer& m) {

@@ -173,10 +173,14 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
         {{4, 0, 0}, 2, {255, 255, 0, 255}, 0, SpriteShape::SoftDisc},
         {{-4, 0, 0}, 2, {0, 255, 0, 255}, kGradientLayer, SpriteShape::Round},  // masked out
     };
-    list.lines.items = {{{-3, 2, 0}, {3, 2, 0}, 0}, {{-3, -2, 0}, {3, -2, 0}, 0}};
+    // The third line is not shown: it keeps a place and a look, on no layer.
+    list.lines.items = {
+        {{-3, 2, 0}, {3, 2, 0}}, {{-3, -2, 0}, {3, -2, 0}}, {{-1.5f, -1, 0}, {-1.5f, 1, 0}}};
+    list.lineLayers.items = {0, 0, static_cast<std::uint8_t>(kNoLayer)};
     list.lineLooks.items = {
         {{0, 255, 0, 255}, {0, 255, 0, 255}, 0.3f, 0.3f},
         {{255, 0, 0, 255}, {0, 0, 255, 255}, 0.1f, 0.8f},
+        {{255, 0, 255, 255}, {255, 0, 255, 255}, 0.5f, 0.5f},
     };
     // Near green box listed before the far red one behind it: only sorting puts green on top.
     VolumeItem nearBox;
@@ -215,6 +219,8 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
 
     EXPECT_TRUE(near(image.at(320, screenY(2)), {0, 255, 0}, 2)) << "line";
     EXPECT_TRUE(near(image.at(320, screenY(2) + 9), sky(screenY(2) + 9), 4)) << "beside the line";
+    EXPECT_TRUE(near(image.at(screenX(-1.5f), screenY(0.5f)), sky(screenY(0.5f)), 4))
+        << "a line on no layer";
     // Two-colour line: red at a, blue at b, and the width grows from 0.1 to 0.8.
     const int yLow = screenY(-2);
     const Pixel nearA = image.at(screenX(-2.7f), yLow), nearB = image.at(screenX(2.7f), yLow);
@@ -366,8 +372,9 @@ TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
     const std::array<std::uint32_t, 4> keys{5, n + 7, 9, 2 * n + 1};
     const std::array<float, 4> ys{2.5f, 1, -0.5f, -2};
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        list.lines.items.push_back({{-3, ys[i], 0}, {3, ys[i] + 0.5f, 1}, 0, kSource, 0});
+        list.lines.items.push_back({{-3, ys[i], 0}, {3, ys[i] + 0.5f, 1}, kSource});
         list.lineLooks.items.push_back(LineLook::keyed(keys[i]));
+        list.lineLayers.items.push_back(0);
     }
     ASSERT_EQ(drawnLineLook(list, 0).colorA, (Rgba8{221, 221, 0, 255}));
 
@@ -376,6 +383,7 @@ TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
         RenderList cpu;
         cpu.cameras = from.cameras;
         cpu.lines.items = from.lines.items;
+        cpu.lineLayers.items = from.lineLayers.items;
         for (std::size_t i = 0; i < from.lines.items.size(); ++i) {
             cpu.lines.items[i].lookSource = 0;
             cpu.lineLooks.items.push_back(drawnLineLook(from, i));
@@ -396,7 +404,7 @@ TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
     const Image gpu = frame(list);
     present();
     EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes,
-              list.lines.items.size() * (sizeof(LineItem) + sizeof(LineLook)) +
+              list.lines.items.size() * (sizeof(LineItem) + sizeof(LineLook) + 1) +
                   2 * lookGroupBytes(LineLookDecode::Pulse));
     list.clearChanges();
     EXPECT_TRUE(near(gpu.at(320, screenY(-1.75f)), {0, 0, 0}, 0))

@@ -145,12 +145,12 @@ TEST_F(Synapse, TheDrawnLineFollowsThePulseAndRestsWithIt) {
         const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
-        if (!std::equal(list.lines.items.begin(), list.lines.items.end(), fresh.lines.items.begin(),
-                        fresh.lines.items.end(), bitwise))
-            return false;
+        // Of a line not shown (a trend line), only that it is not.
+        if (list.lineLayers.items != fresh.lineLayers.items) return false;
         for (std::size_t i = 0; i < list.lines.items.size(); ++i) {
+            if (list.lineLayers.items[i] == kNoLayer) continue;
             const LineLook a = drawnLineLook(list, i), b = drawnLineLook(fresh, i);
-            if (!bitwise(a, b)) return false;
+            if (!bitwise(list.lines.items[i], fresh.lines.items[i]) || !bitwise(a, b)) return false;
         }
         return true;
     };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -51,12 +52,15 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     ASSERT_EQ(list.lines.items.size(), 2u);
     EXPECT_NEAR(list.lines.items[0].a.x, 12, 1e-5);
     EXPECT_NEAR(list.lines.items[0].b.y, 2, 1e-5);  // local points pass through the transform
-    EXPECT_EQ(list.lines.items[1].layer, kNoLayer) << "a line not shown keeps its place unseen";
+    ASSERT_EQ(list.lineLayers.items.size(), 2u);
+    EXPECT_EQ(list.lineLayers.items[0], 0u);
+    EXPECT_EQ(list.lineLayers.items[1], kNoLayer) << "a line not shown keeps its place unseen";
 }
 
-// Lines are gathered over the last frame's in place, one item and one look per line slot: the
-// renderer, holding what it uploaded of each after each frame, must be told exactly the span
-// that moved, and everything when the slots grow.
+// Lines are gathered over the last frame's in place, one item, one look and one layer per line
+// slot: the renderer, holding what it uploaded of each after each frame, must be told exactly the
+// span that moved, and everything when the slots grow. A line hidden or shown again changes its
+// layer alone.
 TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     World w;
     w.makeCurrent();
@@ -67,15 +71,17 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
         lines.push_back(&l);
     }
     RenderList list;
-    UploadedState places, looks;
+    UploadedState places, looks, layers;
     using Kind = UploadPlan::Kind;
-    // The plans for the places and for the looks.
-    using Plans = std::pair<UploadPlan, UploadPlan>;
+    // The plans for the places, the looks and the layers.
+    using Plans = std::tuple<UploadPlan, UploadPlan, UploadPlan>;
     const auto frame = [&] {
         collectRenderList(w, list, 1280, 720);
-        const Plans plans{list.lines.planUpload(places), list.lineLooks.planUpload(looks)};
+        const Plans plans{list.lines.planUpload(places), list.lineLooks.planUpload(looks),
+                          list.lineLayers.planUpload(layers)};
         places = list.lines.uploadedNow();
         looks = list.lineLooks.uploadedNow();
+        layers = list.lineLayers.uploadedNow();
         list.clearChanges();
         return plans;
     };
@@ -84,42 +90,53 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
         return UploadPlan{Kind::Range, first, count};
     };
     const UploadPlan all{Kind::All, 0, 6};
-    EXPECT_EQ(frame(), Plans(all, all));
-    EXPECT_EQ(frame(), Plans(none, none)) << "nothing moved";
+    EXPECT_EQ(frame(), Plans(all, all, all));
+    EXPECT_EQ(frame(), Plans(none, none, none)) << "nothing moved";
 
     lines[2]->setColors({1, 2, 3, 4}, lines[2]->endColor());
     lines[4]->setWidths(lines[4]->startWidth(), 0.5f);
-    EXPECT_EQ(frame(), Plans(none, range(2, 3)));
+    EXPECT_EQ(frame(), Plans(none, range(2, 3), none));
     EXPECT_EQ(list.lineLooks.items[2].colorA, (Rgba8{1, 2, 3, 4}));
     EXPECT_FLOAT_EQ(list.lineLooks.items[4].widthB, 0.5f);
 
     lines[1]->gameObject().setLayer(7);  // the layer lives on the object
-    EXPECT_EQ(frame(), Plans(range(1, 1), none));
-    EXPECT_EQ(list.lines.items[1].layer, 7u);
+    EXPECT_EQ(frame(), Plans(none, none, range(1, 1)));
+    EXPECT_EQ(list.lineLayers.items[1], 7u);
 
     lines[3]->setLineEnabled(false);
-    EXPECT_EQ(frame(), Plans(range(3, 1), range(3, 1)));
+    EXPECT_EQ(frame(), Plans(none, none, range(3, 1)));
     ASSERT_EQ(list.lines.items.size(), 6u);
-    EXPECT_EQ(list.lines.items[3].layer, kNoLayer);
+    EXPECT_EQ(list.lineLayers.items[3], kNoLayer);
     EXPECT_EQ(list.lines.items[4].a.x, 4) << "the lines after it stay where they were";
 
     lines[5]->gameObject().setActive(false);
-    EXPECT_EQ(frame(), Plans(range(5, 1), range(5, 1)));
-    EXPECT_EQ(list.lines.items[5].layer, kNoLayer);
+    EXPECT_EQ(frame(), Plans(none, none, range(5, 1)));
+    EXPECT_EQ(list.lineLayers.items[5], kNoLayer);
 
+    // Shown again as they were: their places and looks never left the renderer.
     lines[3]->setLineEnabled(true);
     lines[5]->gameObject().setActive(true);
-    EXPECT_EQ(frame(), Plans(range(3, 3), range(3, 3)));
+    EXPECT_EQ(frame(), Plans(none, none, range(3, 3)));
+    EXPECT_EQ(list.lineLayers.items[3], 0u);
     EXPECT_EQ(list.lines.items[3].a.x, 3);
     EXPECT_EQ(list.lines.items[5].a.x, 5);
-    EXPECT_EQ(frame(), Plans(none, none));
+    EXPECT_EQ(frame(), Plans(none, none, none));
+
+    // Hidden, moved and shown again in one frame: the move shows.
+    lines[2]->setLineEnabled(false);
+    EXPECT_EQ(frame(), Plans(none, none, range(2, 1)));
+    lines[2]->setPoint(0, Vec3(9, 9, 9));
+    lines[2]->setLineEnabled(true);
+    EXPECT_EQ(frame(), Plans(range(2, 1), none, range(2, 1)));
+    EXPECT_EQ(list.lines.items[2].a, Vec3(9, 9, 9));
 
     w.create("Another").add<LineRenderer>();
     const UploadPlan grown{Kind::All, 0, 7};
-    EXPECT_EQ(frame(), Plans(grown, grown));
+    EXPECT_EQ(frame(), Plans(grown, grown, grown));
     EXPECT_EQ(list.lines.items.size(), 7u);
     EXPECT_EQ(list.lineLooks.items.size(), 7u);
-    EXPECT_EQ(frame(), Plans(none, none));
+    EXPECT_EQ(list.lineLayers.items.size(), 7u);
+    EXPECT_EQ(frame(), Plans(none, none, none));
 }
 
 // What the gather keeps between frames must never show through: after any edit, the list it
@@ -219,7 +236,8 @@ struct Scene {
         collectRenderList(w, list, 1280, 720);
     }
 
-    // The lists bit for bit, as the renderer would upload them, and the looks as drawn.
+    // The lists bit for bit, as the renderer would upload them, and the looks as drawn; of a
+    // line not shown, only that it is not (its place and look are drawn by nothing).
     static bool same(const RenderList& a, const RenderList& b) {
         const auto sameSprite = [](const SpriteItem& x, const SpriteItem& y) {
             return x.position == y.position && x.size == y.size && x.color == y.color &&
@@ -228,14 +246,19 @@ struct Scene {
         const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
-        if (a.lineLooks.items.size() != b.lineLooks.items.size()) return false;
-        for (std::size_t i = 0; i < a.lineLooks.items.size(); ++i)
-            if (!bitwise(drawnLineLook(a, i), drawnLineLook(b, i))) return false;
-        return std::equal(a.lines.items.begin(), a.lines.items.end(), b.lines.items.begin(),
-                          b.lines.items.end(), bitwise) &&
-               std::equal(a.lineLooks.items.begin(), a.lineLooks.items.end(),
-                          b.lineLooks.items.begin(), b.lineLooks.items.end(), bitwise) &&
-               std::equal(a.sprites.items.begin(), a.sprites.items.end(), b.sprites.items.begin(),
+        const std::size_t n = a.lineLayers.items.size();
+        if (a.lineLayers.items != b.lineLayers.items || a.lines.items.size() != n ||
+            b.lines.items.size() != n || a.lineLooks.items.size() != n ||
+            b.lineLooks.items.size() != n)
+            return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a.lineLayers.items[i] == kNoLayer) continue;
+            if (!bitwise(a.lines.items[i], b.lines.items[i]) ||
+                !bitwise(a.lineLooks.items[i], b.lineLooks.items[i]) ||
+                !bitwise(drawnLineLook(a, i), drawnLineLook(b, i)))
+                return false;
+        }
+        return std::equal(a.sprites.items.begin(), a.sprites.items.end(), b.sprites.items.begin(),
                           b.sprites.items.end(), sameSprite);
     }
 
@@ -429,8 +452,8 @@ TEST(SceneView, AListGatheredFromAnotherWorldShowsTheNewOne) {
     ASSERT_EQ(list.sprites.items.size(), 1u);
     EXPECT_EQ(list.sprites.items[0].position, Vec3(0));
     EXPECT_EQ(list.sprites.items[0].layer, 0u);
-    ASSERT_EQ(list.lines.items.size(), 1u);
-    EXPECT_EQ(list.lines.items[0].layer, 0u);
+    ASSERT_EQ(list.lineLayers.items.size(), 1u);
+    EXPECT_EQ(list.lineLayers.items[0], 0u);
 }
 
 // A line of one world edited while another is current (a tool building in a world of its own)

@@ -86,7 +86,7 @@ struct GlRenderer::Impl {
     GLint volMvp = -1, volModelView = -1, volNormal = -1, volColor = -1, volLit = -1, volOrtho = -1;
 
     GpuBatch sprites, lines;
-    GpuBatch lineLooks;  // its buffer only: the lines' vertex array reads it
+    GpuBatch lineLooks, lineLayers;  // their buffers only: the lines' vertex array reads them
     // The style sources' raw bytes, which the line shader reads through a buffer texture.
     GLuint lookBytesBuffer = 0, lookBytesTexture = 0;
     UploadedBytesState lookBytesState;
@@ -239,7 +239,6 @@ bool GlRenderer::Impl::build(std::string& error) {
     constexpr GLsizei ls = sizeof(LineItem);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ls, offsetPtr(offsetof(LineItem, a)));
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ls, offsetPtr(offsetof(LineItem, b)));
-    glVertexAttribIPointer(6, 1, GL_UNSIGNED_BYTE, ls, offsetPtr(offsetof(LineItem, layer)));
     glVertexAttribIPointer(7, 1, GL_UNSIGNED_BYTE, ls, offsetPtr(offsetof(LineItem, lookSource)));
     glGenBuffers(1, &lineLooks.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, lineLooks.vbo);
@@ -252,6 +251,9 @@ bool GlRenderer::Impl::build(std::string& error) {
     glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, lk, offsetPtr(offsetof(LineLook, widthB)));
     // The same first word, as the key of a line whose look a source's bytes give.
     glVertexAttribIPointer(8, 1, GL_UNSIGNED_INT, lk, offsetPtr(offsetof(LineLook, colorA)));
+    glGenBuffers(1, &lineLayers.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, lineLayers.vbo);
+    glVertexAttribIPointer(6, 1, GL_UNSIGNED_BYTE, 1, offsetPtr(0));
     for (GLuint a = 0; a < 9; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
@@ -291,7 +293,7 @@ void GlRenderer::Impl::destroy() {
     lineProgram.destroy();
     meshProgram.destroy();
     volumeProgram.destroy();
-    for (GpuBatch* b : {&sprites, &lines, &lineLooks}) {
+    for (GpuBatch* b : {&sprites, &lines, &lineLooks, &lineLayers}) {
         if (b->vao) glDeleteVertexArrays(1, &b->vao);
         glDeleteBuffers(1, &b->vbo);
         *b = {};
@@ -565,8 +567,9 @@ void GlRenderer::Impl::drawCamera(const RenderList& list, const RenderCamera& ca
         glDepthMask(GL_TRUE);
         stats.drawCalls += 2;
     }
-    // A line without a look (a list filled by hand, short of looks) is not drawn.
-    const std::size_t lineCount = std::min(list.lines.items.size(), list.lineLooks.items.size());
+    // A line without a look or a layer (a list filled by hand, short of them) is not drawn.
+    const std::size_t lineCount = std::min(
+        {list.lines.items.size(), list.lineLooks.items.size(), list.lineLayers.items.size()});
     if (lineCount > 0) {
         glUseProgram(lineProgram.id());
         setCameraUniforms(lineU, cam, r.height);
@@ -636,6 +639,7 @@ void GlRenderer::render(const RenderList& list, int framebufferW, int framebuffe
     m.syncBatch(list.sprites, m.sprites);
     m.syncBatch(list.lines, m.lines);
     m.syncBatch(list.lineLooks, m.lineLooks);
+    m.syncBatch(list.lineLayers, m.lineLayers);
     m.syncLookBytes(list.lookBytes);
     m.syncMeshes(list.meshes);
 
