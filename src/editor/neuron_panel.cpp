@@ -116,8 +116,13 @@ void ManagerScript::drawParameterList(NeironScript& n) {
     if (kind >= 1) {
         gui::layoutLabel(kRule);
         gui::layoutLabel("t.Top + t.Bonus (t.Bonus)");
-        gui::layoutLabel(" " + formatFloat(n.thresholdTop() + n.bonusThreshold()) + "  (" +
-                         formatFloat(n.bonusThreshold()) + ")");
+        // Appended piece by piece: GCC 12 warns falsely about a chain of + on strings here.
+        std::string shifted = " ";
+        shifted += formatFloat(n.thresholdTop() + n.bonusThreshold());
+        shifted += "  (";
+        shifted += formatFloat(n.bonusThreshold());
+        shifted += ")";
+        gui::layoutLabel(shifted);
         textRow("Lower threshold", thresholdDownString);
         textRow("Negative time", timeIgnoreString);
         textRow("Damper threshold", DempferBonusThresholdString);
