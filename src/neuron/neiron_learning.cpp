@@ -206,8 +206,11 @@ void NeironScript::Compass() {
     synapses.resize(count);
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
+    std::uint32_t before = kNoSlot;
     for (std::size_t i = 0; i < count; ++i) {
-        synapses[i] = transferSlot(w, i);
+        const std::uint32_t guess = guessSinaps(i, before);
+        synapses[i] = sinapsSlot(w, i, guess);
+        before = synapses[i] != kNoSlot ? synapses[i] : guess;
         if (const std::uint32_t slot = synapses[i]; slot != kNoSlot)
             w.prefetch(pool.hotBlock(slot).link[slot & kMask].target);
     }
@@ -236,12 +239,16 @@ void NeironScript::Compass() {
 }
 
 bool NeironScript::linksTo(World& w, ObjectRef neuron) {
-    for (std::size_t i = 0; i < hitSinaps.size(); ++i)
-        if (const std::uint32_t slot = transferSlot(w, i);
-            slot != kNoSlot &&
+    std::uint32_t before = kNoSlot;
+    for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
+        const std::uint32_t guess = guessSinaps(i, before);
+        const std::uint32_t slot = sinapsSlot(w, i, guess);
+        before = slot != kNoSlot ? slot : guess;
+        if (slot != kNoSlot &&
             w.pool<SinapsScript>().hotBlock(slot).link[slot & (kComponentBlockSize - 1)].target ==
                 neuron)
             return true;
+    }
     return false;
 }
 
