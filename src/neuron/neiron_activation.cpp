@@ -433,8 +433,10 @@ void NeironScript::ExcitationTransfer() {
         guess = guessSinaps(i, guess);
         if (guess >= capacity) continue;
         const SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
-        if (h.targetEpoch != epoch) continue;
-        if (const std::uint32_t t = h.link[guess & kMask].targetSlot; t != SinapsScript::kNoTarget)
+        const std::uint32_t k = guess & kMask;
+        if (h.targetEpoch != epoch || SinapsScript::kindCode(h, k) == SinapsScript::kOtherKind)
+            continue;
+        if (const std::uint32_t t = h.link[k].word; t < neurons.capacity())
             __builtin_prefetch(&neurons.hotBlock(t).n[t & kMask], 1);
     }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
@@ -451,7 +453,7 @@ void NeironScript::ExcitationTransfer() {
         // A target that no longer exists receives nothing (a send to it is dropped), but the
         // pulse still shows that the source transmitted.
         const ObjectRef target = s.link[k].target;
-        switch (s.link[k].kind) {
+        switch (SinapsScript::kindCode(s, k)) {
             case 0:
             case 3:
                 if (const std::uint32_t n = directTarget(w, s, k); n != kNoSlot)

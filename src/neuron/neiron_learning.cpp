@@ -229,7 +229,7 @@ void NeironScript::Compass() {
         if (slot == kNoSlot) continue;
         SinapsScript::HotBlock& h = pool.hotBlock(slot);
         const std::uint32_t k = slot & kMask;
-        if (h.link[k].kind != 0 || !h.link[k].target) continue;
+        if (SinapsScript::kindCode(h, k) != 0 || !h.link[k].target) continue;
         const float force = h.link[k].force + (angles[i] <= FocusNeiron ? change : -change);
         h.link[k].force = std::clamp(force, 0.0f, MaxForceSinaps);
     }

@@ -158,13 +158,13 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
     ++block.lookChanges;
     // The object is set by onCreate(), once the pool has given it.
     block.link[i].object = ObjectRef{};
-    block.link[i].targetSlot = kNoTarget;
+    block.link[i].word = kNoTarget;
     if (copyFrom) {
         const HotBlock& from = copyFrom->hot();
         const std::uint32_t j = copyFrom->index();
         block.link[i].target = from.link[j].target;
         block.link[i].force = from.link[j].force;
-        block.link[i].kind = from.link[j].kind;
+        if (kindCode(from, j) == kOtherKind) block.link[i].word = from.link[j].word;
         block.BStart[i] = from.BStart[j];
         block.BEnd[i] = from.BEnd[j];
         block.BA[i] = from.BA[j];
@@ -174,7 +174,6 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
     }
     block.link[i].target = ObjectRef{};
     block.link[i].force = 0;
-    block.link[i].kind = 0;
     block.BStart[i] = 0;
     block.BEnd[i] = 0;
     block.BA[i] = 255;
@@ -198,9 +197,18 @@ void SinapsScript::onDestroy() {
 }
 
 void SinapsScript::forgetTargets(HotBlock& h, std::uint32_t epoch) {
-    for (HotBlock::Link& l : h.link)
-        l.targetSlot = kNoTarget;
+    for (std::uint32_t k = 0; k < HotBlock::N; ++k)
+        if (kindCode(h, k) < kOtherKind) h.link[k].word = kNoTarget;
     h.targetEpoch = epoch;
+}
+
+void SinapsScript::TypeSinaps(std::int32_t value) {
+    HotBlock& h = hot();
+    const std::uint32_t k = index();
+    const bool sends = value >= 0 && value < kOtherKind;
+    const std::uint32_t code = sends ? static_cast<std::uint32_t>(value) : kOtherKind;
+    h.bits[k] = static_cast<std::uint8_t>((h.bits[k] & ~kKindBits) | (code << kKindShift));
+    h.link[k].word = sends ? kNoTarget : static_cast<std::uint32_t>(value);
 }
 
 void SinapsScript::BH(float value) {

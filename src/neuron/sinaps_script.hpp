@@ -31,18 +31,20 @@ struct SinapsScript : Component {
             ObjectRef object;
             ObjectRef target;
             float force = 0;
-            std::int32_t kind = 0;
-            // The pool slot of the target's neuron component when it is the only handler of
-            // the transmitted messages on its object, so that a delivery to it is exactly the
-            // send; kNoTarget when not known. Trusted only while the block's `targetEpoch` is
-            // the world's count of component changes; setting the target forgets it.
-            std::uint32_t targetSlot = kNoTarget;
+            // For kinds 0 to 3 (the kind is kept with the pulse bits, see kKindBits): the pool
+            // slot of the target's neuron component when it is the only handler of the
+            // transmitted messages on its object, so that a delivery to it is exactly the send,
+            // or kNoTarget when not known; trusted only while the block's `targetEpoch` is the
+            // world's count of component changes, and forgotten when the target is set. Any
+            // other kind sends nothing and so needs no target slot: the word holds the kind.
+            std::uint32_t word = kNoTarget;
         };
+        static_assert(sizeof(Link) == 24);
         Link link[N];
         std::uint8_t BStart[N];
         std::uint8_t BEnd[N];
         std::uint8_t BA[N];
-        std::uint8_t bits[N];   // kUp | kGoAction | kHasLine | kNotFirst
+        std::uint8_t bits[N];   // kUp | kGoAction | kHasLine | kNotFirst | kKindBits
         std::uint8_t width[N];  // BH in hundredths
         // Moves whenever a line look in the block may have changed, so that the gather asks
         // again only for the blocks that did.
@@ -57,13 +59,19 @@ struct SinapsScript : Component {
     // kNotFirst: the object already had a synapse component when this one was made, so a look-up
     // of the object's synapse finds the other one.
     static constexpr std::uint8_t kUp = 1, kGoAction = 2, kHasLine = 4, kNotFirst = 8;
+    // The kind: 0 to 3 as itself, any other value as kOtherKind with the value in the link's word.
+    static constexpr std::uint8_t kKindShift = 4, kKindBits = 7 << kKindShift, kOtherKind = 4;
+    static std::uint32_t kindCode(const HotBlock& h, std::uint32_t k) {
+        return static_cast<std::uint32_t>(h.bits[k] & kKindBits) >> kKindShift;
+    }
 
-    // The slot of the target's neuron component remembered for entry `k` of the block, or
-    // kNoTarget; forgets every one of the block's first when the world's counts have moved.
+    // The slot of the target's neuron component remembered for entry `k` (of kind 0 to 3) of the
+    // block, or kNoTarget; forgets every one of the block's first when the world's counts have
+    // moved.
     static std::uint32_t& targetSlot(HotBlock& h, std::uint32_t k, std::uint32_t epoch) {
         if (h.targetEpoch != epoch) [[unlikely]]
             forgetTargets(h, epoch);
-        return h.link[k].targetSlot;
+        return h.link[k].word;
     }
     static void forgetTargets(HotBlock& h, std::uint32_t epoch);
 
@@ -72,14 +80,19 @@ struct SinapsScript : Component {
 
     ObjectRef NeironTarget() const { return hot().link[index()].target; }
     void NeironTarget(ObjectRef value) {
-        HotBlock::Link& l = hot().link[index()];
-        l.target = value;
-        l.targetSlot = kNoTarget;
+        HotBlock& h = hot();
+        h.link[index()].target = value;
+        if (kindCode(h, index()) < kOtherKind) h.link[index()].word = kNoTarget;
     }
     float Force() const { return hot().link[index()].force; }
     void Force(float value) { hot().link[index()].force = value; }
-    std::int32_t TypeSinaps() const { return hot().link[index()].kind; }
-    void TypeSinaps(std::int32_t value) { hot().link[index()].kind = value; }
+    std::int32_t TypeSinaps() const {
+        const HotBlock& h = hot();
+        const std::uint32_t code = kindCode(h, index());
+        return code < kOtherKind ? static_cast<std::int32_t>(code)
+                                 : static_cast<std::int32_t>(h.link[index()].word);
+    }
+    void TypeSinaps(std::int32_t value);
 
     bool GoAction() const { return hot().bits[index()] & kGoAction; }
     void GoAction(bool value) { setBit(kGoAction, value); }
