@@ -59,13 +59,18 @@ Network& network(int associativePercent) {
 void BM_NeuronNetworkStep(benchmark::State& state) {
     Network& net = network(int(state.range(0)));
     net.world.makeCurrent();
+    // The library calls this once for every trial it needs to reach the minimum time, and how
+    // many it needs depends on the machine's speed at that moment; the network runs on across
+    // them. The share is therefore taken in the first call only, over the same frames in every
+    // run, so that it shows whether the simulation changed and nothing else.
+    static std::map<int, double> firing;
+    const bool first = !firing.count(int(state.range(0)));
     double share = 0;
-    int samples = 0;
     for (int i = 0; i < 100; ++i) {
         net.frame();
-        share += net.transmittingShare();
-        ++samples;
+        if (first) share += net.transmittingShare();
     }
+    if (first) firing[int(state.range(0))] = 100.0 * share / 100;
     gAllocations = 0;
     const std::size_t largeBefore = largeBlocksHandedOut();
     gCounting = true;
@@ -85,7 +90,7 @@ void BM_NeuronNetworkStep(benchmark::State& state) {
         benchmark::Counter(double(steps) * kNeurons * kSynapsesPerNeuron * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes/synapse"] = net.bytesPerSynapse;
-    state.counters["firing%"] = 100.0 * share / samples;
+    state.counters["firing%"] = firing[int(state.range(0))];
     state.counters["allocs/step"] = double(allocations) / double(steps ? steps : 1);
     state.counters["routines"] = double(net.world.routines().runningCount());
     state.counters["build_s"] = net.buildSeconds;

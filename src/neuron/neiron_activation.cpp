@@ -115,7 +115,9 @@ void NeironScript::onCreate() {
     trendLine_ = nullptr;
     areaObject_ = {};
     area_ = nullptr;
-    links_.clear();
+    // A copy's synapses are the source's: its own, if it gets any, lie elsewhere.
+    firstSinaps_ = kNoSlot;
+    sinapsJumps_ = {};
 }
 
 SpriteRenderer* NeironScript::sprite() const {
@@ -340,47 +342,39 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
 // --- transmission
 // ---------------------------------------------------------------------------------
 
-void NeironScript::checkLinks(const World& w) {
-    if (links_.size() != hitSinaps.size()) links_.resize(hitSinaps.size());
-    if (linksLost_ != w.componentsLostCount()) {
-        linksLost_ = w.componentsLostCount();
-        linksAdded_ = w.componentsAddedCount();
-        for (TransferLink& link : links_)
-            link = TransferLink{};
-    } else if (linksAdded_ != w.componentsAddedCount()) {
-        // A component added to an existing object may be a new handler on a cached target.
-        linksAdded_ = w.componentsAddedCount();
-        for (TransferLink& link : links_)
-            link.targetSlot = kNoSlot;
-    }
-}
-
-std::uint32_t NeironScript::transferSlot(World& w, std::size_t i) {
-    // Checked for every entry: a delivery of the transmission under way may run any handler.
-    if (links_.size() <= i || linksLost_ != w.componentsLostCount() ||
-        linksAdded_ != w.componentsAddedCount())
-        checkLinks(w);
-    TransferLink& link = links_[i];
+std::uint32_t NeironScript::sinapsSlot(World& w, std::size_t i, std::uint32_t guess) {
     const ObjectRef ref = hitSinaps[i];
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
-    if (const std::uint32_t slot = link.sinapsSlot; slot != kNoSlot) {
-        // No component lost its mark since the slot was resolved, so it still holds the same
-        // live synapse: the list may have been edited, though.
-        if (pool.hotBlock(slot).link[slot & (kComponentBlockSize - 1)].object == ref) return slot;
+    if (guess < pool.capacity() && ref.generation() != 0) {
+        // A live synapse's entry names its object, and a slot is taken again only after its
+        // component was destroyed: an entry naming the listed object is its synapse, and the
+        // one a look-up finds unless the object had a synapse component before it.
+        const SinapsScript::HotBlock& h = pool.hotBlock(guess);
+        const std::uint32_t k = guess & (kComponentBlockSize - 1);
+        if (h.link[k].object == ref && !(h.bits[k] & SinapsScript::kNotFirst)) [[likely]]
+            return guess;
     }
     const SinapsScript* s = w.get<SinapsScript>(ref);
-    link = TransferLink{};
-    if (s) link.sinapsSlot = s->key().slot;
-    return link.sinapsSlot;
+    if (!s) return kNoSlot;
+    const std::uint32_t slot = s->key().slot;
+    // Kept for the next walk: the first at its own place, any other where the slot after the
+    // one before would have been a wrong guess.
+    if (i == 0) {
+        firstSinaps_ = slot;
+    } else {
+        if (sinapsJumps_.size() < hitSinaps.size()) sinapsJumps_.resize(hitSinaps.size(), kNoSlot);
+        sinapsJumps_[i] = slot;
+    }
+    return slot;
 }
 
-std::uint32_t NeironScript::directTarget(World& w, std::size_t i, ObjectRef target) {
-    TransferLink& link = links_[i];
+std::uint32_t NeironScript::directTarget(World& w, SinapsScript::HotBlock& s, std::uint32_t k) {
     // Resolved while live and active and the only handler, it still is unless the world's
-    // counts moved, and the synapse's look-up just checked those.
-    if (link.targetSlot != kNoSlot && link.targetObject == target) return link.targetSlot;
-    link.targetSlot = kNoSlot;
-    const World::Record* r = w.record(target);
+    // counts moved since.
+    std::uint32_t& cached =
+        SinapsScript::targetSlot(s, k, w.componentsLostCount() + w.componentsAddedCount());
+    if (cached != SinapsScript::kNoTarget) return cached;
+    const World::Record* r = w.record(s.link[k].target);
     if (!r || !r->activeInHierarchy) return kNoSlot;
     const ComponentType neuronType = componentType<NeironScript>();
     NeironScript* handler = nullptr;
@@ -399,72 +393,82 @@ std::uint32_t NeironScript::directTarget(World& w, std::size_t i, ObjectRef targ
     constexpr std::uint8_t kLiveActive = kSlotLive | kSlotActive;
     if ((w.pool<NeironScript>().flags(handler->key().slot) & kLiveActive) != kLiveActive)
         return kNoSlot;
-    link.targetSlot = handler->key().slot;
-    link.targetObject = target;
-    return link.targetSlot;
+    cached = handler->key().slot;
+    return cached;
 }
 
 void NeironScript::ExcitationTransfer() {
-    // The synapse list and its cached links are two heap arrays: both are asked for before
-    // either is read, so that the second fetch does not wait for the first.
-    const auto fetchArray = [](const void* data, std::size_t bytes) {
-        const char* p = static_cast<const char*>(data);
-        for (std::size_t at = 0; at < bytes; at += 64)
-            __builtin_prefetch(p + at);
-    };
-    fetchArray(hitSinaps.data(), hitSinaps.size() * sizeof(ObjectRef));
-    fetchArray(links_.data(), links_.size() * sizeof(TransferLink));
     World& w = world();
-    checkLinks(w);
     ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
-    // The synapses' entries in the dense arrays (a few lines per array when the synapses took
-    // consecutive slots, more when not) and the targets' sums lie apart: ask for all of them at
-    // once, so that the fetches overlap instead of coming one after the other as the loop
-    // reaches each. A stale entry is harmless here, since a prefetch never faults and pools
-    // never give their storage back.
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
-    for (const TransferLink& link : links_) {
-        if (link.sinapsSlot == kNoSlot) continue;
-        const std::uint32_t k = link.sinapsSlot & kMask;
-        SinapsScript::HotBlock& h = sinapses.hotBlock(link.sinapsSlot);
+    // The synapse list, the synapses' entries in the dense arrays (a few lines when the
+    // synapses took consecutive slots, more when not) and the targets' sums lie apart: all of
+    // them are asked for before the first is read, so that the fetches overlap instead of
+    // coming one after the other as the loop reaches each. The targets' slots are only known
+    // once the entries are in. A wrong guess is harmless here, since a prefetch never faults
+    // and pools never give their storage back.
+    {
+        const char* list = reinterpret_cast<const char*>(hitSinaps.data());
+        for (std::size_t at = 0; at < hitSinaps.size() * sizeof(ObjectRef); at += 64)
+            __builtin_prefetch(list + at);
+    }
+    const std::size_t count = hitSinaps.size();
+    const std::uint32_t capacity = sinapses.capacity();
+    std::uint32_t guess = kNoSlot;
+    for (std::size_t i = 0; i < count; ++i) {
+        guess = guessSinaps(i, guess);
+        if (guess >= capacity) continue;
+        SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
+        const std::uint32_t k = guess & kMask;
         // An entry may straddle two lines: both ends are asked for.
         const char* entry = reinterpret_cast<const char*>(&h.link[k]);
         __builtin_prefetch(entry);
         __builtin_prefetch(entry + sizeof h.link[k] - 1);
         __builtin_prefetch(&h.bits[k], 1);
-        if (link.targetSlot != kNoSlot) {
-            const std::uint32_t slot = link.targetSlot;
-            __builtin_prefetch(&neurons.hotBlock(slot).n[slot & kMask], 1);
-        }
+    }
+    const std::uint32_t epoch = w.componentsLostCount() + w.componentsAddedCount();
+    guess = kNoSlot;
+    for (std::size_t i = 0; i < count; ++i) {
+        guess = guessSinaps(i, guess);
+        if (guess >= capacity) continue;
+        const SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
+        const std::uint32_t k = guess & kMask;
+        if (h.targetEpoch != epoch || SinapsScript::kindCode(h, k) == SinapsScript::kOtherKind)
+            continue;
+        if (const std::uint32_t t = h.link[k].word; t < neurons.capacity())
+            __builtin_prefetch(&neurons.hotBlock(t).n[t & kMask], 1);
     }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling. The synapses' blocks never move, so a block found before
     // a delivery is still the synapse's after it.
+    std::uint32_t before = kNoSlot;
     for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
-        const std::uint32_t slot = transferSlot(w, i);
+        guess = guessSinaps(i, before);
+        const std::uint32_t slot = sinapsSlot(w, i, guess);
+        before = slot != kNoSlot ? slot : guess;
         if (slot == kNoSlot) continue;
         SinapsScript::HotBlock& s = sinapses.hotBlock(slot);
         const std::uint32_t k = slot & kMask;
         // A target that no longer exists receives nothing (a send to it is dropped), but the
         // pulse still shows that the source transmitted.
         const ObjectRef target = s.link[k].target;
-        switch (s.link[k].kind) {
+        switch (SinapsScript::kindCode(s, k)) {
             case 0:
             case 3:
-                if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
+                if (const std::uint32_t n = directTarget(w, s, k); n != kNoSlot)
                     addSummatorAt(neurons.hotBlock(n), n, s.link[k].force);
                 else
                     w.send(target, kAddSummator, MessageArg::of(s.link[k].force));
                 break;
             case 1:
-                if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot)
+                if (const std::uint32_t n = directTarget(w, s, k); n != kNoSlot)
                     addTActualAt(neurons.hotBlock(n), n, s.link[k].force);
                 else
                     w.send(target, kAddTActual, MessageArg::of(s.link[k].force));
                 break;
             case 2:
-                if (const std::uint32_t n = directTarget(w, i, target); n != kNoSlot) {
+                if (const std::uint32_t n = directTarget(w, s, k); n != kNoSlot) {
                     // A blocked target ignores the call: its component need not be touched.
                     const HotBlock& h = neurons.hotBlock(n);
                     if (!h.n[n & (kComponentBlockSize - 1)].IgnoreInput)

@@ -206,8 +206,11 @@ void NeironScript::Compass() {
     synapses.resize(count);
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
+    std::uint32_t before = kNoSlot;
     for (std::size_t i = 0; i < count; ++i) {
-        synapses[i] = transferSlot(w, i);
+        const std::uint32_t guess = guessSinaps(i, before);
+        synapses[i] = sinapsSlot(w, i, guess);
+        before = synapses[i] != kNoSlot ? synapses[i] : guess;
         if (const std::uint32_t slot = synapses[i]; slot != kNoSlot)
             w.prefetch(pool.hotBlock(slot).link[slot & kMask].target);
     }
@@ -226,7 +229,7 @@ void NeironScript::Compass() {
         if (slot == kNoSlot) continue;
         SinapsScript::HotBlock& h = pool.hotBlock(slot);
         const std::uint32_t k = slot & kMask;
-        if (h.link[k].kind != 0 || !h.link[k].target) continue;
+        if (SinapsScript::kindCode(h, k) != 0 || !h.link[k].target) continue;
         const float force = h.link[k].force + (angles[i] <= FocusNeiron ? change : -change);
         h.link[k].force = std::clamp(force, 0.0f, MaxForceSinaps);
     }
@@ -236,12 +239,16 @@ void NeironScript::Compass() {
 }
 
 bool NeironScript::linksTo(World& w, ObjectRef neuron) {
-    for (std::size_t i = 0; i < hitSinaps.size(); ++i)
-        if (const std::uint32_t slot = transferSlot(w, i);
-            slot != kNoSlot &&
+    std::uint32_t before = kNoSlot;
+    for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
+        const std::uint32_t guess = guessSinaps(i, before);
+        const std::uint32_t slot = sinapsSlot(w, i, guess);
+        before = slot != kNoSlot ? slot : guess;
+        if (slot != kNoSlot &&
             w.pool<SinapsScript>().hotBlock(slot).link[slot & (kComponentBlockSize - 1)].target ==
                 neuron)
             return true;
+    }
     return false;
 }
 

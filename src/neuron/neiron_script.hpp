@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "neuron/sinaps_script.hpp"
 #include "platform/component.hpp"
 #include "platform/component_pool.hpp"
 #include "platform/math_types.hpp"
@@ -95,30 +96,16 @@ struct NeironScript : Component {
   private:
     mutable LineRenderer* trendLine_ = nullptr;
 
-    // What a transmission resolved for one `hitSinaps` entry, kept at the same index. The list
-    // is public (the editor, the loader and growth edit it), so an entry is only trusted while
-    // its synapse component still belongs to the object the list names, and the target while
-    // it is the object the synapse names. Both slots are trusted only while no component has
-    // lost its live or active mark anywhere (`linksLost_`): until then no slot was freed, so
-    // none holds another component or none; the target also only while no component has been
-    // added to an existing object (`linksAdded_`), which may be a second handler on it. A
-    // transmission then reads neither the object records nor the pools' flags and
-    // generations, which for scattered targets were two lines each.
-    struct TransferLink {
-        // The synapse component's pool slot; kNoSlot for an entry not resolved yet.
-        std::uint32_t sinapsSlot = kNoSlot;
-        // The target's neuron component (its pool slot) when it is the only handler of the
-        // transmitted messages on its object, so a delivery to it is exactly the send;
-        // kNoSlot otherwise. `targetObject` is the object it was resolved for.
-        std::uint32_t targetSlot = kNoSlot;
-        ObjectRef targetObject;
-    };
-    static_assert(sizeof(TransferLink) == 16);
+    // Where the synapses of `hitSinaps` lie in their pool. A neuron's synapses are nearly always
+    // made one after the other, so each takes the slot after the one before: only the first
+    // slot is kept, and, for an entry whose synapse lies elsewhere (grown later, or the list
+    // edited), its own slot at its index (kNoSlot where the guess holds). A guess is taken
+    // when the synapse's dense entry names the listed object, which a destroyed synapse's no
+    // longer does, and that object has no earlier synapse component; otherwise the object is
+    // looked up. A transmission then reads no object record and no pool flags.
+    std::uint32_t firstSinaps_ = kNoSlot;
+    std::vector<std::uint32_t> sinapsJumps_;
     static constexpr std::uint32_t kNoSlot = 0xffffffffu;
-    // Read by a transmission, with the synapse list above.
-    std::vector<TransferLink> links_;
-    std::uint32_t linksAdded_ = 0;
-    std::uint32_t linksLost_ = 0;
 
   public:
     // Read by learning, growth and the editor.
@@ -239,15 +226,20 @@ struct NeironScript : Component {
     SpriteRenderer* sprite() const;
     LineRenderer* trendLine() const;
 
-    // Forgets what the links cached once the world's counts say it may no longer hold.
-    void checkLinks(const World& w);
-    // The pool slot of the synapse of `hitSinaps[i]`, or kNoSlot where it is gone. Its fields are
-    // read from the pool's dense arrays at that slot.
-    std::uint32_t transferSlot(World& w, std::size_t i);
+    // The slot where the synapse of `hitSinaps[i]` should lie, from the slot the entry before
+    // it had (or was guessed to have); kNoSlot when there is no guess.
+    std::uint32_t guessSinaps(std::size_t i, std::uint32_t before) const {
+        if (i < sinapsJumps_.size() && sinapsJumps_[i] != kNoSlot) return sinapsJumps_[i];
+        if (i == 0) return firstSinaps_;
+        return before == kNoSlot ? kNoSlot : before + 1;
+    }
+    // The pool slot of the synapse of `hitSinaps[i]`, given its guess, or kNoSlot where it is
+    // gone. Its fields are read from the pool's dense arrays at that slot.
+    std::uint32_t sinapsSlot(World& w, std::size_t i, std::uint32_t guess);
     // Whether one of the synapses already leads to the neuron.
     bool linksTo(World& w, ObjectRef neuron);
     // The pool slot of the target's neuron component when a delivery may go straight to it.
-    std::uint32_t directTarget(World& w, std::size_t i, ObjectRef target);
+    static std::uint32_t directTarget(World& w, SinapsScript::HotBlock& s, std::uint32_t k);
 };
 
 // A float field of a neuron by reference, whether it is a member or kept in the dense arrays:

@@ -123,45 +123,57 @@ inline Lanes pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at, const std::
 
 }  // namespace
 
-SinapsScript::HotBlock& SinapsScript::hot() const {
-    const std::uint32_t slot = key().slot;
-    const auto in = [&](const World& w) -> HotBlock* {
-        auto* pool =
-            static_cast<ComponentPool<SinapsScript>*>(w.poolOf(componentType<SinapsScript>()));
-        if (!pool || slot >= pool->capacity() || pool->item(slot) != this) return nullptr;
-        return &pool->hotBlock(slot);
-    };
+namespace {
+
+// The pool of `w` that holds the synapse, or null.
+ComponentPool<SinapsScript>* poolHolding(const World& w, const SinapsScript& s) {
+    const std::uint32_t slot = s.key().slot;
+    auto* pool = static_cast<ComponentPool<SinapsScript>*>(w.poolOf(componentType<SinapsScript>()));
+    if (!pool || slot >= pool->capacity() || pool->item(slot) != &s) return nullptr;
+    return pool;
+}
+
+}  // namespace
+
+const World* SinapsScript::worldOf(const SinapsScript& s) {
     const World* current = World::hasCurrent() ? &World::current() : nullptr;
-    if (current)
-        if (HotBlock* h = in(*current)) [[likely]]
-            return *h;
+    if (current && poolHolding(*current, s)) [[likely]]
+        return current;
     for (const World* w : World::all())
-        if (w != current)
-            if (HotBlock* h = in(*w)) return *h;
+        if (w != current && poolHolding(*w, s)) return w;
+    return nullptr;
+}
+
+SinapsScript::HotBlock& SinapsScript::hot() const {
+    if (World::hasCurrent())
+        if (ComponentPool<SinapsScript>* pool = poolHolding(World::current(), *this)) [[likely]]
+            return pool->hotBlock(key().slot);
     // Every synapse lives in a pool of some world: one outside them has no fields to read.
-    std::abort();
+    const World* w = worldOf(*this);
+    if (!w) std::abort();
+    return poolHolding(*w, *this)->hotBlock(key().slot);
 }
 
 void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript* copyFrom) {
     ++block.lookChanges;
     // The object is set by onCreate(), once the pool has given it.
     block.link[i].object = ObjectRef{};
+    block.link[i].word = kNoTarget;
     if (copyFrom) {
         const HotBlock& from = copyFrom->hot();
         const std::uint32_t j = copyFrom->index();
         block.link[i].target = from.link[j].target;
         block.link[i].force = from.link[j].force;
-        block.link[i].kind = from.link[j].kind;
+        if (kindCode(from, j) == kOtherKind) block.link[i].word = from.link[j].word;
         block.BStart[i] = from.BStart[j];
         block.BEnd[i] = from.BEnd[j];
         block.BA[i] = from.BA[j];
-        block.bits[i] = from.bits[j];
+        block.bits[i] = static_cast<std::uint8_t>(from.bits[j] & ~kNotFirst);
         block.width[i] = from.width[j];
         return;
     }
     block.link[i].target = ObjectRef{};
     block.link[i].force = 0;
-    block.link[i].kind = 0;
     block.BStart[i] = 0;
     block.BEnd[i] = 0;
     block.BA[i] = 255;
@@ -174,6 +186,29 @@ void SinapsScript::onCreate() {
     h.link[index()].object = gameObject();
     // A copy's line is the source's: its own is found again at start-up.
     h.bits[index()] &= static_cast<std::uint8_t>(~kHasLine);
+    // The object's list does not hold this component yet: any synapse found on it came first,
+    // and stays first, since components are never taken off a live object.
+    if (const World* w = worldOf(*this); w && w->get<SinapsScript>(gameObject()))
+        h.bits[index()] |= kNotFirst;
+}
+
+void SinapsScript::onDestroy() {
+    hot().link[index()].object = ObjectRef{};
+}
+
+void SinapsScript::forgetTargets(HotBlock& h, std::uint32_t epoch) {
+    for (std::uint32_t k = 0; k < HotBlock::N; ++k)
+        if (kindCode(h, k) < kOtherKind) h.link[k].word = kNoTarget;
+    h.targetEpoch = epoch;
+}
+
+void SinapsScript::TypeSinaps(std::int32_t value) {
+    HotBlock& h = hot();
+    const std::uint32_t k = index();
+    const bool sends = value >= 0 && value < kOtherKind;
+    const std::uint32_t code = sends ? static_cast<std::uint32_t>(value) : kOtherKind;
+    h.bits[k] = static_cast<std::uint8_t>((h.bits[k] & ~kKindBits) | (code << kKindShift));
+    h.link[k].word = sends ? kNoTarget : static_cast<std::uint32_t>(value);
 }
 
 void SinapsScript::BH(float value) {

@@ -2,6 +2,7 @@
 // network between two transmissions the ways the editor, the loader, growth and script rules
 // do, and check that the second transmission delivers exactly what a fresh look-up would.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,6 +98,25 @@ TEST_F(Transfer, EditsBetweenTransmissionsAreSeenByTheNext) {
              return Bystanders{nullptr, &other};
          },
          0, 0, 0, false, false},
+        {"synapse destroyed, its slots not yet taken again",
+         [this](Net& n) {
+             w.destroy(n.s->gameObject());  // still listed, and its component not yet freed
+             return Bystanders{};
+         },
+         0.0f, 0, 0, false, false},
+        {"a second synapse component on a listed object",
+         [this](Net& n) {
+             // The list becomes [y, s]: the slot after y's holds s's object's second synapse
+             // component, which a look-up of s's object does not find.
+             SinapsScript& y = link(*n.source, n.b->gameObject(), 0, 0.5f);
+             SinapsScript& second = n.s->gameObject().add<SinapsScript>();
+             EXPECT_EQ(second.key().slot, y.key().slot + 1);
+             second.NeironTarget(n.b->gameObject());
+             second.Force(1);
+             n.source->hitSinaps = {y.gameObject(), n.s->gameObject()};
+             return Bystanders{};
+         },
+         0.25f, 0.5f, 0, false, true},
         {"target destroyed and its slots taken again",
          [this](Net& n) {
              w.destroy(n.a->gameObject());
@@ -142,6 +162,35 @@ TEST_F(Transfer, EditsBetweenTransmissionsAreSeenByTheNext) {
             EXPECT_FALSE(by.sinaps->GoAction());
         }
         step(30);  // let every response end before the next case
+    }
+}
+
+// Synapses made for two neurons in turn, then one grown later, do not lie one after the other
+// in their pool; the list is then reversed. Every transmission reaches each target once.
+TEST_F(Transfer, SynapsesAnywhereInTheirPoolAreEachReachedOnce) {
+    NeironScript& one = neuron(0);
+    NeironScript& two = neuron(0);
+    std::vector<NeironScript*> targets;
+    for (int i = 0; i < 4; ++i) {
+        targets.push_back(&neuron(1));
+        link(i % 2 ? two : one, targets.back()->gameObject(), 0, 0.125f * float(i + 1));
+    }
+    targets.push_back(&neuron(1));
+    link(one, targets.back()->gameObject(), 0, 1);
+    const auto transmitted = [&](std::vector<float> want) {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            EXPECT_FLOAT_EQ(targets[i]->Adder(), want[i]) << "target " << i;
+            targets[i]->Adder() = 0;
+        }
+    };
+    step();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        one.ExcitationTransfer();
+        transmitted({0.125f, 0, 0.375f, 0, 1});
+        two.ExcitationTransfer();
+        transmitted({0, 0.25f, 0, 0.5f, 0});
+        if (round == 1) std::reverse(one.hitSinaps.begin(), one.hitSinaps.end());
     }
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "neuron_fixture.hpp"
@@ -259,6 +260,45 @@ TEST_F(Synapse, OnlyRunningSynapsesPulseWhereverTheyStandInThePool) {
     step();
     EXPECT_EQ(all[36]->BStart(), 2) << "it goes on from where it stopped";
     EXPECT_EQ(all[35]->BStart(), 6);
+}
+
+// Any kind value is kept as set: through a new target, a transmission after the world's
+// components changed, and a clone. Only 0 to 3 send; a kind set back to 0 sends again.
+TEST_F(Synapse, EveryKindValueIsKeptAndOnlyZeroToThreeSend) {
+    const std::int32_t kinds[] = {0,
+                                  3,
+                                  4,
+                                  5,
+                                  -1,
+                                  255,
+                                  std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max()};
+    for (const std::int32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        NeironScript& source = neuron(0);
+        NeironScript& first = neuron(0);
+        NeironScript& second = neuron(0);
+        SinapsScript& s = link(source, first.gameObject(), kind, 0.5f);
+        // A kind A synapse beside it, whose delivery finds that the world's counts moved.
+        NeironScript& third = neuron(0);
+        link(source, third.gameObject(), 0, 0.25f);
+        step();
+        source.ExcitationTransfer();  // the target's slot, if any, is remembered here
+        s.NeironTarget(second.gameObject());
+        w.destroy(neuron(0).gameObject());  // the world's counts move
+        source.ExcitationTransfer();
+        EXPECT_EQ(s.TypeSinaps(), kind);
+        const bool sends = kind == 0 || kind == 3;
+        EXPECT_FLOAT_EQ(first.Adder(), sends ? 0.5f : 0);
+        EXPECT_FLOAT_EQ(second.Adder(), sends ? 0.5f : 0);
+        EXPECT_FLOAT_EQ(third.Adder(), 0.5f);
+        EXPECT_EQ(w.clone(s.gameObject()).get<SinapsScript>()->TypeSinaps(), kind);
+
+        s.TypeSinaps(0);
+        source.ExcitationTransfer();
+        EXPECT_FLOAT_EQ(second.Adder(), sends ? 1.0f : 0.5f);
+        step(30);
+    }
 }
 
 // A clone starts with the source's target, force and kind, and from then on they are its own:
