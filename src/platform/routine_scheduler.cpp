@@ -483,7 +483,7 @@ void RoutineScheduler::runPass(GameTicks now) {
     // Every resumption touches its record, its routine's frame and its owner's fields,
     // scattered over memory: they are asked for a few entries ahead, so that the fetches
     // overlap with the work instead of coming one after another.
-    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8;
+    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8, kChainAhead = 4;
     // Owners keep what their routines read in their first lines.
     constexpr std::size_t kLine = 64, kOwnerLines = 3;
     for (std::size_t k = 0; k < due_.size(); ++k) {
@@ -508,6 +508,17 @@ void RoutineScheduler::runPass(GameTicks now) {
                 // starts another adds to the same list: both read the object's entry.
                 if (const std::uint32_t* head = headOf(ahead.objectSlot)) __builtin_prefetch(head);
             }
+        }
+        // A routine that ends leaves its object's list through the records of the object's
+        // newer routines, nearly always one at most, started since it began waiting: its
+        // record is asked for once the object's entry has come.
+        if (k + kChainAhead < due_.size()) {
+            const DueWait& soon = due_[k + kChainAhead];
+            const Record& ahead = records_[soon.record];
+            if (ahead.wait == soon.from)
+                if (const std::uint32_t* head = headOf(ahead.objectSlot);
+                    head && *head != soon.record && *head != kNone)
+                    __builtin_prefetch(&records_[*head]);
         }
         const DueWait& d = due_[k];
         Record& r = records_[d.record];
