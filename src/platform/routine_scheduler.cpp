@@ -201,9 +201,15 @@ std::uint32_t RoutineScheduler::allocRecord() {
 
 void RoutineScheduler::dropWait(std::uint32_t at) {
     switch (at & ~kIndexMask) {
-        case 0:
-            waitAt(at).record = kNone;
+        case 0: {
+            Wait& w = waitAt(at);
+            w.record = kNone;
+            // A wait in the list of the pass under way is in none of the buckets any more; its
+            // count then closes up a bucket early, which costs time but changes nothing.
+            Bucket& b = buckets_[w.dueAndBucket >> kOffsetBits];
+            if (++b.empty * 2 > b.count && b.count > 2 * kChunkWaits) closeUp(b);
             break;
+        }
         case kLate:
             late_[at & kIndexMask].record = kNone;
             break;
@@ -331,19 +337,21 @@ std::uint32_t RoutineScheduler::allocChunk() {
     return c;
 }
 
-inline void RoutineScheduler::append(Bucket& b, std::uint32_t record, std::uint32_t offset) {
-    if (b.tail == kNone || b.tailCount == kChunkWaits) {
+inline void RoutineScheduler::append(std::uint32_t bucket, std::uint32_t record,
+                                     std::uint32_t dueAndBucket) {
+    Bucket& b = buckets_[bucket];
+    const std::uint32_t k = b.count % kChunkWaits;
+    if (k == 0) {
         const std::uint32_t c = allocChunk();
         if (b.tail == kNone)
             b.head = c;
         else
             chunks_[b.tail].next = c;
         b.tail = c;
-        b.tailCount = 0;
     }
-    const std::uint32_t k = b.tailCount++;
+    ++b.count;
     WaitChunk& chunk = chunks_[b.tail];
-    chunk.waits[k] = {record, offset};
+    chunk.waits[k] = {record, dueAndBucket};
     records_[record].wait = b.tail << kChunkBits | (k + 1);
     // Likewise the line of the chunk still to be filled, a few waits ahead of the filing.
     constexpr std::uint32_t kFileAhead = 4;
@@ -360,9 +368,51 @@ inline void RoutineScheduler::file(std::uint32_t record, GameTicks due) {
         far_.push_back({due, farSeq_++, record});
         if (far_.size() == 1 || due < farFirst_) farFirst_ = due;
     } else {
-        append(buckets_[static_cast<std::size_t>(tick) & (kBuckets - 1)], record,
-               static_cast<std::uint32_t>(due - tick * kBucketTicks));
+        const auto bucket = static_cast<std::uint32_t>(tick & (kBuckets - 1));
+        append(bucket, record,
+               static_cast<std::uint32_t>(due - tick * kBucketTicks) | bucket << kOffsetBits);
     }
+}
+
+// Moves the bucket's waits up over the empty ones, in their order, telling each moved one's
+// record its new place, and frees the chunks left over. A bucket closes up once at least as
+// many waits as it keeps have emptied since, so each stopped wait moves one other at most.
+void RoutineScheduler::closeUp(Bucket& b) {
+    std::uint32_t to = b.head, at = 0, last = kNone, kept = 0, seen = 0;
+    for (std::uint32_t c = b.head; c != kNone; c = chunks_[c].next) {
+        const std::uint32_t count = std::min(b.count - seen, kChunkWaits);
+        seen += count;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const Wait w = chunks_[c].waits[k];
+            if (w.record == kNone) continue;
+            if (to != c || at != k) {
+                chunks_[to].waits[at] = w;
+                records_[w.record].wait = to << kChunkBits | (at + 1);
+            }
+            ++kept;
+            last = to;
+            if (++at == kChunkWaits) {
+                to = chunks_[to].next;
+                at = 0;
+            }
+        }
+    }
+    const std::uint32_t spare = last == kNone ? b.head : chunks_[last].next;
+    if (spare != kNone) {
+        std::uint32_t end = spare;
+        while (chunks_[end].next != kNone)
+            end = chunks_[end].next;
+        chunks_[end].next = freeChunk_;
+        freeChunk_ = spare;
+    }
+    if (last == kNone) {
+        b = Bucket{};
+        return;
+    }
+    chunks_[last].next = kNone;
+    b.tail = last;
+    b.count = kept;
+    b.empty = 0;
 }
 
 void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
@@ -434,10 +484,12 @@ void RoutineScheduler::runPass(GameTicks now) {
     const GameTicks nowTick = std::max(now / kBucketTicks, cursor_);
     const GameTicks last = std::min(nowTick, cursor_ + static_cast<GameTicks>(kBuckets) - 1);
     for (GameTicks t = cursor_; t <= last; ++t) {
-        Bucket& bucket = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
+        const auto index = static_cast<std::uint32_t>(t & (kBuckets - 1));
+        Bucket& bucket = buckets_[index];
         if (bucket.head == kNone) continue;
         const Bucket read = bucket;
         bucket = Bucket{};
+        std::uint32_t seen = 0;
         const GameTicks base = t * kBucketTicks;
         for (std::uint32_t c = read.head; c != kNone;) {
             const WaitChunk& chunk = chunks_[c];
@@ -446,15 +498,16 @@ void RoutineScheduler::runPass(GameTicks now) {
                 for (std::size_t at = 0; at < sizeof(WaitChunk); at += 64)
                     __builtin_prefetch(ahead + at);
             }
-            const std::uint32_t count = c == read.tail ? read.tailCount : kChunkWaits;
+            const std::uint32_t count = std::min(read.count - seen, kChunkWaits);
+            seen += count;
             for (std::uint32_t k = 0; k < count; ++k) {
                 const Wait w = chunk.waits[k];
                 if (w.record == kNone) continue;  // its routine was stopped
-                const GameTicks due = base + w.offset;
+                const GameTicks due = base + (w.dueAndBucket & kOffsetMask);
                 if (due <= now)
                     take(w.record, due, c << kChunkBits | (k + 1));
                 else
-                    append(bucket, w.record, w.offset);  // later within this millisecond
+                    append(index, w.record, w.dueAndBucket);  // later within this millisecond
             }
             const std::uint32_t next = chunk.next;
             // Kept out of use until the pass ends.

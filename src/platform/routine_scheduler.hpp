@@ -125,13 +125,15 @@ class RoutineScheduler {
     static constexpr std::size_t kBuckets = 4096;  // a power of two: 4.096 s of waits
     // Each bucket of the ring is a list of chunks of waits in filing order, the chunks from
     // one shared array, so the storage grows only when more routines wait at once than ever
-    // before, not whenever one bucket is fuller. A wait holds its record and its due time
-    // within the bucket's millisecond; filing writes one wait, and the bucket counts its last
-    // chunk's waits, so that filing touches no chunk header but at the start of a chunk. A
-    // wait whose routine is stopped is marked empty where it is.
+    // before, not whenever one bucket is fuller. A wait holds its record, its due time within
+    // the bucket's millisecond and its bucket; filing writes one wait, and the bucket counts its
+    // waits, so that filing touches no chunk header but at the start of a chunk. A wait whose
+    // routine is stopped is marked empty where it is, and a bucket in which the empty ones
+    // come to outnumber the rest closes them up, keeping the order.
+    static constexpr std::uint32_t kOffsetBits = 10, kOffsetMask = (1u << kOffsetBits) - 1;
     struct Wait {
         std::uint32_t record;
-        std::uint32_t offset;  // ticks after the bucket's start
+        std::uint32_t dueAndBucket;  // ticks after the bucket's start, then the bucket's index
     };
     static constexpr std::uint32_t kChunkBits = 4, kChunkWaits = (1u << kChunkBits) - 1;
     struct alignas(64) WaitChunk {
@@ -145,11 +147,14 @@ class RoutineScheduler {
     }
     struct Bucket {
         std::uint32_t head = kNone, tail = kNone;
-        std::uint32_t tailCount = 0;  // waits in the last chunk
+        std::uint32_t count = 0;  // waits in its chunks, all full but the last
+        std::uint32_t empty = 0;  // of them, the waits of stopped routines
     };
+    static_assert(kBuckets <= (1u << (32 - kOffsetBits)));
     std::uint32_t allocChunk();
-    [[gnu::always_inline]] inline void append(Bucket& b, std::uint32_t record,
-                                              std::uint32_t offset);
+    [[gnu::always_inline]] inline void append(std::uint32_t bucket, std::uint32_t record,
+                                              std::uint32_t dueAndBucket);
+    void closeUp(Bucket& b);
     StableVector<WaitChunk, 11> chunks_;  // 256 KiB blocks
     std::uint32_t freeChunk_ = kNone;
     // Chunks a pass has read: kept out of use until it ends, so that a wait filed during the

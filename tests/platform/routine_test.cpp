@@ -211,6 +211,17 @@ struct Probe : Component {
         co_await wait(0);
         log->push_back({id, 2, world().frameCount()});
     }
+    // Stops a name of another probe's at each stage after the first.
+    Routine StopEach(int id, std::vector<std::pair<Probe*, Atom>> stops, float every) {
+        for (int stage = 0;; ++stage) {
+            if (stage > 0)
+                stops[std::size_t(stage - 1)].first->stopRoutines(
+                    stops[std::size_t(stage - 1)].second);
+            log->push_back({id, stage, world().frameCount()});
+            if (stage == int(stops.size())) break;
+            co_await wait(every);
+        }
+    }
     Routine StartThenWait(Probe* other, Atom name, std::vector<float> waits, int id, int newId) {
         log->push_back({id, 0, world().frameCount()});
         co_await wait(0);
@@ -235,7 +246,7 @@ struct OrderModel {
         std::uint64_t notBefore;  // the first pass that may resume it
     };
     std::vector<Plan> plans;
-    std::vector<Pending> pending;
+    std::vector<Pending> pending, current;
     std::vector<Resumed> log;
     GameTicks now = 0;
     std::uint64_t seq = 0, frame = 0;
@@ -266,24 +277,29 @@ struct OrderModel {
         return id;
     }
     void stop(int owner, const Atom* name) {
-        std::erase_if(pending, [&](const Pending& p) {
+        const auto matches = [&](const Pending& p) {
             const Plan& plan = plans[std::size_t(p.id)];
             return plan.owner == owner && (!name || plan.name == *name);
-        });
+        };
+        std::erase_if(pending, matches);
+        for (Pending& p : current)  // not yet resumed in the pass under way
+            if (p.id >= 0 && matches(p)) p.id = -1;
     }
     void pass(GameTicks ticks) {
         ++frame;
         now += ticks;
-        std::vector<Pending> due;
+        current.clear();
         std::erase_if(pending, [&](const Pending& p) {
             if (p.due > now || p.notBefore > frame) return false;
-            due.push_back(p);
+            current.push_back(p);
             return true;
         });
-        std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+        std::sort(current.begin(), current.end(), [](const Pending& a, const Pending& b) {
             return std::tie(a.due, a.seq) < std::tie(b.due, b.seq);
         });
-        for (const Pending& p : due) {
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            const Pending p = current[i];
+            if (p.id < 0) continue;
             log.push_back({p.id, p.stage, frame});
             if (onResume) onResume(p.id, p.stage);
             file(p.id, p.stage);
@@ -519,6 +535,76 @@ TEST(Routine, AStoppedRoutinesWaitLeavesItsMillisecondToTheWaitsFiledAfterIt) {
                                            {0, 1, 1}, {2, 1, 1}, {3, 1, 1}, {2, 2, 2}};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(w.routines().runningCount(), 0u);
+}
+
+TEST(Routine, StopsFromInsideAPassEndWaitsDueInItAndInBucketsStillToCome) {
+    // Hundreds of routines wait for the same few milliseconds; routines resumed in the passes
+    // stop names of others, some due later in the same pass, most due in later ones, until
+    // most of a millisecond's waits are those of stopped routines.
+    const float kWaits[] = {0, 0.0167f, 0.0336f, 0.05f};
+    const Atom kNames[] = {Atom("A"), Atom("B"), Atom("C")};
+    const double kDt = 0.0167;
+    World w;
+    w.makeCurrent();
+    std::vector<Resumed> log;
+    std::vector<Probe*> probes;
+    for (int o = 0; o < 4; ++o) {
+        ObjectRef object = w.create("P");
+        for (int c = 0; c < 3; ++c) {
+            Probe& p = object.add<Probe>();
+            p.log = &log;
+            probes.push_back(&p);
+        }
+    }
+    OrderModel model;
+    RandomSource rng(11);
+    auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
+    auto startSome = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            const int owner = int(pick(probes.size()));
+            const Atom name = kNames[pick(3)];
+            std::vector<float> waits(1 + pick(3));
+            for (float& s : waits)
+                s = kWaits[pick(std::size(kWaits))];
+            const int id = model.start(owner, name, waits);
+            probes[std::size_t(owner)]->startRoutine(
+                name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+        }
+    };
+    std::vector<std::vector<std::pair<int, Atom>>> stopsOf;  // by plan id, for the stoppers
+    model.onResume = [&](int id, int stage) {
+        if (std::size_t(id) < stopsOf.size() && !stopsOf[std::size_t(id)].empty() && stage > 0) {
+            const auto& [owner, name] = stopsOf[std::size_t(id)][std::size_t(stage - 1)];
+            model.stop(owner, &name);
+        }
+    };
+    auto startStopper = [&] {
+        const int owner = int(pick(probes.size()));
+        const float every = kWaits[pick(2)];
+        std::vector<std::pair<int, Atom>> stops;
+        std::vector<std::pair<Probe*, Atom>> targets;
+        for (int k = 0; k < 4; ++k) {
+            stops.push_back({int(pick(probes.size())), kNames[pick(3)]});
+            targets.push_back({probes[std::size_t(stops.back().first)], stops.back().second});
+        }
+        const int id = model.plan(owner, Atom("Stopper"), std::vector<float>(4, every));
+        stopsOf.resize(model.plans.size());
+        stopsOf[std::size_t(id)] = stops;
+        model.launch(id);
+        probes[std::size_t(owner)]->startRoutine(
+            Atom("Stopper"), probes[std::size_t(owner)]->StopEach(id, std::move(targets), every));
+    };
+    for (int f = 0; f < 60; ++f) {
+        if (f % 10 == 0) startSome(800);
+        startStopper();
+        startSome(int(pick(30)));
+        w.frame(kDt);
+        model.pass(secondsToTicks(kDt));
+        ASSERT_EQ(w.routines().runningCount(), model.pending.size()) << "frame " << f;
+    }
+    ASSERT_EQ(log.size(), model.log.size());
+    for (std::size_t i = 0; i < log.size(); ++i)
+        ASSERT_EQ(log[i], model.log[i]) << "entry " << i;
 }
 
 // Runs a hook in its frame update, before the frame's routine pass.
