@@ -536,7 +536,7 @@ void RoutineScheduler::runPass(GameTicks now) {
     // Every resumption touches its record, its routine's frame and its owner's fields,
     // scattered over memory: they are asked for a few entries ahead, so that the fetches
     // overlap with the work instead of coming one after another.
-    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8, kChainAhead = 4;
+    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8, kChainAhead = 4, kNextAhead = 2;
     // Owners keep what their routines read in their first lines.
     constexpr std::size_t kLine = 64, kOwnerLines = 3;
     for (std::size_t k = 0; k < due_.size(); ++k) {
@@ -572,6 +572,18 @@ void RoutineScheduler::runPass(GameTicks now) {
                 if (const std::uint32_t* head = headOf(ahead.objectSlot);
                     head && *head != soon.record && *head != kNone)
                     __builtin_prefetch(&records_[*head]);
+        }
+        // Now and then two have started since: the next one's is asked for once the newest's
+        // record has come.
+        if (k + kNextAhead < due_.size()) {
+            const DueWait& soon = due_[k + kNextAhead];
+            const Record& ahead = records_[soon.record];
+            if (ahead.wait == soon.from)
+                if (const std::uint32_t* head = headOf(ahead.objectSlot);
+                    head && *head != soon.record && *head != kNone) {
+                    const std::uint32_t next = records_[*head].next;
+                    if (next != soon.record && next != kNone) __builtin_prefetch(&records_[next]);
+                }
         }
         const DueWait& d = due_[k];
         Record& r = records_[d.record];
