@@ -233,9 +233,7 @@ void Component::startRoutine(Atom name, Routine routine) {
     constexpr std::uint8_t kInPlay = kSlotLive | kSlotActive;
     const bool inPlay = pool && (pool->flags(slot_) & kInPlay) == kInPlay;
     if (!inPlay && !object_.activeInHierarchy()) return;
-    w.routines().start(key(), object_.index(), name, std::move(routine),
-                       pool ? pool->element(slot_) : nullptr,
-                       pool ? static_cast<std::uint32_t>(pool->elementSize()) : 0);
+    w.routines().start(key(), object_.index(), name, std::move(routine), pool);
 }
 void Component::stopRoutines(Atom name) {
     World::current().routines().stop(key(), object_.index(), name);

@@ -1,5 +1,6 @@
 #include "platform/routine_scheduler.hpp"
 
+#include "platform/component_pool.hpp"
 #include "platform/large_blocks.hpp"
 
 #include <algorithm>
@@ -100,14 +101,15 @@ RoutineScheduler::MemoryUse RoutineScheduler::memoryUse() const {
     };
     MemoryUse m;
     m.records = blockBytes(records_, sizeof(Record));
-    m.waits = blockBytes(chunks_, sizeof(DueChunk)) + buckets_.capacity() * sizeof(Bucket) +
-              far_.capacity() * sizeof(Due);
-    m.objectIndex = blockBytes(blocks_, sizeof(ObjectBlock)) +
-                    headPages_.capacity() * sizeof(std::uint32_t*) +
-                    liveByName_.capacity() * sizeof(std::uint32_t);
+    m.waits = blockBytes(chunks_, sizeof(WaitChunk)) + buckets_.capacity() * sizeof(Bucket) +
+              (late_.capacity() + held_.capacity()) * sizeof(Timed) +
+              (far_.capacity() + farTaken_.capacity()) * sizeof(FarWait);
+    m.objectIndex = headPages_.capacity() * sizeof(std::uint32_t*) +
+                    liveByName_.capacity() * sizeof(std::uint32_t) +
+                    ownerPools_.capacity() * sizeof(const PoolBase*);
     for (const std::uint32_t* page : headPages_)
         if (page) m.objectIndex += kHeadPageSlots * sizeof(std::uint32_t);
-    m.scratch = (due_.capacity() + kept_.capacity()) * sizeof(Due);
+    m.scratch = due_.capacity() * sizeof(DueWait);
     return m;
 }
 
@@ -130,13 +132,14 @@ void RoutineScheduler::clear() {
     freeRecord_ = kNone;
     chunks_.reset();
     freeChunk_ = kNone;
+    readHead_ = readTail_ = kNone;
     std::fill(buckets_.begin(), buckets_.end(), Bucket{});
+    late_.clear();
+    held_.clear();
     far_.clear();
     due_.clear();
     for (std::uint32_t* page : headPages_)
         if (page) std::fill(page, page + kHeadPageSlots, kNone);
-    blocks_.reset();
-    freeBlock_ = kNone;
     liveByName_.clear();
     live_ = 0;
 }
@@ -153,102 +156,105 @@ std::uint32_t& RoutineScheduler::headMade(std::uint32_t objectSlot) {
     return slots[objectSlot & (kHeadPageSlots - 1)];
 }
 
-void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot, Atom name) {
+void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot) {
     std::uint32_t& head = headMade(objectSlot);
-    if (head == kNone || blocks_[head].count == kBlockEntries) {
-        std::uint32_t b = freeBlock_;
-        if (b != kNone) {
-            freeBlock_ = blocks_[b].next;
-        } else {
-            b = static_cast<std::uint32_t>(blocks_.size());
-            blocks_.emplaceBack();
-        }
-        blocks_[b].next = head;
-        blocks_[b].count = 0;
-        head = b;
-    }
-    ObjectBlock& block = blocks_[head];
-    block.entries[block.count++] = {id, name};
-    records_[id].block = head;
+    records_[id].next = head;
+    head = id;
+    const Atom name = records_[id].name;
     if (liveByName_.size() <= name.id()) liveByName_.resize(name.id() + 1u, 0);
     ++liveByName_[name.id()];
 }
 
+// An object runs a few routines at a time: the walk to the routine's place in the list reads
+// the records a stop or a start on the object has just read.
 void RoutineScheduler::unlink(std::uint32_t id) {
     Record& r = records_[id];
-    const std::uint32_t b = r.block;
-    r.block = kNone;
-    ObjectBlock& block = blocks_[b];
-    std::uint32_t at = 0;
-    while (block.entries[at].record != id)
-        ++at;
-    --liveByName_[block.entries[at].name.id()];
-    for (std::uint32_t k = at + 1; k < block.count; ++k)
-        block.entries[k - 1] = block.entries[k];
-    if (--block.count > 0) return;
-    // An empty block leaves the object's chain, wherever it is in it.
     std::uint32_t* link = headOf(r.objectSlot);
-    while (*link != b)
-        link = &blocks_[*link].next;
-    *link = block.next;
-    block.next = freeBlock_;
-    freeBlock_ = b;
+    while (*link != id)
+        link = &records_[*link].next;
+    *link = r.next;
+    r.next = kNone;
+    --liveByName_[r.name.id()];
 }
 
 template <class Fn>
 void RoutineScheduler::forEachOfObject(std::uint32_t objectSlot, Fn&& fn) {
     const std::uint32_t* head = headOf(objectSlot);
     if (!head) return;
-    for (std::uint32_t b = *head; b != kNone;) {
-        const std::uint32_t older = blocks_[b].next;
-        for (std::uint32_t k = blocks_[b].count; k-- > 0;) {
-            const ObjectBlock::Entry e = blocks_[b].entries[k];
-            fn(e.record, e.name);
-        }
-        b = older;
+    for (std::uint32_t id = *head; id != kNone;) {
+        const std::uint32_t older = records_[id].next;
+        fn(id);
+        id = older;
     }
 }
 
 std::uint32_t RoutineScheduler::allocRecord() {
     // The most recently freed first: its line is the likeliest still to be cached.
     if (const std::uint32_t id = freeRecord_; id != kNone) {
-        freeRecord_ = records_[id].nextFree;
-        records_[id].nextFree = kNone;
+        freeRecord_ = records_[id].next;
+        records_[id].next = kNone;
         return id;
     }
     records_.emplaceBack();
     return static_cast<std::uint32_t>(records_.size() - 1);
 }
 
+void RoutineScheduler::dropWait(std::uint32_t at) {
+    switch (at & ~kIndexMask) {
+        case 0: {
+            Wait& w = waitAt(at);
+            w.record = kNone;
+            // A wait in the list of the pass under way is in none of the buckets any more; its
+            // count then closes up a bucket early, which costs time but changes nothing.
+            Bucket& b = buckets_[w.dueAndBucket >> kOffsetBits];
+            if (++b.empty * 2 > b.count && b.count > 2 * kChunkWaits) closeUp(b);
+            break;
+        }
+        case kLate:
+            late_[at & kIndexMask].record = kNone;
+            break;
+        case kHeld:
+            held_[at & kIndexMask].record = kNone;
+            break;
+        default:
+            // In this pass's list the record's word alone decides, and it is cleared below.
+            if (at != kTaken) far_[at & kIndexMask].record = kNone;
+            break;
+    }
+}
+
 void RoutineScheduler::freeRecord(std::uint32_t id) {
     Record& r = records_[id];
     if (r.handle) r.handle.destroy();
     unlink(id);
-    const std::uint32_t incarnation = r.incarnation + 1;
+    if (r.wait != kNone) dropWait(r.wait);
     r = Record{};
-    r.incarnation = incarnation;
     // Linked through the record itself, so that ending a routine never allocates.
-    r.nextFree = freeRecord_;
+    r.next = freeRecord_;
     freeRecord_ = id;
     --live_;
 }
 
 void RoutineScheduler::start(ComponentKey owner, std::uint32_t objectSlot, Atom name,
-                             Routine routine, const void* ownerData, std::uint32_t ownerSize) {
+                             Routine routine, const PoolBase* ownerPool) {
     Routine::Handle h = routine.release();
     if (!h) return;
     const std::uint32_t id = allocRecord();
     {
         Record& r = records_[id];
         r.handle = h;
-        r.ownerData = static_cast<const unsigned char*>(ownerData);
-        r.ownerSize = ownerData ? ownerSize : 0;
-        r.owner = owner;
+        r.ownerSlot = owner.slot;
+        r.ownerType = owner.type;
         r.objectSlot = objectSlot;
+        r.name = name;
         r.state = State::Running;
         r.cancelled = false;
     }
-    link(id, objectSlot, name);
+    if (ownerPool) {
+        if (ownerPools_.size() <= owner.type) ownerPools_.resize(owner.type + 1u, nullptr);
+        ownerPools_[owner.type] = ownerPool;
+    }
+    link(id, objectSlot);
     ++live_;
     h.promise().record = id;
     resume(id);
@@ -269,27 +275,28 @@ void RoutineScheduler::cancel(std::uint32_t id) {
         r.cancelled = true;
         return;
     }
-    freeRecord(id);  // a stale heap entry is recognised by the incarnation
+    freeRecord(id);
 }
 
 void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom name) {
     if (!anyRunning(name)) return;
-    forEachOfObject(objectSlot, [&](std::uint32_t id, Atom routineName) {
-        if (routineName != name) return;
+    forEachOfObject(objectSlot, [&](std::uint32_t id) {
         const Record& r = records_[id];
-        if (r.owner == owner && !r.cancelled) cancel(id);
+        if (r.name == name && r.ownerSlot == owner.slot && r.ownerType == owner.type &&
+            !r.cancelled)
+            cancel(id);
     });
 }
 
 void RoutineScheduler::stopAll(ComponentKey owner, std::uint32_t objectSlot) {
-    forEachOfObject(objectSlot, [&](std::uint32_t id, Atom) {
+    forEachOfObject(objectSlot, [&](std::uint32_t id) {
         const Record& r = records_[id];
-        if (r.owner == owner && !r.cancelled) cancel(id);
+        if (r.ownerSlot == owner.slot && r.ownerType == owner.type && !r.cancelled) cancel(id);
     });
 }
 
 void RoutineScheduler::stopAllOfObject(std::uint32_t objectSlot) {
-    forEachOfObject(objectSlot, [&](std::uint32_t id, Atom) {
+    forEachOfObject(objectSlot, [&](std::uint32_t id) {
         if (!records_[id].cancelled) cancel(id);
     });
 }
@@ -297,13 +304,11 @@ void RoutineScheduler::stopAllOfObject(std::uint32_t objectSlot) {
 bool RoutineScheduler::isRunning(ComponentKey owner, std::uint32_t objectSlot, Atom name) const {
     const std::uint32_t* head = headOf(objectSlot);
     if (!head || !anyRunning(name)) return false;
-    for (std::uint32_t b = *head; b != kNone; b = blocks_[b].next) {
-        const ObjectBlock& block = blocks_[b];
-        for (std::uint32_t k = 0; k < block.count; ++k) {
-            if (block.entries[k].name != name) continue;
-            const Record& r = records_[block.entries[k].record];
-            if (r.owner == owner && !r.cancelled) return true;
-        }
+    for (std::uint32_t id = *head; id != kNone; id = records_[id].next) {
+        const Record& r = records_[id];
+        if (r.name == name && r.ownerSlot == owner.slot && r.ownerType == owner.type &&
+            !r.cancelled)
+            return true;
     }
     return false;
 }
@@ -314,22 +319,7 @@ namespace {
 // costs the same however many routines wait; only the few due in one frame are sorted.
 constexpr GameTicks kBucketTicks = 1000;
 
-bool earlier(const auto& a, const auto& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-}
-
 }  // namespace
-
-inline void RoutineScheduler::pushDue(const Due& d) {
-    const GameTicks tick = std::max(d.due / kBucketTicks, cursor_);
-    if (tick - cursor_ >= static_cast<GameTicks>(kBuckets)) {
-        far_.push_back(d);
-        std::push_heap(far_.begin(), far_.end(),
-                       [](const Due& a, const Due& b) { return earlier(b, a); });
-        return;
-    }
-    appendToBucket(buckets_[static_cast<std::size_t>(tick) & (kBuckets - 1)], d);
-}
 
 std::uint32_t RoutineScheduler::allocChunk() {
     std::uint32_t c = freeChunk_;
@@ -343,13 +333,15 @@ std::uint32_t RoutineScheduler::allocChunk() {
         c = static_cast<std::uint32_t>(chunks_.size());
         chunks_.emplaceBack();
     }
-    chunks_[c].count = 0;
     chunks_[c].next = kNone;
     return c;
 }
 
-inline void RoutineScheduler::appendToBucket(Bucket& b, const Due& d) {
-    if (b.tail == kNone || chunks_[b.tail].count == kChunkWaits) {
+inline void RoutineScheduler::append(std::uint32_t bucket, std::uint32_t record,
+                                     std::uint32_t dueAndBucket) {
+    Bucket& b = buckets_[bucket];
+    const std::uint32_t k = b.count % kChunkWaits;
+    if (k == 0) {
         const std::uint32_t c = allocChunk();
         if (b.tail == kNone)
             b.head = c;
@@ -357,103 +349,253 @@ inline void RoutineScheduler::appendToBucket(Bucket& b, const Due& d) {
             chunks_[b.tail].next = c;
         b.tail = c;
     }
-    DueChunk& chunk = chunks_[b.tail];
-    chunk.due[chunk.count++] = d;
-    // Likewise the lines of the chunk still to be filled, a few waits ahead of the filing.
+    ++b.count;
+    WaitChunk& chunk = chunks_[b.tail];
+    chunk.waits[k] = {record, dueAndBucket};
+    records_[record].wait = b.tail << kChunkBits | (k + 1);
+    // Likewise the line of the chunk still to be filled, a few waits ahead of the filing.
     constexpr std::uint32_t kFileAhead = 4;
-    if (chunk.count + kFileAhead < kChunkWaits)
-        __builtin_prefetch(&chunk.due[chunk.count + kFileAhead], 1);
+    if (k + kFileAhead < kChunkWaits) __builtin_prefetch(&chunk.waits[k + kFileAhead], 1);
+}
+
+inline void RoutineScheduler::file(std::uint32_t record, GameTicks due) {
+    const GameTicks tick = due / kBucketTicks;
+    if (tick < cursor_) {
+        records_[record].wait = kLate | static_cast<std::uint32_t>(late_.size());
+        late_.push_back({due, record});
+    } else if (tick - cursor_ >= static_cast<GameTicks>(kBuckets)) {
+        records_[record].wait = kFar | static_cast<std::uint32_t>(far_.size());
+        far_.push_back({due, farSeq_++, record});
+        if (far_.size() == 1 || due < farFirst_) farFirst_ = due;
+    } else {
+        const auto bucket = static_cast<std::uint32_t>(tick & (kBuckets - 1));
+        append(bucket, record,
+               static_cast<std::uint32_t>(due - tick * kBucketTicks) | bucket << kOffsetBits);
+    }
+}
+
+// Moves the bucket's waits up over the empty ones, in their order, telling each moved one's
+// record its new place, and frees the chunks left over. A bucket closes up once at least as
+// many waits as it keeps have emptied since, so each stopped wait moves one other at most.
+void RoutineScheduler::closeUp(Bucket& b) {
+    std::uint32_t to = b.head, at = 0, last = kNone, kept = 0, seen = 0;
+    for (std::uint32_t c = b.head; c != kNone; c = chunks_[c].next) {
+        const std::uint32_t count = std::min(b.count - seen, kChunkWaits);
+        seen += count;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const Wait w = chunks_[c].waits[k];
+            if (w.record == kNone) continue;
+            if (to != c || at != k) {
+                chunks_[to].waits[at] = w;
+                records_[w.record].wait = to << kChunkBits | (at + 1);
+            }
+            ++kept;
+            last = to;
+            if (++at == kChunkWaits) {
+                to = chunks_[to].next;
+                at = 0;
+            }
+        }
+    }
+    const std::uint32_t spare = last == kNone ? b.head : chunks_[last].next;
+    if (spare != kNone) {
+        std::uint32_t end = spare;
+        while (chunks_[end].next != kNone)
+            end = chunks_[end].next;
+        chunks_[end].next = freeChunk_;
+        freeChunk_ = spare;
+    }
+    if (last == kNone) {
+        b = Bucket{};
+        return;
+    }
+    chunks_[last].next = kNone;
+    b.tail = last;
+    b.count = kept;
+    b.empty = 0;
 }
 
 void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
     Record& r = records_[id];
     if (r.cancelled) return;  // stopped during this stage: the resumer frees it
     r.state = State::Waiting;
-    r.waitPass = passes_;
-    pushDue({now_ + secondsToTicks(seconds), seq_++, id, r.incarnation});
+    const GameTicks due = now_ + secondsToTicks(seconds);
+    if (updatePhase_) {
+        r.wait = kHeld | static_cast<std::uint32_t>(held_.size());
+        held_.push_back({due, id});
+        return;
+    }
+    file(id, due);
+}
+
+void RoutineScheduler::beginUpdatePhase() {
+    // Waits held from an update phase that no pass followed are filed now, in their order.
+    for (const Timed& t : held_)
+        if (t.record != kNone) file(t.record, t.due);
+    held_.clear();
+    updatePhase_ = true;
+}
+
+// Takes the far waits due before `before`, in their order, into this pass's list or the ring.
+// The rest keep their order and are told their new places.
+void RoutineScheduler::takeFar(GameTicks before, bool intoPass) {
+    if (far_.empty() || farFirst_ >= before) return;
+    farTaken_.clear();
+    std::size_t kept = 0;
+    for (const FarWait& w : far_) {
+        if (w.record == kNone) continue;
+        if (w.due < before) {
+            farTaken_.push_back(w);
+            continue;
+        }
+        if (kept == 0 || w.due < farFirst_) farFirst_ = w.due;
+        records_[w.record].wait = kFar | static_cast<std::uint32_t>(kept);
+        far_[kept++] = w;
+    }
+    far_.resize(kept);
+    std::sort(farTaken_.begin(), farTaken_.end(), [](const FarWait& a, const FarWait& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    for (const FarWait& w : farTaken_) {
+        if (intoPass) {
+            records_[w.record].wait = kTaken;
+            take(w.record, w.due, kTaken);
+        } else {
+            file(w.record, w.due);
+        }
+    }
 }
 
 void RoutineScheduler::runPass(GameTicks now) {
     now_ = now;
+    updatePhase_ = false;
     due_.clear();
+    // Waits due before the ring's start come first: they are due earlier than any in it.
+    for (const Timed& t : late_) {
+        if (t.record == kNone) continue;
+        records_[t.record].wait = kTaken;
+        take(t.record, t.due, kTaken);
+    }
+    late_.clear();
+    // Far waits due already (the clock leapt) were filed before any wait of the ring due at
+    // the same time.
+    takeFar(now + 1, true);
+
     const GameTicks nowTick = std::max(now / kBucketTicks, cursor_);
     const GameTicks last = std::min(nowTick, cursor_ + static_cast<GameTicks>(kBuckets) - 1);
     for (GameTicks t = cursor_; t <= last; ++t) {
-        Bucket& bucket = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
+        const auto index = static_cast<std::uint32_t>(t & (kBuckets - 1));
+        Bucket& bucket = buckets_[index];
         if (bucket.head == kNone) continue;
-        kept_.clear();
-        for (std::uint32_t c = bucket.head; c != kNone;) {
-            const DueChunk& chunk = chunks_[c];
+        const Bucket read = bucket;
+        bucket = Bucket{};
+        std::uint32_t seen = 0;
+        const GameTicks base = t * kBucketTicks;
+        for (std::uint32_t c = read.head; c != kNone;) {
+            const WaitChunk& chunk = chunks_[c];
             if (chunk.next != kNone) {
                 const auto* ahead = reinterpret_cast<const char*>(&chunks_[chunk.next]);
-                for (std::size_t at = 0; at < sizeof(DueChunk); at += 64)
+                for (std::size_t at = 0; at < sizeof(WaitChunk); at += 64)
                     __builtin_prefetch(ahead + at);
             }
-            for (std::uint32_t k = 0; k < chunk.count; ++k) {
-                if (chunk.due[k].due <= now)
-                    due_.push_back(chunk.due[k]);
+            const std::uint32_t count = std::min(read.count - seen, kChunkWaits);
+            seen += count;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const Wait w = chunk.waits[k];
+                if (w.record == kNone) continue;  // its routine was stopped
+                const GameTicks due = base + (w.dueAndBucket & kOffsetMask);
+                if (due <= now)
+                    take(w.record, due, c << kChunkBits | (k + 1));
                 else
-                    kept_.push_back(chunk.due[k]);  // later within this millisecond
+                    append(index, w.record, w.dueAndBucket);  // later within this millisecond
             }
             const std::uint32_t next = chunk.next;
-            chunks_[c].next = freeChunk_;
-            freeChunk_ = c;
+            // Kept out of use until the pass ends.
+            chunks_[c].next = kNone;
+            if (readTail_ == kNone)
+                readHead_ = c;
+            else
+                chunks_[readTail_].next = c;
+            readTail_ = c;
             c = next;
         }
-        bucket = Bucket{};
-        for (const Due& d : kept_)
-            appendToBucket(bucket, d);
     }
     cursor_ = nowTick;
-    // Waits beyond the ring come into it as it turns.
-    while (!far_.empty() &&
-           far_.front().due / kBucketTicks - cursor_ < static_cast<GameTicks>(kBuckets)) {
-        std::pop_heap(far_.begin(), far_.end(),
-                      [](const Due& a, const Due& b) { return earlier(b, a); });
-        const Due d = far_.back();
-        far_.pop_back();
-        if (d.due <= now)
-            due_.push_back(d);
-        else
-            pushDue(d);
-    }
+    // Waits beyond the ring come into it as it turns, ahead of any filed into the same
+    // buckets from now on; then the waits held from the update phase, in their order.
+    takeFar((cursor_ + static_cast<GameTicks>(kBuckets)) * kBucketTicks, false);
+    for (const Timed& t : held_)
+        if (t.record != kNone) file(t.record, t.due);
+    held_.clear();
 
-    const auto byTime = [](const Due& a, const Due& b) { return earlier(a, b); };
+    const auto byTime = [](const DueWait& a, const DueWait& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    };
     if (!std::is_sorted(due_.begin(), due_.end(), byTime))
         std::sort(due_.begin(), due_.end(), byTime);
     // Every resumption touches its record, its routine's frame and its owner's fields,
     // scattered over memory: they are asked for a few entries ahead, so that the fetches
     // overlap with the work instead of coming one after another.
-    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8;
+    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8, kChainAhead = 4, kNextAhead = 2;
     // Owners keep what their routines read in their first lines.
-    constexpr std::uint32_t kLine = 64, kOwnerLines = 3;
+    constexpr std::size_t kLine = 64, kOwnerLines = 3;
     for (std::size_t k = 0; k < due_.size(); ++k) {
-        if (k + kRecordAhead < due_.size() && due_[k + kRecordAhead].record < records_.size())
+        if (k + kRecordAhead < due_.size())
             __builtin_prefetch(&records_[due_[k + kRecordAhead].record]);
         // A wait whose routine was stopped meanwhile is passed over: its record may hold another
         // routine by now, whose frame and owner this pass does not need.
-        if (k + kDataAhead < due_.size() && due_[k + kDataAhead].record < records_.size() &&
-            records_[due_[k + kDataAhead].record].incarnation == due_[k + kDataAhead].incarnation) {
-            const Record& ahead = records_[due_[k + kDataAhead].record];
-            if (void* frame = ahead.handle.address()) __builtin_prefetch(frame);
-            const std::uint32_t size = std::min(ahead.ownerSize, kOwnerLines * kLine);
-            for (std::uint32_t at = 0; at < size; at += kLine)
-                __builtin_prefetch(ahead.ownerData + at);
-            // A stage that ends its routine takes it off its object's list, and one that starts
-            // another adds to the same list: both read the object's entry and newest block.
-            if (const std::uint32_t* head = headOf(ahead.objectSlot)) __builtin_prefetch(head);
-            if (ahead.block != kNone) __builtin_prefetch(&blocks_[ahead.block], 1);
+        if (k + kDataAhead < due_.size()) {
+            const DueWait& soon = due_[k + kDataAhead];
+            const Record& ahead = records_[soon.record];
+            if (ahead.wait == soon.from) {
+                __builtin_prefetch(ahead.handle.address());
+                if (ahead.ownerType < ownerPools_.size())
+                    if (const PoolBase* pool = ownerPools_[ahead.ownerType]) {
+                        const auto* owner =
+                            static_cast<const char*>(pool->element(ahead.ownerSlot));
+                        const std::size_t size = std::min(pool->elementSize(), kOwnerLines * kLine);
+                        for (std::size_t at = 0; at < size; at += kLine)
+                            __builtin_prefetch(owner + at);
+                    }
+                // A stage that ends its routine takes it off its object's list, and one that
+                // starts another adds to the same list: both read the object's entry.
+                if (const std::uint32_t* head = headOf(ahead.objectSlot)) __builtin_prefetch(head);
+            }
         }
-        const Due& d = due_[k];
-        if (d.record >= records_.size()) continue;
-        const Record& r = records_[d.record];
-        if (r.incarnation != d.incarnation || r.state != State::Waiting) continue;
-        // A wait that began in this frame's update phase or later resumes next frame.
-        if (r.waitPass >= passes_) {
-            pushDue(d);
-            continue;
+        // A routine that ends leaves its object's list through the records of the object's
+        // newer routines, nearly always one at most, started since it began waiting: its
+        // record is asked for once the object's entry has come.
+        if (k + kChainAhead < due_.size()) {
+            const DueWait& soon = due_[k + kChainAhead];
+            const Record& ahead = records_[soon.record];
+            if (ahead.wait == soon.from)
+                if (const std::uint32_t* head = headOf(ahead.objectSlot);
+                    head && *head != soon.record && *head != kNone)
+                    __builtin_prefetch(&records_[*head]);
         }
+        // Now and then two have started since: the next one's is asked for once the newest's
+        // record has come.
+        if (k + kNextAhead < due_.size()) {
+            const DueWait& soon = due_[k + kNextAhead];
+            const Record& ahead = records_[soon.record];
+            if (ahead.wait == soon.from)
+                if (const std::uint32_t* head = headOf(ahead.objectSlot);
+                    head && *head != soon.record && *head != kNone) {
+                    const std::uint32_t next = records_[*head].next;
+                    if (next != soon.record && next != kNone) __builtin_prefetch(&records_[next]);
+                }
+        }
+        const DueWait& d = due_[k];
+        Record& r = records_[d.record];
+        if (r.wait != d.from || r.state != State::Waiting) continue;
+        r.wait = kNone;
         resume(d.record);
+    }
+    // The chunks read are free for the next pass's filings.
+    if (readTail_ != kNone) {
+        chunks_[readTail_].next = freeChunk_;
+        freeChunk_ = readHead_;
+        readHead_ = readTail_ = kNone;
     }
 }
 

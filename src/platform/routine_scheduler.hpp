@@ -21,6 +21,8 @@ inline GameTicks secondsToTicks(double s) {
     return s <= 0 ? 0 : static_cast<GameTicks>(s * 1e6 + 0.5);
 }
 
+class PoolBase;
+
 class RoutineScheduler {
   public:
     RoutineScheduler() = default;
@@ -29,10 +31,10 @@ class RoutineScheduler {
     ~RoutineScheduler();
 
     // `objectSlot` lets the owner's object end all of them at once when it is destroyed.
-    // `ownerData`, when given, is where the owner's fields lie (`ownerSize` bytes): a pass
-    // asks for them ahead of each resumption, since a routine nearly always works on its owner.
+    // `ownerPool`, when given, is the pool the owner lives in: a pass asks for the owner's
+    // fields ahead of each resumption, since a routine nearly always works on its owner.
     void start(ComponentKey owner, std::uint32_t objectSlot, Atom name, Routine routine,
-               const void* ownerData = nullptr, std::uint32_t ownerSize = 0);
+               const PoolBase* ownerPool = nullptr);
     void stop(ComponentKey owner, std::uint32_t objectSlot, Atom name);
     void stopAll(ComponentKey owner, std::uint32_t objectSlot);
     void stopAllOfObject(std::uint32_t objectSlot);
@@ -40,7 +42,7 @@ class RoutineScheduler {
 
     // Marks the start of a frame's update phase: waits that begin from here on resume at the
     // next frame's routine pass at the earliest.
-    void beginUpdatePhase() { ++passes_; }
+    void beginUpdatePhase();
 
     // Resumes every routine due at `now` whose wait began before this frame's update phase.
     void runPass(GameTicks now);
@@ -48,23 +50,24 @@ class RoutineScheduler {
     // Called by a routine's wait.
     void scheduleWait(std::uint32_t record, double seconds);
 
-    // What a start or a stop on an object reads first is its entry in the index, then its
-    // newest block of routines. A caller that knows which objects it will soon start or stop
-    // routines on asks for the entry some objects ahead and, once it has come, for the block.
+    // What a start or a stop on an object reads first is its entry in the index, then the
+    // record of its newest routine. A caller that knows which objects it will soon start or
+    // stop routines on asks for the entry some objects ahead and, once it has come, for the
+    // record.
     void prefetchObject(std::uint32_t objectSlot) const {
         if (const std::uint32_t* head = headOf(objectSlot)) __builtin_prefetch(head);
     }
     void prefetchObjectBlock(std::uint32_t objectSlot) const {
         const std::uint32_t* head = headOf(objectSlot);
-        if (head && *head != kNone) __builtin_prefetch(&blocks_[*head]);
+        if (head && *head != kNone) __builtin_prefetch(&records_[*head]);
     }
 
     // For memory accounting: bytes of storage held, in use or kept for reuse.
     struct MemoryUse {
         std::size_t records = 0;      // one per routine running at the peak
-        std::size_t waits = 0;        // chunks of waits, the ring and the far heap
-        std::size_t objectIndex = 0;  // each object's list of routines, and the name counts
-        std::size_t scratch = 0;      // a pass's lists
+        std::size_t waits = 0;        // chunks of waits, the ring and the lists beside it
+        std::size_t objectIndex = 0;  // each object's newest routine, and the name counts
+        std::size_t scratch = 0;      // a pass's list
     };
     MemoryUse memoryUse() const;
 
@@ -74,91 +77,125 @@ class RoutineScheduler {
 
   private:
     enum class State : std::uint8_t { Free, Running, Waiting };
-    // One cache line: a resumption, a stop and an unlink each read a record whole.
-    struct alignas(64) Record {
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+    // Half a cache line. A record lists the routine among its object's (newest first, through
+    // `next`) and says where its wait is filed, so that a stop takes the wait out at once and
+    // nothing else has to tell a wait of an ended routine from one of a routine that has taken
+    // over its record since.
+    struct alignas(32) Record {
         Routine::Handle handle{};
-        const unsigned char* ownerData = nullptr;
-        ComponentKey owner;
+        std::uint32_t ownerSlot = 0;
         std::uint32_t objectSlot = 0;
-        std::uint32_t ownerSize = 0;
+        Atom name;
+        std::uint32_t next = kNone;  // the object's next older routine; while free, the next free
+        std::uint32_t wait = kNone;  // where its wait is filed (see the kinds below)
+        ComponentType ownerType = 0;
         State state = State::Free;
         bool cancelled = false;
-        std::uint32_t incarnation = 0;
-        std::uint64_t waitPass = 0;
-        std::uint32_t block = kNone;     // the block of the object's index that lists it
-        std::uint32_t nextFree = kNone;  // while free: the next free record
     };
-    struct Due {
-        GameTicks due;
-        std::uint64_t seq;
-        std::uint32_t record;
-        std::uint32_t incarnation;
-    };
-    static constexpr std::uint32_t kNone = 0xffffffffu;
+    static_assert(sizeof(Record) == 32);
+    // Where a wait is filed: an entry of a chunk of the ring (its index), or an index into one
+    // of the lists beside the ring, told apart by the top two bits.
+    static constexpr std::uint32_t kKindShift = 30, kIndexMask = (1u << kKindShift) - 1;
+    static constexpr std::uint32_t kLate = 1u << kKindShift;  // due before the ring's start
+    static constexpr std::uint32_t kHeld = 2u << kKindShift;  // begun in an update phase
+    static constexpr std::uint32_t kFar = 3u << kKindShift;   // beyond the ring
+    static constexpr std::uint32_t kTaken = kNone - 1;        // in this pass's list, off a list
 
     std::uint32_t allocRecord();
     void freeRecord(std::uint32_t id);
     void resume(std::uint32_t id);
     void cancel(std::uint32_t id);
-    // Inlined into the wait: built in place, a wait is stored field by field. Passed through
-    // memory, it is read back wider than it was written, and that read then waits for every
-    // store the routine's stage left behind.
-    [[gnu::always_inline]] inline void pushDue(const Due& d);
-    // Each object's routines are listed by name in blocks of one cache line, the newest last in
-    // the first block and older blocks after it: a stop by name reads the line and then only the
-    // records of that name, and a routine joins or leaves its object's list without touching any
-    // other routine's record.
-    static constexpr std::uint32_t kBlockEntries = 7;
-    struct alignas(64) ObjectBlock {
-        std::uint32_t next = kNone;  // the block of older routines
-        std::uint32_t count = 0;
-        struct Entry {
-            std::uint32_t record;
-            Atom name;
-        } entries[kBlockEntries];
-    };
-    static_assert(sizeof(ObjectBlock) == 64);
-    void link(std::uint32_t id, std::uint32_t objectSlot, Atom name);
+    void dropWait(std::uint32_t at);
+    // Inlined into the wait: a wait is stored field by field, without a round trip through
+    // memory that would wait for every store the routine's stage left behind.
+    [[gnu::always_inline]] inline void file(std::uint32_t record, GameTicks due);
+    void link(std::uint32_t id, std::uint32_t objectSlot);
     void unlink(std::uint32_t id);
-    // Calls fn(record id, name) for each routine of the object, newest first. fn may free the
-    // routine it is given (that shifts only entries already visited), but no other.
+    // Calls fn(record id) for each routine of the object, newest first. fn may free the
+    // routine it is given, but no other.
     template <class Fn>
     void forEachOfObject(std::uint32_t objectSlot, Fn&& fn);
 
-    // The records, the chunks of waits and the object blocks grow a fixed block at a time and
-    // never move: growth copies nothing, leaves at most one block unused, and a record stays
-    // where it is while the routine it holds starts others. Blocks begin on cache lines, like
-    // the elements in them.
-    StableVector<Record, 12> records_;             // 256 KiB blocks
+    // The records and the chunks of waits grow a fixed block at a time and never move: growth
+    // copies nothing, leaves at most one block unused, and a record stays where it is while the
+    // routine it holds starts others. Blocks begin on cache lines.
+    StableVector<Record, 13> records_;             // 256 KiB blocks
     std::uint32_t freeRecord_ = kNone;             // free records, linked through themselves
     static constexpr std::size_t kBuckets = 4096;  // a power of two: 4.096 s of waits
-    // Each bucket is a list of chunks of waits, in filing order, and the chunks come from one
-    // shared array, so the storage grows only when more routines wait at once than ever before,
-    // not whenever one bucket is fuller; a pass reads a bucket's waits a chunk at a time. A chunk
-    // is eight whole lines with its header in the first, so that filing touches the header and
-    // one line of waits, and a pass can ask for the next chunk while it reads this one.
-    static constexpr std::uint32_t kChunkWaits = 21;
-    struct alignas(64) DueChunk {
-        std::uint32_t count = 0;
-        std::uint32_t next = kNone;
-        Due due[kChunkWaits];
+    // Each bucket of the ring is a list of chunks of waits in filing order, the chunks from
+    // one shared array, so the storage grows only when more routines wait at once than ever
+    // before, not whenever one bucket is fuller. A wait holds its record, its due time within
+    // the bucket's millisecond and its bucket; filing writes one wait, and the bucket counts its
+    // waits, so that filing touches no chunk header but at the start of a chunk. A wait whose
+    // routine is stopped is marked empty where it is, and a bucket in which the empty ones
+    // come to outnumber the rest closes them up, keeping the order.
+    static constexpr std::uint32_t kOffsetBits = 10, kOffsetMask = (1u << kOffsetBits) - 1;
+    struct Wait {
+        std::uint32_t record;
+        std::uint32_t dueAndBucket;  // ticks after the bucket's start, then the bucket's index
     };
-    static_assert(sizeof(Record) == 64 && sizeof(DueChunk) == 8 * 64);
+    static constexpr std::uint32_t kChunkBits = 4, kChunkWaits = (1u << kChunkBits) - 1;
+    struct alignas(64) WaitChunk {
+        std::uint32_t next = kNone;
+        std::uint32_t unused = 0;
+        Wait waits[kChunkWaits];  // a wait's place is chunk << kChunkBits | (1 + its index)
+    };
+    static_assert(sizeof(WaitChunk) == 128 && sizeof(Wait) == 8);
+    Wait& waitAt(std::uint32_t at) {
+        return chunks_[at >> kChunkBits].waits[(at & kChunkWaits) - 1];
+    }
     struct Bucket {
         std::uint32_t head = kNone, tail = kNone;
+        std::uint32_t count = 0;  // waits in its chunks, all full but the last
+        std::uint32_t empty = 0;  // of them, the waits of stopped routines
     };
+    static_assert(kBuckets <= (1u << (32 - kOffsetBits)));
     std::uint32_t allocChunk();
-    [[gnu::always_inline]] inline void appendToBucket(Bucket& b, const Due& d);
-    StableVector<DueChunk, 9> chunks_;  // 256 KiB blocks
+    [[gnu::always_inline]] inline void append(std::uint32_t bucket, std::uint32_t record,
+                                              std::uint32_t dueAndBucket);
+    void closeUp(Bucket& b);
+    StableVector<WaitChunk, 11> chunks_;  // 256 KiB blocks
     std::uint32_t freeChunk_ = kNone;
+    // Chunks a pass has read: kept out of use until it ends, so that a wait filed during the
+    // pass never takes the place that a wait in the pass's list came from.
+    std::uint32_t readHead_ = kNone, readTail_ = kNone;
     std::vector<Bucket> buckets_ = std::vector<Bucket>(kBuckets);
-    std::vector<Due> kept_;  // scratch: a bucket's waits that are not due yet
-    GameTicks cursor_ = 0;   // the bucket tick the ring starts at
-    std::vector<Due> far_;   // waits beyond the ring, as a heap
-    std::vector<Due> due_;   // scratch: the waits due in one pass
-    // Per object slot, its newest block of routines (kNone for none), in pages of slots that are
-    // made when an object in them first runs a routine: in a large network only the neurons
-    // do, and most slots belong to objects that never will.
+    GameTicks cursor_ = 0;  // the bucket tick the ring starts at
+    // Beside the ring, rarely used: waits due before the ring's start (a wait held back from
+    // an update phase, or one begun at a time set back), waits begun in an update phase (filed
+    // at the next pass, after its list is taken), and waits beyond the ring, with their filing
+    // order, taken into the ring as it turns.
+    struct Timed {
+        GameTicks due;
+        std::uint32_t record;
+    };
+    struct FarWait {
+        GameTicks due;
+        std::uint64_t seq;
+        std::uint32_t record;
+    };
+    std::vector<Timed> late_, held_;
+    std::vector<FarWait> far_;
+    GameTicks farFirst_ = 0;  // no far wait is due earlier
+    std::uint64_t farSeq_ = 0;
+    void takeFar(GameTicks before, bool intoPass);
+    std::vector<FarWait> farTaken_;  // scratch
+    // The waits due in one pass: ordered by due time, then by the order they were taken in
+    // (their filing order), and resumed if their record still says it waits from there.
+    struct DueWait {
+        GameTicks due;
+        std::uint32_t order;
+        std::uint32_t record;
+        std::uint32_t from;
+    };
+    std::vector<DueWait> due_;
+    void take(std::uint32_t record, GameTicks due, std::uint32_t from) {
+        due_.push_back({due, static_cast<std::uint32_t>(due_.size()), record, from});
+    }
+    // Per object slot, its newest routine (kNone for none), in pages of slots that are made
+    // when an object in them first runs a routine: in a large network only the neurons do, and
+    // most slots belong to objects that never will.
     static constexpr std::uint32_t kHeadPageBits = 12;
     static constexpr std::uint32_t kHeadPageSlots = 1u << kHeadPageBits;
     std::vector<std::uint32_t*> headPages_;
@@ -171,18 +208,17 @@ class RoutineScheduler {
         return const_cast<std::uint32_t*>(std::as_const(*this).headOf(objectSlot));
     }
     std::uint32_t& headMade(std::uint32_t objectSlot);
-    StableVector<ObjectBlock, 12> blocks_;  // 256 KiB blocks
-    std::uint32_t freeBlock_ = kNone;
-    // How many listed routines bear each name, by the name's id. A response stops routines by
-    // name that mostly run nowhere at all (adaptation is off by default); such a stop then
-    // reads nothing of the object.
+    // The pools of the owners, by component type, for asking for an owner's fields.
+    std::vector<const PoolBase*> ownerPools_;
+    // How many routines bear each name, by the name's id. A response stops routines by name
+    // that mostly run nowhere at all (adaptation is off by default); such a stop then reads
+    // nothing of the object.
     std::vector<std::uint32_t> liveByName_;
     bool anyRunning(Atom name) const {
         return name.id() < liveByName_.size() && liveByName_[name.id()] != 0;
     }
     GameTicks now_ = 0;
-    std::uint64_t seq_ = 0;
-    std::uint64_t passes_ = 0;
+    bool updatePhase_ = false;
     std::size_t live_ = 0;
 };
 

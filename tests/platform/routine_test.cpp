@@ -211,6 +211,17 @@ struct Probe : Component {
         co_await wait(0);
         log->push_back({id, 2, world().frameCount()});
     }
+    // Stops a name of another probe's at each stage after the first.
+    Routine StopEach(int id, std::vector<std::pair<Probe*, Atom>> stops, float every) {
+        for (int stage = 0;; ++stage) {
+            if (stage > 0)
+                stops[std::size_t(stage - 1)].first->stopRoutines(
+                    stops[std::size_t(stage - 1)].second);
+            log->push_back({id, stage, world().frameCount()});
+            if (stage == int(stops.size())) break;
+            co_await wait(every);
+        }
+    }
     Routine StartThenWait(Probe* other, Atom name, std::vector<float> waits, int id, int newId) {
         log->push_back({id, 0, world().frameCount()});
         co_await wait(0);
@@ -232,19 +243,24 @@ struct OrderModel {
         GameTicks due;
         std::uint64_t seq;
         int id, stage;
+        std::uint64_t notBefore;  // the first pass that may resume it
     };
     std::vector<Plan> plans;
-    std::vector<Pending> pending;
+    std::vector<Pending> pending, current;
     std::vector<Resumed> log;
     GameTicks now = 0;
     std::uint64_t seq = 0, frame = 0;
     // Called with each resumed stage before it files its next wait (the routine's own work).
     std::function<void(int id, int stage)> onResume;
+    // Set while the frame's updates run: their waits begin within the frame that comes, and
+    // wait at least for the pass after its own.
+    bool inUpdates = false;
 
     void file(int id, int stage) {
         const std::vector<float>& w = plans[std::size_t(id)].waits;
         if (stage < int(w.size()))
-            pending.push_back({now + secondsToTicks(w[std::size_t(stage)]), seq++, id, stage + 1});
+            pending.push_back({now + secondsToTicks(w[std::size_t(stage)]), seq++, id, stage + 1,
+                               inUpdates ? frame + 2 : 0});
     }
     // A plan that starts later, from within a routine.
     int plan(int owner, Atom name, std::vector<float> waits) {
@@ -252,7 +268,7 @@ struct OrderModel {
         return int(plans.size()) - 1;
     }
     void launch(int id) {
-        log.push_back({id, 0, frame});
+        log.push_back({id, 0, inUpdates ? frame + 1 : frame});
         file(id, 0);
     }
     int start(int owner, Atom name, std::vector<float> waits) {
@@ -261,24 +277,29 @@ struct OrderModel {
         return id;
     }
     void stop(int owner, const Atom* name) {
-        std::erase_if(pending, [&](const Pending& p) {
+        const auto matches = [&](const Pending& p) {
             const Plan& plan = plans[std::size_t(p.id)];
             return plan.owner == owner && (!name || plan.name == *name);
-        });
+        };
+        std::erase_if(pending, matches);
+        for (Pending& p : current)  // not yet resumed in the pass under way
+            if (p.id >= 0 && matches(p)) p.id = -1;
     }
     void pass(GameTicks ticks) {
         ++frame;
         now += ticks;
-        std::vector<Pending> due;
+        current.clear();
         std::erase_if(pending, [&](const Pending& p) {
-            if (p.due > now) return false;
-            due.push_back(p);
+            if (p.due > now || p.notBefore > frame) return false;
+            current.push_back(p);
             return true;
         });
-        std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+        std::sort(current.begin(), current.end(), [](const Pending& a, const Pending& b) {
             return std::tie(a.due, a.seq) < std::tie(b.due, b.seq);
         });
-        for (const Pending& p : due) {
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            const Pending p = current[i];
+            if (p.id < 0) continue;
             log.push_back({p.id, p.stage, frame});
             if (onResume) onResume(p.id, p.stage);
             file(p.id, p.stage);
@@ -493,6 +514,173 @@ TEST(Routine, AWaitBegunInAFramesUpdatesResumesNoEarlierThanTheNextFrame) {
     for (int f = 0; f < 3; ++f)
         w.frame(0.02);
     EXPECT_EQ(s.stageFrames, (std::vector<std::uint64_t>{2, 3, 4}));
+}
+
+TEST(Routine, AStoppedRoutinesWaitLeavesItsMillisecondToTheWaitsFiledAfterIt) {
+    // 1 is stopped while it waits; 2, started next, takes over its record and waits for the
+    // same microsecond, between 0 and 3 that wait for it too.
+    World w;
+    w.makeCurrent();
+    std::vector<Resumed> log;
+    Probe& p = w.create("P").add<Probe>();
+    p.log = &log;
+    p.startRoutine(Atom("X"), p.Plan(0, {0.0105f}));
+    p.startRoutine(Atom("Y"), p.Plan(1, {0.0105f}));
+    p.stopRoutines(Atom("Y"));
+    p.startRoutine(Atom("Y"), p.Plan(2, {0.0105f, 0.0105f}));
+    p.startRoutine(Atom("X"), p.Plan(3, {0.0105f}));
+    w.frame(0.011);
+    w.frame(0.011);
+    const std::vector<Resumed> expected = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0},
+                                           {0, 1, 1}, {2, 1, 1}, {3, 1, 1}, {2, 2, 2}};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+}
+
+TEST(Routine, StopsFromInsideAPassEndWaitsDueInItAndInBucketsStillToCome) {
+    // Hundreds of routines wait for the same few milliseconds; routines resumed in the passes
+    // stop names of others, some due later in the same pass, most due in later ones, until
+    // most of a millisecond's waits are those of stopped routines.
+    const float kWaits[] = {0, 0.0167f, 0.0336f, 0.05f};
+    const Atom kNames[] = {Atom("A"), Atom("B"), Atom("C")};
+    const double kDt = 0.0167;
+    World w;
+    w.makeCurrent();
+    std::vector<Resumed> log;
+    std::vector<Probe*> probes;
+    for (int o = 0; o < 4; ++o) {
+        ObjectRef object = w.create("P");
+        for (int c = 0; c < 3; ++c) {
+            Probe& p = object.add<Probe>();
+            p.log = &log;
+            probes.push_back(&p);
+        }
+    }
+    OrderModel model;
+    RandomSource rng(11);
+    auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
+    auto startSome = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            const int owner = int(pick(probes.size()));
+            const Atom name = kNames[pick(3)];
+            std::vector<float> waits(1 + pick(3));
+            for (float& s : waits)
+                s = kWaits[pick(std::size(kWaits))];
+            const int id = model.start(owner, name, waits);
+            probes[std::size_t(owner)]->startRoutine(
+                name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+        }
+    };
+    std::vector<std::vector<std::pair<int, Atom>>> stopsOf;  // by plan id, for the stoppers
+    model.onResume = [&](int id, int stage) {
+        if (std::size_t(id) < stopsOf.size() && !stopsOf[std::size_t(id)].empty() && stage > 0) {
+            const auto& [owner, name] = stopsOf[std::size_t(id)][std::size_t(stage - 1)];
+            model.stop(owner, &name);
+        }
+    };
+    auto startStopper = [&] {
+        const int owner = int(pick(probes.size()));
+        const float every = kWaits[pick(2)];
+        std::vector<std::pair<int, Atom>> stops;
+        std::vector<std::pair<Probe*, Atom>> targets;
+        for (int k = 0; k < 4; ++k) {
+            stops.push_back({int(pick(probes.size())), kNames[pick(3)]});
+            targets.push_back({probes[std::size_t(stops.back().first)], stops.back().second});
+        }
+        const int id = model.plan(owner, Atom("Stopper"), std::vector<float>(4, every));
+        stopsOf.resize(model.plans.size());
+        stopsOf[std::size_t(id)] = stops;
+        model.launch(id);
+        probes[std::size_t(owner)]->startRoutine(
+            Atom("Stopper"), probes[std::size_t(owner)]->StopEach(id, std::move(targets), every));
+    };
+    for (int f = 0; f < 60; ++f) {
+        if (f % 10 == 0) startSome(800);
+        startStopper();
+        startSome(int(pick(30)));
+        w.frame(kDt);
+        model.pass(secondsToTicks(kDt));
+        ASSERT_EQ(w.routines().runningCount(), model.pending.size()) << "frame " << f;
+    }
+    ASSERT_EQ(log.size(), model.log.size());
+    for (std::size_t i = 0; i < log.size(); ++i)
+        ASSERT_EQ(log[i], model.log[i]) << "entry " << i;
+}
+
+// Runs a hook in its frame update, before the frame's routine pass.
+struct UpdateHook : Component {
+    std::function<void()> onUpdate;
+    void update() {
+        if (onUpdate) onUpdate();
+    }
+};
+
+TEST(Routine, WaitsBegunInUpdatesTakeTheirTurnAmongOthersThroughStopsAndFarWaits) {
+    // Routines start and stop between frames and in the frames' updates; those begun in an
+    // update resume in a later pass, in order with the rest.
+    const float kWaits[] = {0, 0.0004f, 0.001f, 0.0167f, 0.0171f, 0.0336f, 0.3f, 4.2f};
+    const Atom kNames[] = {Atom("A"), Atom("B")};
+    const double kDt = 0.0167;
+    for (std::uint64_t seed : {4u, 5u}) {
+        World w;
+        w.makeCurrent();
+        std::vector<Resumed> log;
+        std::vector<Probe*> probes;
+        for (int o = 0; o < 4; ++o) {
+            ObjectRef object = w.create("P");
+            for (int c = 0; c < 2; ++c) {
+                Probe& p = object.add<Probe>();
+                p.log = &log;
+                probes.push_back(&p);
+            }
+        }
+        UpdateHook& hook = w.create("H").add<UpdateHook>();
+        OrderModel model;
+        RandomSource rng(seed);
+        auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
+        auto startSome = [&](int count) {
+            for (int k = 0; k < count; ++k) {
+                const int owner = int(pick(probes.size()));
+                const Atom name = kNames[pick(2)];
+                std::vector<float> waits(1 + pick(6));
+                for (float& s : waits)
+                    s = kWaits[pick(std::size(kWaits))];
+                const int id = model.start(owner, name, waits);
+                probes[std::size_t(owner)]->startRoutine(
+                    name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+            }
+        };
+        auto stopSome = [&] {
+            const int owner = int(pick(probes.size()));
+            const Atom name = kNames[pick(2)];
+            probes[std::size_t(owner)]->stopRoutines(name);
+            model.stop(owner, &name);
+        };
+        GameTicks frameTicks = 0;  // of the frame under way
+        hook.onUpdate = [&] {
+            // The model's clock moves on at its pass; the updates run at the frame's time.
+            model.now += frameTicks;
+            model.inUpdates = true;
+            startSome(int(pick(5)));
+            if (pick(2) == 0) stopSome();
+            startSome(int(pick(2)));
+            model.inUpdates = false;
+            model.now -= frameTicks;
+        };
+        startSome(60);
+        for (int f = 0; f < 300; ++f) {
+            startSome(int(pick(4)));
+            if (pick(3) == 0) stopSome();
+            const double dt = f % 89 == 88 ? 4.5 : kDt;
+            frameTicks = secondsToTicks(dt);
+            w.frame(dt);
+            model.pass(frameTicks);
+        }
+        for (std::size_t i = 0; i < std::min(log.size(), model.log.size()); ++i)
+            ASSERT_EQ(log[i], model.log[i]) << "entry " << i << " seed " << seed;
+        ASSERT_EQ(log.size(), model.log.size()) << "seed " << seed;
+        EXPECT_EQ(w.routines().runningCount(), model.pending.size());
+    }
 }
 
 // --- per object and per component ------------------------------------------------------------
