@@ -116,13 +116,8 @@ void ManagerScript::drawParameterList(NeironScript& n) {
     if (kind >= 1) {
         gui::layoutLabel(kRule);
         gui::layoutLabel("t.Top + t.Bonus (t.Bonus)");
-        // Appended piece by piece: GCC 12 warns falsely about a chain of + on strings here.
-        std::string shifted = " ";
-        shifted += formatFloat(n.thresholdTop() + n.bonusThreshold());
-        shifted += "  (";
-        shifted += formatFloat(n.bonusThreshold());
-        shifted += ")";
-        gui::layoutLabel(shifted);
+        gui::layoutLabel(" " + formatFloat(n.thresholdTop() + n.bonusThreshold()) + "  (" +
+                         formatFloat(n.bonusThreshold()) + ")");
         textRow("Lower threshold", thresholdDownString);
         textRow("Negative time", timeIgnoreString);
         textRow("Damper threshold", DempferBonusThresholdString);
