@@ -266,7 +266,7 @@ struct LineRenderer : Component {
     void keepWidthsAside(float start, float end);
     void dropWidthsAside();
 
-    // The small fields first: they fit in the tail of the Component base.
+    // The small fields first, right after the Component base.
     std::uint8_t bits_ = kEnabled | kWorldSpace;
     std::uint8_t styleSource_ = 0;
     std::array<Vec3, 2> points_{Vec3(0), Vec3(0)};
@@ -276,7 +276,7 @@ struct LineRenderer : Component {
     std::uint16_t startWidth_ = 10;  // 0.1
     std::uint16_t endWidth_ = 10;
 };
-static_assert(sizeof(LineRenderer) == 56);
+static_assert(sizeof(LineRenderer) == 52);
 
 // A text anchored at the object's position, drawn facing the screen.
 struct TextLabel : Component {
