@@ -207,7 +207,7 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
         const std::uint32_t c = p.create(ref, p.at(e.slot));
         records_[slot].components.push_back({e.type, c});
         if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
-        pendingStarts_.emplaceBack(ComponentKey{e.type, c}, p.generation(c));
+        pendingStarts_.emplaceBack(e.type, c, p.generation(c));
     }
     for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
@@ -418,7 +418,7 @@ void World::refreshActive(std::uint32_t slot, bool parentActive) {
             if (active) {
                 p.flags(e.slot) |= kSlotActive;
                 if (!(p.flags(e.slot) & kSlotStarted))
-                    pendingStarts_.emplaceBack(ComponentKey{e.type, e.slot}, p.generation(e.slot));
+                    pendingStarts_.emplaceBack(e.type, e.slot, p.generation(e.slot));
             } else {
                 p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotActive);
             }
@@ -589,7 +589,9 @@ void World::loadSceneNow(int index) {
 void World::flushStarts() {
     ++walking_;
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
-        const auto [key, gen] = pendingStarts_[i];
+        const PendingStart start = pendingStarts_[i];
+        const ComponentKey key{start.type(), start.slot()};
+        const std::uint32_t gen = start.generation;
         PoolBase& p = poolFor(key.type);
         if (p.generation(key.slot) != gen) continue;
         const std::uint8_t f = p.flags(key.slot);

@@ -330,14 +330,25 @@ class World {
     // Key and slot generation of each component whose start-up is due. Filled in blocks that
     // never move: a layered area queues a hundred thousand at once, and a growing array would
     // copy them over and over into memory touched for the first time. A large network queues
-    // millions (some 30 MB) once, when it is built: the blocks come from the system, and all
+    // millions (some 20 MB) once, when it is built: the blocks come from the system, and all
     // but the first are given back once the queue is drained. The last few given back wait,
     // resident, for the next large clone; the rest go back to the system instead of staying
     // resident for good. Only the pages written to are resident, so a small scene's block
     // costs a page.
+    // An entry is eight bytes, the key packed as in the Component base: a million synapses
+    // queue two million.
+    struct PendingStart {
+        std::uint32_t key;  // type << Component::kSlotBits | slot
+        std::uint32_t generation;
+        PendingStart(ComponentType type, std::uint32_t slot, std::uint32_t gen)
+            : key((std::uint32_t{type} << Component::kSlotBits) | slot), generation(gen) {}
+        ComponentType type() const {
+            return static_cast<ComponentType>(key >> Component::kSlotBits);
+        }
+        std::uint32_t slot() const { return key & (Component::kMaxSlots - 1); }
+    };
     static constexpr std::size_t kStartBlockBits = 16;
-    StableVector<std::pair<ComponentKey, std::uint32_t>, kStartBlockBits, SystemBlockSource>
-        pendingStarts_;
+    StableVector<PendingStart, kStartBlockBits, SystemBlockSource> pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
     std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
     // Local scales other than (1, 1, 1), by object slot (see Record::scaled).
@@ -436,8 +447,7 @@ T& World::add(ObjectRef object) {
     r->components.push_back({p.type(), slot});
     ++componentsAdded_;
     if (r->activeInHierarchy && !r->isTemplate) p.flags(slot) |= kSlotActive;
-    if (!r->isTemplate)
-        pendingStarts_.emplaceBack(ComponentKey{p.type(), slot}, p.generation(slot));
+    if (!r->isTemplate) pendingStarts_.emplaceBack(p.type(), slot, p.generation(slot));
     return *p.item(slot);
 }
 
