@@ -78,6 +78,19 @@ class Component {
 };
 static_assert(sizeof(Component) == 8);
 
+// The base for a type whose object is asked for where nothing else reads the object's record
+// (a neuron listing itself in its area from a timed routine): the whole reference is kept, eight
+// bytes more, and gameObject() reads no record. Only calls through the derived type see it.
+class ComponentWithOwner : public Component {
+  public:
+    ObjectRef gameObject() const { return owner_; }
+
+  private:
+    template <class>
+    friend class ComponentPool;
+    ObjectRef owner_;
+};
+
 namespace detail {
 ComponentType nextComponentType();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -233,6 +234,8 @@ class ComponentPool final : public PoolBase {
                       reinterpret_cast<unsigned char*>(c);
         c->object_ = owner.index();
         c->key_ = (std::uint32_t{type_} << Component::kSlotBits) | slot;
+        if constexpr (std::is_base_of_v<ComponentWithOwner, T>)
+            static_cast<ComponentWithOwner*>(c)->owner_ = owner;
         flags_[slot] = kSlotConstructed | kSlotLive | kSlotEnabled;
         if constexpr (requires(T & t) { t.onCreate(); }) c->onCreate();
         return slot;
