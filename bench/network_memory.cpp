@@ -130,9 +130,10 @@ void report(bench::Network& net, const char* when) {
     row("    record blocks", double(m.records));
     row("    name and tag tables", double(m.chains));
     row("    scales other than 1", double(m.scales));
+    row("    rotations other than none", double(m.rotations));
     row("    start-up queue blocks", double(m.startQueue));
     row("    free lists", double(m.freeLists));
-    total += double(m.records + m.chains + m.scales + m.startQueue + m.freeLists);
+    total += double(m.records + m.chains + m.scales + m.rotations + m.startQueue + m.freeLists);
     poolRows<SinapsScript>(w, "SinapsScript", total);
     poolRows<LineRenderer>(w, "LineRenderer", total);
     row("    shared line points", double(detail::linePoints.bytes()));

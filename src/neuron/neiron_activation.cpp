@@ -290,17 +290,15 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     World& w = World::current();
     const RoutineScheduler& routines = w.routines();
     constexpr std::uint32_t kAhead = 8, kEntryAhead = 5, kBlockAhead = 2;
-    const auto objectOf = [&](std::uint32_t k) {
-        return h.owner[crossed[k]]->gameObject().index();
-    };
+    const auto objectOf = [&](std::uint32_t k) { return h.owner[crossed[k]]->objectSlot(); };
     for (std::uint32_t k = 0; k < found && k < kAhead; ++k)
         __builtin_prefetch(h.owner[crossed[k]]);
     for (std::uint32_t k = 0; k < found; ++k) {
         if (k + kAhead < found) __builtin_prefetch(h.owner[crossed[k + kAhead]]);
         if (k + kEntryAhead < found) {
             const NeironScript* soon = h.owner[crossed[k + kEntryAhead]];
-            routines.prefetchObject(soon->gameObject().index());
-            w.prefetch(soon->gameObject());
+            routines.prefetchObject(soon->objectSlot());
+            w.prefetchRecord(soon->objectSlot());
             if (soon->sprite_) __builtin_prefetch(soon->sprite_, 1);
             if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
         }

@@ -26,7 +26,7 @@ struct SpriteRenderer;
 // Sprite colour of each kind at rest (0 summator, 1 module, 2 associative, 3 white).
 Rgba8 neironKindColor(int kind);
 
-struct NeironScript : Component {
+struct NeironScript : ComponentWithOwner {
     // The fields every physics step and every delivery read live in dense arrays beside the
     // pool (one block per storage block), so that the step streams those instead of whole
     // components, and a delivery touches a few bytes of its target. They are reached through

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -50,6 +52,10 @@ class PoolBase {
         return reinterpret_cast<Component*>(blocks_[slot >> kPoolBlockBits] +
                                             (slot & (kPoolBlockSize - 1)) * stride_ + baseOffset_);
     }
+    // Whether `c` is the component in the slot (the slot need not exist).
+    bool holds(std::uint32_t slot, const Component* c) const {
+        return (slot >> kPoolBlockBits) < blocks_.size() && at(slot) == c;
+    }
     // The whole element that holds the slot's component, and its size in bytes.
     const void* element(std::uint32_t slot) const {
         return blocks_[slot >> kPoolBlockBits] + (slot & (kPoolBlockSize - 1)) * stride_;
@@ -88,6 +94,9 @@ class PoolBase {
             std::memcpy(&freeHead_, freeLink(s), sizeof freeHead_);
             return s;
         }
+        // A component's base holds its slot in 24 bits.
+        if (flags_.size() == Component::kMaxSlots)
+            throw std::length_error("a component pool is full");
         if (flags_.size() == flags_.capacity()) growSlotLists();
         flags_.push_back(0);
         generations_.push_back(1);
@@ -223,9 +232,10 @@ class ComponentPool final : public PoolBase {
         }
         baseOffset_ = reinterpret_cast<unsigned char*>(static_cast<Component*>(c)) -
                       reinterpret_cast<unsigned char*>(c);
-        c->object_ = owner;
-        c->slot_ = slot;
-        c->type_ = type_;
+        c->object_ = owner.index();
+        c->key_ = (std::uint32_t{type_} << Component::kSlotBits) | slot;
+        if constexpr (std::is_base_of_v<ComponentWithOwner, T>)
+            static_cast<ComponentWithOwner*>(c)->owner_ = owner;
         flags_[slot] = kSlotConstructed | kSlotLive | kSlotEnabled;
         if constexpr (requires(T & t) { t.onCreate(); }) c->onCreate();
         return slot;

@@ -76,10 +76,10 @@ void ObjectRef::setPosition(Vec3 p) const {
 Quat ObjectRef::rotation() const {
     const auto* r = w().record(*this);
     if (!r) return Quat(1, 0, 0, 0);
-    Quat q = r->localRotation;
+    Quat q = w().localRotationOf(index_);
     for (std::uint32_t s = r->parent; s != World::kNone;) {
         const auto* p = w().record(w().refOf(s));
-        q = p->localRotation * q;
+        q = w().localRotationOf(s) * q;
         s = p->parent;
     }
     return q;
@@ -90,7 +90,7 @@ void ObjectRef::setRotation(Quat q) const {
     if (!r) return;
     const Quat parentRot =
         r->parent == World::kNone ? Quat(1, 0, 0, 0) : w().refOf(r->parent).rotation();
-    r->localRotation = glm::normalize(glm::inverse(parentRot) * q);
+    w().setLocalRotationOf(index_, glm::normalize(glm::inverse(parentRot) * q));
     w().transformChanged(*this);
 }
 
@@ -106,11 +106,11 @@ void ObjectRef::setLocalPosition(Vec3 p) const {
 }
 Quat ObjectRef::localRotation() const {
     const auto* r = w().record(*this);
-    return r ? r->localRotation : Quat(1, 0, 0, 0);
+    return r ? w().localRotationOf(index_) : Quat(1, 0, 0, 0);
 }
 void ObjectRef::setLocalRotation(Quat q) const {
-    if (auto* r = w().record(*this)) {
-        r->localRotation = q;
+    if (w().record(*this)) {
+        w().setLocalRotationOf(index_, q);
         w().transformChanged(*this);
     }
 }
@@ -208,18 +208,24 @@ ObjectRef nextSibling(ObjectRef object) {
 
 // --- Component ---------------------------------------------------------------------------------
 
+ObjectRef Component::gameObject() const {
+    return World::current().ownerOf(*this);
+}
+
 bool Component::enabled() const {
-    PoolBase* p = World::current().poolOf(type_);
-    return p && (p->flags(slot_) & kSlotEnabled);
+    const ComponentKey k = key();
+    PoolBase* p = World::current().poolOf(k.type);
+    return p && (p->flags(k.slot) & kSlotEnabled);
 }
 
 void Component::setEnabled(bool enabled) {
-    PoolBase* p = World::current().poolOf(type_);
+    const ComponentKey k = key();
+    PoolBase* p = World::current().poolOf(k.type);
     if (!p) return;
     if (enabled)
-        p->flags(slot_) |= kSlotEnabled;
+        p->flags(k.slot) |= kSlotEnabled;
     else
-        p->flags(slot_) &= static_cast<std::uint8_t>(~kSlotEnabled);
+        p->flags(k.slot) &= static_cast<std::uint8_t>(~kSlotEnabled);
 }
 
 void Component::startRoutine(Atom name, Routine routine) {
@@ -229,20 +235,21 @@ void Component::startRoutine(Atom name, Routine routine) {
     // They are set only while the object is in play and cleared as it leaves, but a component
     // still being added has them unset: then the record answers.
     World& w = World::current();
-    PoolBase* pool = w.poolOf(type_);
+    const ComponentKey k = key();
+    PoolBase* pool = w.poolOf(k.type);
     constexpr std::uint8_t kInPlay = kSlotLive | kSlotActive;
-    const bool inPlay = pool && (pool->flags(slot_) & kInPlay) == kInPlay;
-    if (!inPlay && !object_.activeInHierarchy()) return;
-    w.routines().start(key(), object_.index(), name, std::move(routine), pool);
+    const bool inPlay = pool && (pool->flags(k.slot) & kInPlay) == kInPlay;
+    if (!inPlay && !gameObject().activeInHierarchy()) return;
+    w.routines().start(k, object_, name, std::move(routine), pool);
 }
 void Component::stopRoutines(Atom name) {
-    World::current().routines().stop(key(), object_.index(), name);
+    World::current().routines().stop(key(), object_, name);
 }
 void Component::stopAllRoutines() {
-    World::current().routines().stopAll(key(), object_.index());
+    World::current().routines().stopAll(key(), object_);
 }
 bool Component::isRoutineRunning(Atom name) const {
-    return World::current().routines().isRunning(key(), object_.index(), name);
+    return World::current().routines().isRunning(key(), object_, name);
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {

@@ -310,14 +310,14 @@ struct LineRenderer : Component {
         detail::linePoints.release(points[1]);
     }
 
-    // The small fields first: they fit in the tail of the Component base. The low four bits of
-    // bits_ are the flags, the high four the style source's id.
+    // The small fields first, right after the Component base. The low four bits of bits_ are
+    // the flags, the high four the style source's id.
     std::uint8_t bits_ = kEnabled | kWorldSpace;
     std::uint8_t look_ = 0;  // in detail::lineLooks, or kLookAside
     std::uint32_t styleKey_ = 0;
     std::array<std::uint32_t, 2> points_{0, 0};  // in detail::linePoints
 };
-static_assert(sizeof(LineRenderer) == 28);
+static_assert(sizeof(LineRenderer) == 24);
 
 // A text anchored at the object's position, drawn facing the screen.
 struct TextLabel : Component {

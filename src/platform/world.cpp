@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -21,6 +23,12 @@ std::uint64_t nextWorldId() {
 namespace detail {
 ComponentType nextComponentType() {
     static ComponentType next = 1;  // 0 is no type
+    if (next > Component::kMaxType) {
+        // The program has a few dozen component classes; the base packs the type in a byte.
+        std::fprintf(stderr, "neuroweave: more than %u component types\n",
+                     unsigned{Component::kMaxType});
+        std::abort();
+    }
     return next++;
 }
 }  // namespace detail
@@ -172,7 +180,11 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
         r.name = s.name;
         r.tag = s.tag;
         r.localPosition = s.localPosition;
-        r.localRotation = s.localRotation;
+        if (s.rotated) {
+            const Quat rotation = rotations_.find(src)->second;
+            rotations_[slot] = rotation;
+            r.rotated = true;
+        }
         if (s.scaled) {
             const Vec3 scale = scales_.find(src)->second;
             scales_[slot] = scale;
@@ -195,7 +207,7 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
         const std::uint32_t c = p.create(ref, p.at(e.slot));
         records_[slot].components.push_back({e.type, c});
         if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
-        pendingStarts_.emplaceBack(ComponentKey{e.type, c}, p.generation(c));
+        pendingStarts_.emplaceBack(e.type, c, p.generation(c));
     }
     for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
@@ -226,11 +238,11 @@ void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
     if (!r) return;
     if (r->parent == kNone) {
         r->localPosition = position;
-        r->localRotation = rotation;
+        setLocalRotationOf(ref.index(), rotation);
     } else {
         const ObjectRef parent = refOf(r->parent);
         r->localPosition = Vec3(glm::inverse(localToWorld(parent)) * Vec4(position, 1.0f));
-        r->localRotation = glm::normalize(glm::inverse(parent.rotation()) * rotation);
+        setLocalRotationOf(ref.index(), glm::normalize(glm::inverse(parent.rotation()) * rotation));
     }
     transformChanged(ref);
 }
@@ -289,7 +301,7 @@ void World::setParent(ObjectRef child, ObjectRef parent, bool keepWorld) {
         const Quat worldRot =
             glm::quat_cast(glm::mat3(glm::normalize(Vec3(world[0])), glm::normalize(Vec3(world[1])),
                                      glm::normalize(Vec3(world[2]))));
-        c->localRotation = glm::normalize(glm::inverse(parentRot) * worldRot);
+        setLocalRotationOf(child.index(), glm::normalize(glm::inverse(parentRot) * worldRot));
     }
     refreshActive(child.index(), p ? p->activeInHierarchy : true);
     transformChanged(child);
@@ -321,6 +333,10 @@ void World::destroyTree(std::uint32_t slot) {
     if (r.scaled) {
         scales_.erase(slot);
         r.scaled = false;
+    }
+    if (r.rotated) {
+        rotations_.erase(slot);
+        r.rotated = false;
     }
     r.alive = false;
     ++r.generation;  // every reference reads as none from now on
@@ -402,7 +418,7 @@ void World::refreshActive(std::uint32_t slot, bool parentActive) {
             if (active) {
                 p.flags(e.slot) |= kSlotActive;
                 if (!(p.flags(e.slot) & kSlotStarted))
-                    pendingStarts_.emplaceBack(ComponentKey{e.type, e.slot}, p.generation(e.slot));
+                    pendingStarts_.emplaceBack(e.type, e.slot, p.generation(e.slot));
             } else {
                 p.flags(e.slot) &= static_cast<std::uint8_t>(~kSlotActive);
             }
@@ -425,7 +441,8 @@ void World::setActive(ObjectRef ref, bool active) {
 Mat4 World::localToWorld(ObjectRef ref) const {
     const Record* r = record(ref);
     if (!r) return Mat4(1.0f);
-    Mat4 m = glm::translate(Mat4(1.0f), r->localPosition) * glm::mat4_cast(r->localRotation) *
+    Mat4 m = glm::translate(Mat4(1.0f), r->localPosition) *
+             glm::mat4_cast(localRotationOf(ref.index())) *
              glm::scale(Mat4(1.0f), localScaleOf(ref.index()));
     if (r->parent != kNone) m = localToWorld(refOf(r->parent)) * m;
     return m;
@@ -443,6 +460,20 @@ void World::setLocalScale(ObjectRef ref, Vec3 scale) {
         r->scaled = true;
     }
     transformChanged(ref);
+}
+
+void World::setLocalRotationOf(std::uint32_t slot, Quat rotation) {
+    Record& r = records_[slot];
+    // Bitwise: only a rotation that reads back as the identity, zeros of either sign included,
+    // is left out of the table.
+    const Quat identity(1, 0, 0, 0);
+    if (std::memcmp(&rotation, &identity, sizeof rotation) == 0) {
+        if (r.rotated) rotations_.erase(slot);
+        r.rotated = false;
+    } else {
+        rotations_[slot] = rotation;
+        r.rotated = true;
+    }
 }
 
 void World::transformChanged(ObjectRef r) {
@@ -464,6 +495,9 @@ World::MemoryUse World::memoryUse() const {
             chains->size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Chain>));
     m.scales = scales_.bucket_count() * sizeof(void*) +
                scales_.size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Vec3>));
+    m.rotations =
+        rotations_.bucket_count() * sizeof(void*) +
+        rotations_.size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Quat>));
     m.startQueue = pendingStarts_.blockCount() * decltype(pendingStarts_)::kBlockSize *
                    sizeof(pendingStarts_[0]);
     m.freeLists =
@@ -477,6 +511,18 @@ World::MemoryUse World::memoryUse() const {
 PoolBase& World::poolFor(ComponentType type) {
     assert(type < pools_.size() && pools_[type]);
     return *pools_[type];
+}
+
+ObjectRef World::ownerInAnyWorld(const Component& c) {
+    const ComponentKey k = c.key();
+    for (const World* w : all_) {
+        const PoolBase* p = w->poolOf(k.type);
+        if (c.object_ < w->records_.size() && p && p->holds(k.slot, &c)) {
+            const Record& r = w->records_[c.object_];
+            return ObjectRef(c.object_, r.generation - (r.alive ? 0u : 1u));
+        }
+    }
+    return {};
 }
 
 void World::startComponent(ComponentType type, std::uint32_t slot) {
@@ -543,7 +589,9 @@ void World::loadSceneNow(int index) {
 void World::flushStarts() {
     ++walking_;
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
-        const auto [key, gen] = pendingStarts_[i];
+        const PendingStart start = pendingStarts_[i];
+        const ComponentKey key{start.type(), start.slot()};
+        const std::uint32_t gen = start.generation;
         PoolBase& p = poolFor(key.type);
         if (p.generation(key.slot) != gen) continue;
         const std::uint8_t f = p.flags(key.slot);

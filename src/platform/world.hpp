@@ -89,15 +89,19 @@ class World {
     // Hints for a caller about to work through many objects a query found, long after they
     // were made: each starts the reads early so that the waits overlap. They change nothing and
     // ignore an object that does not exist.
-    void prefetch(ObjectRef object) const;
+    void prefetch(ObjectRef object) const { prefetchRecord(object.index_); }
+    // The same by the record's slot (Component::objectSlot()).
+    void prefetchRecord(std::uint32_t slot) const;
     // Only the first line of the record: whether it lives, its flags, its layer and its
     // components, all that a message delivery reads.
-    void prefetchHead(ObjectRef object) const {
-        if (object.index_ < records_.size()) __builtin_prefetch(&records_[object.index_]);
-    }
+    void prefetchHead(ObjectRef object) const { prefetchSlot(object.index_); }
     // The same by slot, for a caller holding slots that it is about to turn into references.
+    // A quarter of the records have their head across two lines.
     void prefetchSlot(std::uint32_t slot) const {
-        if (slot < records_.size()) __builtin_prefetch(&records_[slot]);
+        if (slot >= records_.size()) return;
+        const auto* head = reinterpret_cast<const char*>(&records_[slot]);
+        __builtin_prefetch(head);
+        __builtin_prefetch(head + kHeadBytes - 1);
     }
     // The record of the object's last child, which a new child is linked after.
     void prefetchLastChild(ObjectRef object) const;
@@ -149,6 +153,7 @@ class World {
         std::size_t records = 0;     // the record blocks
         std::size_t chains = 0;      // the name and tag tables
         std::size_t scales = 0;      // the table of local scales other than 1
+        std::size_t rotations = 0;   // the table of local rotations other than the identity
         std::size_t startQueue = 0;  // the blocks of component start-ups due
         std::size_t freeLists = 0;   // freed and to-be-freed objects and components
     };
@@ -209,14 +214,25 @@ class World {
     void setWorldPose(ObjectRef r, Vec3 position, Quat rotation);
     void transformChanged(ObjectRef r);
     void startComponent(ComponentType type, std::uint32_t slot);
+    // The object a component of this world is on (see Component::gameObject()).
+    ObjectRef ownerOf(const Component& c) const {
+        const ComponentKey k = c.key();
+        const PoolBase* p = poolOf(k.type);
+        if (c.object_ < records_.size() && p && p->holds(k.slot, &c)) [[likely]] {
+            const Record& r = records_[c.object_];
+            // A destroyed object's record has its generation raised at once, but its components
+            // stay constructed until the end of the phase and still name the object they were on.
+            return ObjectRef(c.object_, r.generation - (r.alive ? 0u : 1u));
+        }
+        return ownerInAnyWorld(c);
+    }
     PoolBase* poolOf(ComponentType type) const {
         return type < pools_.size() ? pools_[type].get() : nullptr;
     }
 
-    // One per object, and a network has one per synapse: 96 bytes. What a look-up and a message
+    // One per object, and a network has one per synapse: 80 bytes. What a look-up and a message
     // delivery read (the generation, the flags, the layer, the components) comes first, in 24
-    // bytes: a record of 96 bytes starts at the start or the middle of a cache line, so those
-    // always lie in the one line a caller's prefetchHead() fetches.
+    // bytes; prefetchHead() fetches them whether or not they cross a cache line.
     struct Record {
         std::uint32_t generation = 1;
         bool alive : 1 = false;
@@ -228,6 +244,9 @@ class World {
         // of a network (a neuron, a synapse) has scale 1, and twelve bytes in each record would
         // be an eighth of it.
         bool scaled : 1 = false;
+        // The local rotation is not the identity and is kept in the rotation table, for the
+        // same reason: a network's objects are placed unrotated.
+        bool rotated : 1 = false;
         std::uint8_t layer = 0;
         using Entry = ComponentEntry;
         ComponentList components;
@@ -245,11 +264,11 @@ class World {
         // so when the numbers run out they are given again from 1 (see allocObject()).
         std::uint32_t serial = 0;
         Vec3 localPosition{0};
-        Quat localRotation{1, 0, 0, 0};
     };
     static constexpr std::uint32_t kNone = 0xffffffffu;
-    static_assert(sizeof(Record) == 96);
-    static_assert(offsetof(Record, components) + sizeof(ComponentList) <= 32);
+    static_assert(sizeof(Record) == 80);
+    static constexpr std::size_t kHeadBytes = offsetof(Record, components) + sizeof(ComponentList);
+    static_assert(kHeadBytes == 24);
 
     // The first child of the object in `slot` and the child after `child`, kNone for none.
     std::uint32_t firstChildOf(std::uint32_t slot) const {
@@ -266,6 +285,11 @@ class World {
         return records_[slot].scaled ? scales_.find(slot)->second : Vec3(1);
     }
     void setLocalScale(ObjectRef r, Vec3 scale);
+    // The local rotation of the live object in `slot`.
+    Quat localRotationOf(std::uint32_t slot) const {
+        return records_[slot].rotated ? rotations_.find(slot)->second : Quat(1, 0, 0, 0);
+    }
+    void setLocalRotationOf(std::uint32_t slot, Quat rotation);
 
   private:
     friend struct WorldInternals;  // tests reach the serial numbers through it
@@ -278,6 +302,9 @@ class World {
 
     template <class T>
     ComponentPool<T>& makePool();
+    // For a component that is not in this world: a tool building a network in a world of its
+    // own may reach it while another is current. None when no world holds it.
+    static ObjectRef ownerInAnyWorld(const Component& c);
     std::uint32_t allocObject();
     PoolBase& poolFor(ComponentType type);
     void link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
@@ -303,18 +330,31 @@ class World {
     // Key and slot generation of each component whose start-up is due. Filled in blocks that
     // never move: a layered area queues a hundred thousand at once, and a growing array would
     // copy them over and over into memory touched for the first time. A large network queues
-    // millions (some 30 MB) once, when it is built: the blocks come from the system, and all
+    // millions (some 20 MB) once, when it is built: the blocks come from the system, and all
     // but the first are given back once the queue is drained. The last few given back wait,
     // resident, for the next large clone; the rest go back to the system instead of staying
     // resident for good. Only the pages written to are resident, so a small scene's block
     // costs a page.
+    // An entry is eight bytes, the key packed as in the Component base: a million synapses
+    // queue two million.
+    struct PendingStart {
+        std::uint32_t key;  // type << Component::kSlotBits | slot
+        std::uint32_t generation;
+        PendingStart(ComponentType type, std::uint32_t slot, std::uint32_t gen)
+            : key((std::uint32_t{type} << Component::kSlotBits) | slot), generation(gen) {}
+        ComponentType type() const {
+            return static_cast<ComponentType>(key >> Component::kSlotBits);
+        }
+        std::uint32_t slot() const { return key & (Component::kMaxSlots - 1); }
+    };
     static constexpr std::size_t kStartBlockBits = 16;
-    StableVector<std::pair<ComponentKey, std::uint32_t>, kStartBlockBits, SystemBlockSource>
-        pendingStarts_;
+    StableVector<PendingStart, kStartBlockBits, SystemBlockSource> pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
     std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
     // Local scales other than (1, 1, 1), by object slot (see Record::scaled).
     std::unordered_map<std::uint32_t, Vec3> scales_;
+    // Local rotations other than the identity, by object slot (see Record::rotated).
+    std::unordered_map<std::uint32_t, Quat> rotations_;
     std::uint32_t nextSerial_ = 1;
     std::uint32_t componentsAdded_ = 0;
     std::uint32_t componentsLost_ = 0;
@@ -357,9 +397,9 @@ inline const World::Record* World::record(ObjectRef r) const {
     return const_cast<World*>(this)->record(r);
 }
 
-inline void World::prefetch(ObjectRef object) const {
-    if (object.index_ >= records_.size()) return;
-    const auto* bytes = reinterpret_cast<const char*>(&records_[object.index_]);
+inline void World::prefetchRecord(std::uint32_t slot) const {
+    if (slot >= records_.size()) return;
+    const auto* bytes = reinterpret_cast<const char*>(&records_[slot]);
     for (std::size_t at = 0; at < sizeof(Record); at += 64)
         __builtin_prefetch(bytes + at);
     __builtin_prefetch(bytes + sizeof(Record) - 1);
@@ -407,8 +447,7 @@ T& World::add(ObjectRef object) {
     r->components.push_back({p.type(), slot});
     ++componentsAdded_;
     if (r->activeInHierarchy && !r->isTemplate) p.flags(slot) |= kSlotActive;
-    if (!r->isTemplate)
-        pendingStarts_.emplaceBack(ComponentKey{p.type(), slot}, p.generation(slot));
+    if (!r->isTemplate) pendingStarts_.emplaceBack(p.type(), slot, p.generation(slot));
     return *p.item(slot);
 }
 

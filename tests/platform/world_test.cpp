@@ -414,6 +414,85 @@ TEST(World, FreedComponentSlotsAreReusedLastFreedFirstWithANewGeneration) {
     }
 }
 
+// A component keeps only its object's slot and its own key: its object and slot must come back
+// right in every storage block of its pool, for each of an object's components, and for a world
+// that is not current.
+TEST(World, AComponentKnowsItsObjectAndSlotInEveryBlockAndInAWorldNotCurrent) {
+    World other;
+    World w;
+    constexpr std::uint32_t kObjects = 2 * kComponentBlockSize + 3;
+    // The other world's object slots are taken a second time, so that the same slot names a
+    // different object in each world.
+    other.makeCurrent();
+    for (std::uint32_t i = 0; i < kObjects; ++i)
+        other.destroy(other.create("Gone"));
+    other.frame(0.02);
+    std::vector<ObjectRef> mine, theirs;
+    for (World* world : {&other, &w}) {
+        world->makeCurrent();
+        auto& objects = world == &w ? mine : theirs;
+        for (std::uint32_t i = 0; i < kObjects; ++i) {
+            objects.push_back(world->create("O"));
+            objects.back().add<Silent>();
+            if (i % 2) objects.back().add<Counter>();
+        }
+    }
+    ASSERT_NE(mine[0].generation(), theirs[0].generation());
+    // The first and last slot of each block, and the block only partly filled.
+    const std::uint32_t slots[] = {0,
+                                   kComponentBlockSize - 1,
+                                   kComponentBlockSize,
+                                   2 * kComponentBlockSize - 1,
+                                   2 * kComponentBlockSize,
+                                   2 * kComponentBlockSize + 2};
+    for (World* current : {&w, &other}) {
+        current->makeCurrent();
+        for (World* world : {&w, &other}) {
+            const auto& objects = world == &w ? mine : theirs;
+            for (std::uint32_t i : slots) {
+                SCOPED_TRACE(testing::Message()
+                             << "object " << i << (world == current ? "" : ", other world"));
+                // Found through the world's own pools: get() looks in the current one.
+                const ComponentKey silentKey{componentType<Silent>(), i};
+                const Component& silent = *world->poolOf(silentKey.type)->at(i);
+                EXPECT_EQ(silent.key(), silentKey);
+                EXPECT_EQ(silent.gameObject(), objects[i]);
+                EXPECT_EQ(&silent, world->pool<Silent>().item(i));
+                if (i % 2) {
+                    const Counter* counter = world->pool<Counter>().item(i / 2);
+                    EXPECT_EQ(counter->key(), (ComponentKey{componentType<Counter>(), i / 2}));
+                    EXPECT_EQ(counter->gameObject(), objects[i]);
+                }
+            }
+        }
+    }
+    w.makeCurrent();
+}
+
+// A destroyed object's components stay constructed until the end of the phase: a method still
+// running there must see the object it was on (now reading as none), not the slot's next one.
+TEST(World, ADestroyedComponentStillNamesItsObjectUntilItIsReleased) {
+    World w;
+    w.makeCurrent();
+    const ObjectRef doomed = w.create("Doomed");
+    Silent& s = doomed.add<Silent>();
+    const ObjectRef child = w.create("Child", doomed);
+    Counter& c = child.add<Counter>();
+    w.frame(0.02);
+    w.destroy(doomed);
+    EXPECT_EQ(s.gameObject(), doomed);
+    EXPECT_EQ(c.gameObject(), child);
+    EXPECT_FALSE(s.gameObject());
+    EXPECT_EQ(s.get<Silent>(), nullptr);
+    w.frame(0.02);  // releases both
+    const ObjectRef next = w.create("Next");
+    ASSERT_EQ(next.index(), doomed.index()) << "the slot is taken again";
+    Silent& again = next.add<Silent>();
+    EXPECT_EQ(&again, &s) << "and so is the component's";
+    EXPECT_EQ(again.gameObject(), next);
+    EXPECT_NE(again.gameObject(), doomed);
+}
+
 std::vector<ObjectRef> childrenOf(ObjectRef parent) {
     std::vector<ObjectRef> out;
     parent.forEachChild([&](ObjectRef c) { out.push_back(c); });
@@ -506,6 +585,55 @@ TEST(World, LocalScalesReadBackAsSetAndStayWithTheirObject) {
     EXPECT_EQ(a.localScale(), Vec3(1));
     EXPECT_EQ(b.localScale(), Vec3(1));
     EXPECT_EQ(c.lossyScale(), Vec3(5, 15, 5));
+}
+
+// Rotations other than the identity are kept beside the records, like scales: they must read
+// back bit for bit, compose through parents, travel with clones and keeping the world pose, and
+// leave no trace in a slot taken again after a destroy or a scene load.
+TEST(World, LocalRotationsReadBackAsSetAndStayWithTheirObject) {
+    World w;
+    w.makeCurrent();
+    const Quat identity(1, 0, 0, 0);
+    const Quat quarter = glm::angleAxis(glm::half_pi<float>(), Vec3(0, 1, 0));
+    auto same = [](Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const ObjectRef p = w.create("P");
+    const ObjectRef c = w.create("C", p);
+    for (Quat q : {quarter, identity, Quat(-1, 0, 0, 0), Quat(1, -0.0f, 0, 0), identity}) {
+        p.setLocalRotation(q);
+        EXPECT_TRUE(same(p.localRotation(), q)) << q.w << " " << q.x << " " << q.y << " " << q.z;
+    }
+    p.setLocalRotation(quarter);
+    c.setLocalPosition({0, 0, 1});
+    EXPECT_NEAR(c.position().x, 1, 1e-5);  // +z turned a quarter about y is +x
+    EXPECT_TRUE(same(c.localRotation(), identity));
+    EXPECT_NEAR(std::abs(glm::dot(c.rotation(), quarter)), 1, 1e-6);
+
+    // Placed unrotated in the world under a turned parent: the local rotation undoes the parent's.
+    const ObjectRef placed = w.clone(c, Vec3(0), identity, p);
+    EXPECT_NEAR(std::abs(glm::dot(placed.localRotation(), glm::inverse(quarter))), 1, 1e-6);
+    EXPECT_NEAR(std::abs(glm::dot(placed.rotation(), identity)), 1, 1e-6);
+
+    const ObjectRef copy = w.clone(p, {10, 0, 0}, identity);
+    EXPECT_TRUE(same(copy.localRotation(), identity));
+    ASSERT_EQ(copy.childCount(), 2u);
+    EXPECT_NEAR(std::abs(glm::dot(copy.child(1).localRotation(), glm::inverse(quarter))), 1, 1e-6);
+    copy.child(1).setLocalRotation(identity);  // the source keeps its own
+    EXPECT_FALSE(same(placed.localRotation(), identity));
+
+    // Re-parenting and keeping the world pose gives the child the rotation it had in the world.
+    placed.setParent({}, true);
+    EXPECT_NEAR(std::abs(glm::dot(placed.localRotation(), identity)), 1, 1e-6);
+
+    w.destroy(copy);
+    EXPECT_TRUE(same(copy.localRotation(), identity));  // a destroyed object reads as none
+    w.frame(0.02);
+    for (int i = 0; i < 3; ++i)  // in the slots the copy and its children had
+        EXPECT_TRUE(same(w.create("New").localRotation(), identity));
+
+    w.registerScene(1, [](World& world) { world.create("Fresh"); });
+    w.loadSceneNow(1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(same(w.create("New").localRotation(), identity));
 }
 
 // Creation order decides which object of a name is found and how a tag lists them, also when an
