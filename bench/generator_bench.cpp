@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -54,29 +55,54 @@ std::int64_t synapseCount(const GeneratorScene& s) {
     return n;
 }
 
-void BM_RunNewArea(benchmark::State& state) {
+// `seedOf(i)` seeds iteration i. Counters are averages over the iterations, which need not all
+// make the same number of neurons.
+template <class Seed>
+void runNewArea(benchmark::State& state, Seed seedOf) {
     const Vec3 scale(static_cast<float>(state.range(0)), static_cast<float>(state.range(1)), 10);
     std::int64_t neurons = 0, synapses = 0;
+    std::uint32_t iteration = 0;
     for (auto _ : state) {
         GeneratorScene s(scale);
-        seedRandom(1);
+        seedRandom(seedOf(iteration++));
         const auto begin = std::chrono::steady_clock::now();
         s.gen->RunNewArea();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-        neurons = s.manager->EndIndexNeiron;
-        synapses = synapseCount(s);
+        neurons += s.manager->EndIndexNeiron;
+        synapses += synapseCount(s);
     }
-    state.counters["neurons"] = static_cast<double>(neurons);
-    state.counters["synapses"] = static_cast<double>(synapses);
+    const double runs = static_cast<double>(std::max<std::uint32_t>(iteration, 1));
+    state.counters["neurons"] = static_cast<double>(neurons) / runs;
+    state.counters["synapses"] = static_cast<double>(synapses) / runs;
     // Time per neuron made, and per object made (neurons and synapses): the larger box gives
     // each layer neuron more summators within reach, so it makes more synapses per neuron.
     const auto kPer = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
-    state.counters["per_neuron"] = benchmark::Counter(static_cast<double>(neurons), kPer);
+    state.counters["per_neuron"] = benchmark::Counter(static_cast<double>(neurons) / runs, kPer);
     state.counters["per_object"] =
-        benchmark::Counter(static_cast<double>(neurons + synapses), kPer);
+        benchmark::Counter(static_cast<double>(neurons + synapses) / runs, kPer);
+}
+
+// The same seed every iteration: every run makes the same layer.
+void BM_RunNewArea(benchmark::State& state) {
+    runNewArea(state, [](std::uint32_t) { return 1u; });
 }
 BENCHMARK(BM_RunNewArea)
+    ->Args({40, 30})
+    ->Args({120, 120})
+    ->Args({400, 400})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A new seed every iteration, as a user placing areas one after another meets the generator:
+// the small box's run is short enough that, repeated identically thousands of times, the
+// processor learns the outcome of nearly every branch of its occupancy tests and grid walks,
+// which no real run, and no run of the large box, enjoys. Its cost per neuron then compares
+// with the large box's on equal terms.
+void BM_RunNewAreaNewSeed(benchmark::State& state) {
+    runNewArea(state, [](std::uint32_t i) { return i + 1; });
+}
+BENCHMARK(BM_RunNewAreaNewSeed)
     ->Args({40, 30})
     ->Args({120, 120})
     ->Args({400, 400})
