@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <tuple>
 
 #include "platform/random.hpp"
@@ -307,6 +308,61 @@ struct OrderModel {
     }
 };
 
+// Probes on a few objects, driven beside the order model: routines of random plans start and
+// stop on both, and what resumed must match the model entry for entry.
+struct ModelRun {
+    World w;
+    std::vector<Resumed> log;
+    std::vector<Probe*> probes;
+    OrderModel model;
+    RandomSource rng;
+
+    ModelRun(std::uint64_t seed, int objects, int probesPerObject) : rng(seed) {
+        w.makeCurrent();
+        for (int o = 0; o < objects; ++o) {
+            ObjectRef object = w.create("P");
+            for (int c = 0; c < probesPerObject; ++c) {
+                Probe& p = object.add<Probe>();
+                p.log = &log;
+                probes.push_back(&p);
+            }
+        }
+    }
+    std::size_t pick(std::size_t n) { return std::size_t(rng.nextU32() % n); }
+    int anyOwner() { return int(pick(probes.size())); }
+    // One to `maxStages` waits, each drawn from the table.
+    template <std::size_t N>
+    std::vector<float> someWaits(const float (&table)[N], std::size_t maxStages) {
+        std::vector<float> waits(1 + pick(maxStages));
+        for (float& s : waits)
+            s = table[pick(N)];
+        return waits;
+    }
+    void start(int owner, Atom name, std::vector<float> waits) {
+        const int id = model.start(owner, name, waits);
+        Probe& p = *probes[std::size_t(owner)];
+        p.startRoutine(name, p.Plan(id, std::move(waits)));
+    }
+    void stop(int owner, Atom name) {
+        probes[std::size_t(owner)]->stopRoutines(name);
+        model.stop(owner, &name);
+    }
+    void stopAll(int owner) {
+        probes[std::size_t(owner)]->stopAllRoutines();
+        model.stop(owner, nullptr);
+    }
+    void frame(double dt) {
+        w.frame(dt);
+        model.pass(secondsToTicks(dt));
+    }
+    void expectSameLog(const std::string& context = {}) {
+        for (std::size_t i = 0; i < std::min(log.size(), model.log.size()); ++i)
+            ASSERT_EQ(log[i], model.log[i]) << "entry " << i << context;
+        ASSERT_EQ(log.size(), model.log.size()) << context;
+        EXPECT_EQ(w.routines().runningCount(), model.pending.size()) << context;
+    }
+};
+
 TEST(Routine, ManyRoutinesResumeByDueTimeThenStartOrderThroughStopsAndFarWaits) {
     // Frames of 16.7 ms end inside a millisecond, waits fall inside one, several dozen wait at
     // once in one millisecond and on one object, and some wait beyond 4.1 s.
@@ -316,56 +372,26 @@ TEST(Routine, ManyRoutinesResumeByDueTimeThenStartOrderThroughStopsAndFarWaits) 
     const Atom kNames[] = {Atom("A"), Atom("B"), Atom("C")};
     const double kDt = 0.0167;
     for (std::uint64_t seed : {1u, 2u, 3u}) {
-        World w;
-        w.makeCurrent();
-        std::vector<Resumed> log;
-        std::vector<Probe*> probes;
-        for (int o = 0; o < 3; ++o) {
-            ObjectRef object = w.create("P");
-            for (int c = 0; c < 2; ++c) {
-                Probe& p = object.add<Probe>();
-                p.log = &log;
-                probes.push_back(&p);
-            }
-        }
-        OrderModel model;
-        RandomSource rng(seed);
-        auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
+        ModelRun run(seed, 3, 2);
         auto startSome = [&](int count) {
             for (int k = 0; k < count; ++k) {
-                const int owner = int(pick(probes.size()));
-                const Atom name = kNames[pick(3)];
-                std::vector<float> waits(1 + pick(8));
-                for (float& s : waits)
-                    s = kWaits[pick(std::size(kWaits))];
-                const int id = model.start(owner, name, waits);
-                probes[std::size_t(owner)]->startRoutine(
-                    name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+                const int owner = run.anyOwner();
+                const Atom name = kNames[run.pick(3)];
+                run.start(owner, name, run.someWaits(kWaits, 8));
             }
         };
         startSome(120);
         for (int f = 0; f < 400; ++f) {
-            startSome(int(pick(6)));
-            if (pick(3) == 0) {
-                const int owner = int(pick(probes.size()));
-                const Atom name = kNames[pick(3)];
-                probes[std::size_t(owner)]->stopRoutines(name);
-                model.stop(owner, &name);
+            startSome(int(run.pick(6)));
+            if (run.pick(3) == 0) {
+                const int owner = run.anyOwner();
+                run.stop(owner, kNames[run.pick(3)]);
             }
-            if (pick(40) == 0) {
-                const int owner = int(pick(probes.size()));
-                probes[std::size_t(owner)]->stopAllRoutines();
-                model.stop(owner, nullptr);
-            }
+            if (run.pick(40) == 0) run.stopAll(run.anyOwner());
             // Now and then a long frame, as after a stall: far waits come due in a single pass.
-            const double dt = f % 97 == 96 ? 4.5 : f % 31 == 30 ? 0.3 : kDt;
-            w.frame(dt);
-            model.pass(secondsToTicks(dt));
+            run.frame(f % 97 == 96 ? 4.5 : f % 31 == 30 ? 0.3 : kDt);
         }
-        ASSERT_EQ(log.size(), model.log.size()) << "seed " << seed;
-        for (std::size_t i = 0; i < log.size(); ++i)
-            ASSERT_EQ(log[i], model.log[i]) << "entry " << i << " seed " << seed;
-        EXPECT_EQ(w.routines().runningCount(), model.pending.size());
+        run.expectSameLog(" seed " + std::to_string(seed));
     }
 }
 
@@ -377,54 +403,37 @@ TEST(Routine, OrderHoldsWhileTheStorageGrowsUnderARoutineAndFreedRecordsAreReuse
     const float kWaits[] = {0, 0.001f, 0.0104f, 0.0167f, 0.02f, 0.05f, 0.3f, 4.2f};
     const Atom kNames[] = {Atom("A"), Atom("B"), Atom("C")};
     const double kDt = 0.0167;
-    World w;
-    w.makeCurrent();
-    std::vector<Resumed> log;
-    std::vector<Probe*> probes;
-    for (int o = 0; o < 9000; ++o) {
-        Probe& p = w.create("P").add<Probe>();
-        p.log = &log;
-        probes.push_back(&p);
-    }
-    OrderModel model;
-    RandomSource rng(7);
-    auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
-    auto pickOwner = [&] { return int(pick(10) == 0 ? pick(8) : pick(probes.size())); };
-    auto pickWaits = [&] {
-        std::vector<float> waits(1 + pick(4));
-        for (float& s : waits)
-            s = kWaits[pick(std::size(kWaits))];
-        return waits;
+    ModelRun run(7, 9000, 1);
+    OrderModel& model = run.model;
+    auto pickOwner = [&] {
+        return int(run.pick(10) == 0 ? run.pick(8) : run.pick(run.probes.size()));
     };
     auto startSome = [&](int count) {
         for (int k = 0; k < count; ++k) {
             const int owner = pickOwner();
-            const Atom name = kNames[pick(3)];
-            std::vector<float> waits = pickWaits();
-            const int id = model.start(owner, name, waits);
-            probes[std::size_t(owner)]->startRoutine(
-                name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+            const Atom name = kNames[run.pick(3)];
+            run.start(owner, name, run.someWaits(kWaits, 4));
         }
     };
     std::vector<std::vector<int>> spawnsOf;  // by plan id, for the bursts
     auto startBurst = [&](int count) {
         const int owner = pickOwner();
-        const Atom name = kNames[pick(3)];
+        const Atom name = kNames[run.pick(3)];
         const int id = model.plan(owner, name, {0, 0});
         std::vector<Probe::Spawn> spawns;
         spawnsOf.resize(model.plans.size());
         for (int k = 0; k < count; ++k) {
             const int spawnOwner = pickOwner();
-            const Atom spawnName = kNames[pick(3)];
-            std::vector<float> waits = pickWaits();
+            const Atom spawnName = kNames[run.pick(3)];
+            std::vector<float> waits = run.someWaits(kWaits, 4);
             const int spawnId = model.plan(spawnOwner, spawnName, waits);
             spawns.push_back(
-                {probes[std::size_t(spawnOwner)], spawnName, spawnId, std::move(waits)});
+                {run.probes[std::size_t(spawnOwner)], spawnName, spawnId, std::move(waits)});
             spawnsOf[std::size_t(id)].push_back(spawnId);
         }
         model.launch(id);
-        probes[std::size_t(owner)]->startRoutine(
-            name, probes[std::size_t(owner)]->Burst(id, std::move(spawns)));
+        run.probes[std::size_t(owner)]->startRoutine(
+            name, run.probes[std::size_t(owner)]->Burst(id, std::move(spawns)));
     };
     model.onResume = [&](int id, int stage) {
         if (stage == 1 && std::size_t(id) < spawnsOf.size())
@@ -435,35 +444,24 @@ TEST(Routine, OrderHoldsWhileTheStorageGrowsUnderARoutineAndFreedRecordsAreReuse
     startSome(10000);
     startBurst(6000);
     for (int f = 0; f < 80; ++f) {
-        if (f == 20) {
-            for (int owner = 0; owner < int(probes.size()); owner += 2) {
-                probes[std::size_t(owner)]->stopAllRoutines();
-                model.stop(owner, nullptr);
-            }
-        }
+        if (f == 20)
+            for (int owner = 0; owner < int(run.probes.size()); owner += 2)
+                run.stopAll(owner);
         if (f == 21) startSome(8000);
         if (f == 30) startBurst(4000);
-        startSome(int(pick(50)));
+        startSome(int(run.pick(50)));
         for (int k = 0; k < 5; ++k) {
             const int owner = pickOwner();
-            const Atom name = kNames[pick(3)];
-            probes[std::size_t(owner)]->stopRoutines(name);
-            model.stop(owner, &name);
+            run.stop(owner, kNames[run.pick(3)]);
         }
-        const double dt = f % 37 == 36 ? 4.5 : kDt;
-        w.frame(dt);
-        model.pass(secondsToTicks(dt));
-        ASSERT_EQ(w.routines().runningCount(), model.pending.size()) << "frame " << f;
+        run.frame(f % 37 == 36 ? 4.5 : kDt);
+        ASSERT_EQ(run.w.routines().runningCount(), model.pending.size()) << "frame " << f;
     }
-    ASSERT_EQ(log.size(), model.log.size());
-    for (std::size_t i = 0; i < log.size(); ++i)
-        ASSERT_EQ(log[i], model.log[i]) << "entry " << i;
+    run.expectSameLog();
     // Every stop by name and stopAll found its routines in the object lists.
-    for (int owner = 0; owner < int(probes.size()); ++owner) {
-        probes[std::size_t(owner)]->stopAllRoutines();
-        model.stop(owner, nullptr);
-    }
-    EXPECT_EQ(w.routines().runningCount(), 0u);
+    for (int owner = 0; owner < int(run.probes.size()); ++owner)
+        run.stopAll(owner);
+    EXPECT_EQ(run.w.routines().runningCount(), 0u);
 }
 
 TEST(Routine, AStopOrStartInsideAPassActsOnThatPassAsItGoes) {
@@ -544,31 +542,13 @@ TEST(Routine, StopsFromInsideAPassEndWaitsDueInItAndInBucketsStillToCome) {
     const float kWaits[] = {0, 0.0167f, 0.0336f, 0.05f};
     const Atom kNames[] = {Atom("A"), Atom("B"), Atom("C")};
     const double kDt = 0.0167;
-    World w;
-    w.makeCurrent();
-    std::vector<Resumed> log;
-    std::vector<Probe*> probes;
-    for (int o = 0; o < 4; ++o) {
-        ObjectRef object = w.create("P");
-        for (int c = 0; c < 3; ++c) {
-            Probe& p = object.add<Probe>();
-            p.log = &log;
-            probes.push_back(&p);
-        }
-    }
-    OrderModel model;
-    RandomSource rng(11);
-    auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
+    ModelRun run(11, 4, 3);
+    OrderModel& model = run.model;
     auto startSome = [&](int count) {
         for (int k = 0; k < count; ++k) {
-            const int owner = int(pick(probes.size()));
-            const Atom name = kNames[pick(3)];
-            std::vector<float> waits(1 + pick(3));
-            for (float& s : waits)
-                s = kWaits[pick(std::size(kWaits))];
-            const int id = model.start(owner, name, waits);
-            probes[std::size_t(owner)]->startRoutine(
-                name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+            const int owner = run.anyOwner();
+            const Atom name = kNames[run.pick(3)];
+            run.start(owner, name, run.someWaits(kWaits, 3));
         }
     };
     std::vector<std::vector<std::pair<int, Atom>>> stopsOf;  // by plan id, for the stoppers
@@ -579,32 +559,29 @@ TEST(Routine, StopsFromInsideAPassEndWaitsDueInItAndInBucketsStillToCome) {
         }
     };
     auto startStopper = [&] {
-        const int owner = int(pick(probes.size()));
-        const float every = kWaits[pick(2)];
+        const int owner = run.anyOwner();
+        const float every = kWaits[run.pick(2)];
         std::vector<std::pair<int, Atom>> stops;
         std::vector<std::pair<Probe*, Atom>> targets;
         for (int k = 0; k < 4; ++k) {
-            stops.push_back({int(pick(probes.size())), kNames[pick(3)]});
-            targets.push_back({probes[std::size_t(stops.back().first)], stops.back().second});
+            stops.push_back({run.anyOwner(), kNames[run.pick(3)]});
+            targets.push_back({run.probes[std::size_t(stops.back().first)], stops.back().second});
         }
         const int id = model.plan(owner, Atom("Stopper"), std::vector<float>(4, every));
         stopsOf.resize(model.plans.size());
         stopsOf[std::size_t(id)] = stops;
         model.launch(id);
-        probes[std::size_t(owner)]->startRoutine(
-            Atom("Stopper"), probes[std::size_t(owner)]->StopEach(id, std::move(targets), every));
+        Probe& p = *run.probes[std::size_t(owner)];
+        p.startRoutine(Atom("Stopper"), p.StopEach(id, std::move(targets), every));
     };
     for (int f = 0; f < 60; ++f) {
         if (f % 10 == 0) startSome(800);
         startStopper();
-        startSome(int(pick(30)));
-        w.frame(kDt);
-        model.pass(secondsToTicks(kDt));
-        ASSERT_EQ(w.routines().runningCount(), model.pending.size()) << "frame " << f;
+        startSome(int(run.pick(30)));
+        run.frame(kDt);
+        ASSERT_EQ(run.w.routines().runningCount(), model.pending.size()) << "frame " << f;
     }
-    ASSERT_EQ(log.size(), model.log.size());
-    for (std::size_t i = 0; i < log.size(); ++i)
-        ASSERT_EQ(log[i], model.log[i]) << "entry " << i;
+    run.expectSameLog();
 }
 
 // Runs a hook in its frame update, before the frame's routine pass.
@@ -622,64 +599,40 @@ TEST(Routine, WaitsBegunInUpdatesTakeTheirTurnAmongOthersThroughStopsAndFarWaits
     const Atom kNames[] = {Atom("A"), Atom("B")};
     const double kDt = 0.0167;
     for (std::uint64_t seed : {4u, 5u}) {
-        World w;
-        w.makeCurrent();
-        std::vector<Resumed> log;
-        std::vector<Probe*> probes;
-        for (int o = 0; o < 4; ++o) {
-            ObjectRef object = w.create("P");
-            for (int c = 0; c < 2; ++c) {
-                Probe& p = object.add<Probe>();
-                p.log = &log;
-                probes.push_back(&p);
-            }
-        }
-        UpdateHook& hook = w.create("H").add<UpdateHook>();
-        OrderModel model;
-        RandomSource rng(seed);
-        auto pick = [&](std::size_t n) { return std::size_t(rng.nextU32() % n); };
+        ModelRun run(seed, 4, 2);
+        OrderModel& model = run.model;
+        UpdateHook& hook = run.w.create("H").add<UpdateHook>();
         auto startSome = [&](int count) {
             for (int k = 0; k < count; ++k) {
-                const int owner = int(pick(probes.size()));
-                const Atom name = kNames[pick(2)];
-                std::vector<float> waits(1 + pick(6));
-                for (float& s : waits)
-                    s = kWaits[pick(std::size(kWaits))];
-                const int id = model.start(owner, name, waits);
-                probes[std::size_t(owner)]->startRoutine(
-                    name, probes[std::size_t(owner)]->Plan(id, std::move(waits)));
+                const int owner = run.anyOwner();
+                const Atom name = kNames[run.pick(2)];
+                run.start(owner, name, run.someWaits(kWaits, 6));
             }
         };
         auto stopSome = [&] {
-            const int owner = int(pick(probes.size()));
-            const Atom name = kNames[pick(2)];
-            probes[std::size_t(owner)]->stopRoutines(name);
-            model.stop(owner, &name);
+            const int owner = run.anyOwner();
+            run.stop(owner, kNames[run.pick(2)]);
         };
         GameTicks frameTicks = 0;  // of the frame under way
         hook.onUpdate = [&] {
             // The model's clock moves on at its pass; the updates run at the frame's time.
             model.now += frameTicks;
             model.inUpdates = true;
-            startSome(int(pick(5)));
-            if (pick(2) == 0) stopSome();
-            startSome(int(pick(2)));
+            startSome(int(run.pick(5)));
+            if (run.pick(2) == 0) stopSome();
+            startSome(int(run.pick(2)));
             model.inUpdates = false;
             model.now -= frameTicks;
         };
         startSome(60);
         for (int f = 0; f < 300; ++f) {
-            startSome(int(pick(4)));
-            if (pick(3) == 0) stopSome();
+            startSome(int(run.pick(4)));
+            if (run.pick(3) == 0) stopSome();
             const double dt = f % 89 == 88 ? 4.5 : kDt;
             frameTicks = secondsToTicks(dt);
-            w.frame(dt);
-            model.pass(frameTicks);
+            run.frame(dt);
         }
-        for (std::size_t i = 0; i < std::min(log.size(), model.log.size()); ++i)
-            ASSERT_EQ(log[i], model.log[i]) << "entry " << i << " seed " << seed;
-        ASSERT_EQ(log.size(), model.log.size()) << "seed " << seed;
-        EXPECT_EQ(w.routines().runningCount(), model.pending.size());
+        run.expectSameLog(" seed " + std::to_string(seed));
     }
 }
 
