@@ -1,6 +1,11 @@
+// With the sanitizers on, GCC 12 warns falsely about std::function members inside std::regex's
+// own automaton; std::function comes in with the test framework.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <gtest/gtest.h>
 
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <string>
 
