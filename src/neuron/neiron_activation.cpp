@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "neuron/area_script.hpp"
@@ -264,24 +265,81 @@ void NeironScript::respondToSum() {
 void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint32_t first,
                                     std::uint32_t count) {
     // Most neurons sit between their thresholds, and only a sum past one of them needs the
-    // component (the same comparisons are made again there). Those few are found first and
-    // answered in slot order with their components fetched ahead, and the damping follows for
-    // the whole block: a response reads and writes no other neuron's sum, so this is the order
-    // of a walk that damps each neuron right after its own tests.
+    // component (the same comparisons are made again there). One pass over the block tests
+    // every neuron and damps at once each one that needs no answer, while its entry is at
+    // hand; the few that do are answered afterwards in slot order with their components
+    // fetched ahead, and damped last. A response reads and writes no other neuron's sum or
+    // shift, so this is the order of a walk that damps each neuron right after its own tests.
     std::uint16_t crossed[HotBlock::N];
     std::uint32_t found = 0;
     const std::uint8_t* flags = pool.flagData() + first;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Four entries, as the two halves of each, turned into one lane per neuron and field.
+        Hot* e = h.n + i;
+        Floats4 lo[4], hi[4];
+        for (int k = 0; k < 4; ++k) {
+            std::memcpy(&lo[k], &e[k].Adder, sizeof lo[k]);
+            std::memcpy(&hi[k], &e[k].thresholdDown, sizeof hi[k]);
+        }
+        static_assert(offsetof(Hot, Adder) == 0 && offsetof(Hot, DampferAdder) == 8 &&
+                      offsetof(Hot, thresholdTop) == 12 && offsetof(Hot, thresholdDown) == 16 &&
+                      offsetof(Hot, bonusThreshold) == 20 &&
+                      offsetof(Hot, DempferBonusThreshold) == 24 && offsetof(Hot, kind) == 28 &&
+                      offsetof(Hot, IgnoreInput) == 29);
+        const Floats4 lo01a = __builtin_shufflevector(lo[0], lo[1], 0, 4, 1, 5);
+        const Floats4 lo01b = __builtin_shufflevector(lo[0], lo[1], 2, 6, 3, 7);
+        const Floats4 lo23a = __builtin_shufflevector(lo[2], lo[3], 0, 4, 1, 5);
+        const Floats4 lo23b = __builtin_shufflevector(lo[2], lo[3], 2, 6, 3, 7);
+        const Floats4 hi01a = __builtin_shufflevector(hi[0], hi[1], 0, 4, 1, 5);
+        const Floats4 hi01b = __builtin_shufflevector(hi[0], hi[1], 2, 6, 3, 7);
+        const Floats4 hi23a = __builtin_shufflevector(hi[2], hi[3], 0, 4, 1, 5);
+        const Floats4 hi23b = __builtin_shufflevector(hi[2], hi[3], 2, 6, 3, 7);
+        const Floats4 adder = __builtin_shufflevector(lo01a, lo23a, 0, 1, 4, 5);
+        const Floats4 dAdder = __builtin_shufflevector(lo01b, lo23b, 0, 1, 4, 5);
+        const Floats4 top = __builtin_shufflevector(lo01b, lo23b, 2, 3, 6, 7);
+        const Floats4 down = __builtin_shufflevector(hi01a, hi23a, 0, 1, 4, 5);
+        const Floats4 bonus = __builtin_shufflevector(hi01a, hi23a, 2, 3, 6, 7);
+        const Floats4 dBonus = __builtin_shufflevector(hi01b, hi23b, 0, 1, 4, 5);
+        const Lanes4 tail =
+            reinterpret_cast<Lanes4>(__builtin_shufflevector(hi01b, hi23b, 2, 3, 6, 7));
+        const Lanes4 kind = tail & 0xff;
+        const Lanes4 ignore = (tail >> 8) & 0xff;
+
+        const Lanes4 summator = kind == 0;
+        const Lanes4 above = adder > (summator ? top : top + bonus);
+        const Lanes4 below = ~summator & (adder < down);
+        constexpr std::int32_t kRunnable = kSlotRunnable;
+        const Lanes4 run =
+            (Lanes4{flags[i], flags[i + 1], flags[i + 2], flags[i + 3]} & kRunnable) == kRunnable;
+        const Lanes4 answer = run & (kind <= 3) & (above | below) & (ignore == 0);
+        // Damped now: every runnable neuron that needs no answer.
+        const Lanes4 dampNow = run & ~answer;
+        const Floats4 newAdder = dampNow ? dampLanes(adder, dAdder) : adder;
+        const Floats4 newBonus = dampNow ? dampLanes(bonus, dBonus) : bonus;
+        for (int k = 0; k < 4; ++k) {
+            e[k].Adder = newAdder[k];
+            e[k].bonusThreshold = newBonus[k];
+            crossed[found] = static_cast<std::uint16_t>(i + k);
+            found += static_cast<std::uint32_t>(answer[k]) & 1;
+        }
+    }
+    for (; i < count; ++i) {
         const float a = h.n[i].Adder;
         const float top = h.n[i].thresholdTop;
         const std::uint32_t kind = static_cast<std::uint32_t>(h.n[i].kind);
         const bool summator = kind == 0;
         const bool above = a > (summator ? top : top + h.n[i].bonusThreshold);
         const bool below = !summator && a < h.n[i].thresholdDown;
-        const bool runnable = (flags[i] & kSlotRunnable) == kSlotRunnable;
-        crossed[found] = static_cast<std::uint16_t>(i);
-        found += runnable & (kind <= 3) & (above | below) & !h.n[i].IgnoreInput;
+        if ((flags[i] & kSlotRunnable) != kSlotRunnable) continue;
+        if (kind <= 3 && (above || below) && !h.n[i].IgnoreInput) {
+            crossed[found++] = static_cast<std::uint16_t>(i);
+            continue;
+        }
+        h.n[i].Adder = damp(a, h.n[i].DampferAdder);
+        h.n[i].bonusThreshold = damp(h.n[i].bonusThreshold, h.n[i].DempferBonusThreshold);
     }
+    if (found == 0) return;
     // A response starts or stops routines: besides the neuron itself, the scheduler's entry
     // for its object and then that object's block of routines are asked for ahead, each step
     // of the chain a few neurons after the one before has come in.
@@ -291,10 +349,18 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     const RoutineScheduler& routines = w.routines();
     constexpr std::uint32_t kAhead = 8, kEntryAhead = 5, kBlockAhead = 2;
     const auto objectOf = [&](std::uint32_t k) { return h.owner[crossed[k]]->objectSlot(); };
+    // A response reads the component's first two lines' worth (the pointers to its sprite and
+    // trend line, asked for below, lie in the second), which may straddle three lines.
+    const auto askComponent = [&](std::uint32_t k) {
+        const char* c = reinterpret_cast<const char*>(h.owner[crossed[k]]);
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+        __builtin_prefetch(c + 127);
+    };
     for (std::uint32_t k = 0; k < found && k < kAhead; ++k)
-        __builtin_prefetch(h.owner[crossed[k]]);
+        askComponent(k);
     for (std::uint32_t k = 0; k < found; ++k) {
-        if (k + kAhead < found) __builtin_prefetch(h.owner[crossed[k + kAhead]]);
+        if (k + kAhead < found) askComponent(k + kAhead);
         if (k + kEntryAhead < found) {
             const NeironScript* soon = h.owner[crossed[k + kEntryAhead]];
             routines.prefetchObject(soon->objectSlot());
@@ -303,37 +369,18 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
             if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
         }
         if (k + kBlockAhead < found) routines.prefetchObjectBlock(objectOf(k + kBlockAhead));
-        const std::uint32_t i = crossed[k];
+        const std::uint32_t j = crossed[k];
         // Responses make no components, but a walk must not trust what it cannot see: the
         // flags are read again, where they are now.
-        if ((pool.flagData()[first + i] & kSlotRunnable) == kSlotRunnable)
-            h.owner[i]->respondToSum();
+        if ((pool.flagData()[first + j] & kSlotRunnable) == kSlotRunnable)
+            h.owner[j]->respondToSum();
     }
     flags = pool.flagData() + first;
-    std::uint32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Hot* e = h.n + i;
-        const Lanes4 run = {flags[i], flags[i + 1], flags[i + 2], flags[i + 3]};
-        constexpr std::int32_t kRunnable = kSlotRunnable;
-        const Lanes4 keep = (run & kRunnable) != kRunnable;
-        const Floats4 adder = {e[0].Adder, e[1].Adder, e[2].Adder, e[3].Adder};
-        const Floats4 bonus = {e[0].bonusThreshold, e[1].bonusThreshold, e[2].bonusThreshold,
-                               e[3].bonusThreshold};
-        const Floats4 dAdder = {e[0].DampferAdder, e[1].DampferAdder, e[2].DampferAdder,
-                                e[3].DampferAdder};
-        const Floats4 dBonus = {e[0].DempferBonusThreshold, e[1].DempferBonusThreshold,
-                                e[2].DempferBonusThreshold, e[3].DempferBonusThreshold};
-        const Floats4 newAdder = keep ? adder : dampLanes(adder, dAdder);
-        const Floats4 newBonus = keep ? bonus : dampLanes(bonus, dBonus);
-        for (int k = 0; k < 4; ++k) {
-            e[k].Adder = newAdder[k];
-            e[k].bonusThreshold = newBonus[k];
-        }
-    }
-    for (; i < count; ++i) {
-        if ((flags[i] & kSlotRunnable) != kSlotRunnable) continue;
-        h.n[i].Adder = damp(h.n[i].Adder, h.n[i].DampferAdder);
-        h.n[i].bonusThreshold = damp(h.n[i].bonusThreshold, h.n[i].DempferBonusThreshold);
+    for (std::uint32_t k = 0; k < found; ++k) {
+        const std::uint32_t j = crossed[k];
+        if ((flags[j] & kSlotRunnable) != kSlotRunnable) continue;
+        h.n[j].Adder = damp(h.n[j].Adder, h.n[j].DampferAdder);
+        h.n[j].bonusThreshold = damp(h.n[j].bonusThreshold, h.n[j].DempferBonusThreshold);
     }
 }
 

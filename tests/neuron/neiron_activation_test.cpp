@@ -129,6 +129,80 @@ TEST_F(Activation, EveryNeuronOfAStepIsDampedByTheSameRule) {
     }
 }
 
+// One step tests every neuron by its own kind and thresholds, whatever its neighbours are, and
+// damps the ones that respond after their response as it damps the others. The table is laid
+// out twice, the second copy two slots further on, so that each case meets other neighbours.
+TEST_F(Activation, EveryNeuronOfAStepIsTestedByItsOwnKindAndThresholds) {
+    struct Case {
+        int kind;
+        bool area;
+        float top, bonus, down, sum;
+        const char* response;  // the routine started by the upper test, or null
+        const char* lower;     // the one started by the lower test, or null
+        float sumAfter, bonusAfter;
+        bool ignoring = false, enabled = true;
+    };
+    const Case cases[] = {
+        {0, false, 1, 5, -5, 1.5f, "StartSummator", nullptr, 0.5f, 4},
+        {1, false, 1, 5, -5, 1.5f, nullptr, nullptr, 0.5f, 4},
+        {1, false, 1, -0.9f, -5, 0.5f, "StartModule", nullptr, 0, 0},
+        {2, true, 1, 0, -5, 1, nullptr, nullptr, 0, 0},
+        {3, false, 1, 0, -5, 2.5f, "StartWhite", nullptr, 1.5f, 0},
+        {2, true, 1, 0, -5, -6, nullptr, "NegativeRepolarization", -5, 0},
+        {1, true, 1, 0, -5, -6, nullptr, "repolarizationTime", -5, 0},
+        {1, false, 1, 0, -5, -6, nullptr, nullptr, -5, 0},
+        {0, true, 1, 0, -5, -6, nullptr, nullptr, -5, 0},
+        {1, false, 1, 0, -5, 3, nullptr, nullptr, 2, 0, true},
+        {3, false, 1, 2, -5, 3, nullptr, nullptr, 3, 2, false, false},
+        {2, true, 1, 0, -5, 3, "StartAssociative", nullptr, 2, 0},
+        {0, false, -2, 0, -5, -1.5f, "StartSummator", nullptr, -0.5f, 0},
+        {3, true, -8, 0.5f, -5, -6, "StartWhite", "NegativeRepolarization", -5, 0},
+    };
+    AreaScript& a = area();
+    std::vector<NeironScript*> ns;
+    for (int copy = 0; copy < 2; ++copy) {
+        if (copy == 1) {
+            neuron(0);
+            neuron(0);
+        }
+        for (const Case& c : cases)
+            ns.push_back(&neuron(c.kind, c.area ? a.gameObject() : ObjectRef{}));
+    }
+    step();  // the new neurons start
+    for (std::size_t i = 0; i < ns.size(); ++i) {
+        const Case& c = cases[i % std::size(cases)];
+        NeironScript& n = *ns[i];
+        n.thresholdTop() = c.top;
+        n.bonusThreshold() = c.bonus;
+        n.thresholdDown() = c.down;
+        n.Adder() = c.sum;
+        n.IgnoreInput() = c.ignoring;
+        n.setEnabled(c.enabled);
+    }
+    step();
+    const char* routines[] = {"StartSummator",          "StartModule",
+                              "StartAssociative",       "StartWhite",
+                              "repolarizationTime",     "PositiveRepolarization",
+                              "NegativeRepolarization", "EvaluationTime",
+                              "AdaptationVoid"};
+    for (std::size_t i = 0; i < ns.size(); ++i) {
+        const Case& c = cases[i % std::size(cases)];
+        const NeironScript& n = *ns[i];
+        SCOPED_TRACE(testing::Message() << "case " << i % std::size(cases) << ", copy "
+                                        << i / std::size(cases) << ", kind " << c.kind);
+        for (const char* r : routines) {
+            const bool expected =
+                (c.response && std::string(r) == c.response) ||
+                (c.lower && std::string(r) == c.lower) ||
+                // the curve that a starting associative or white neuron plays
+                (c.response && c.kind >= 2 && std::string(r) == "PositiveRepolarization");
+            EXPECT_EQ(n.isRoutineRunning(Atom(r)), expected) << r;
+        }
+        EXPECT_EQ(n.Adder(), c.sumAfter);
+        EXPECT_EQ(n.bonusThreshold(), c.bonusAfter);
+    }
+}
+
 TEST_F(Activation, ActiveNeironIsIgnoredInEveryBlockedState) {
     // Each case counts the transmissions of one neuron into a sink that keeps its sum.
     struct Case {
