@@ -268,8 +268,9 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     // component (the same comparisons are made again there). One pass over the block tests
     // every neuron and damps at once each one that needs no answer, while its entry is at
     // hand; the few that do are answered afterwards in slot order with their components
-    // fetched ahead, and damped last. A response reads and writes no other neuron's sum or
-    // shift, so this is the order of a walk that damps each neuron right after its own tests.
+    // fetched ahead, each damped after its answer. A response reads and writes no other
+    // neuron's sum or shift, so this is the order of a walk that damps each neuron right after
+    // its own tests.
     std::uint16_t crossed[HotBlock::N];
     std::uint32_t found = 0;
     const std::uint8_t* flags = pool.flagData() + first;
@@ -347,7 +348,9 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     // neuron in its area at its position: those are asked for with the scheduler's entry.
     World& w = World::current();
     const RoutineScheduler& routines = w.routines();
-    constexpr std::uint32_t kAhead = 8, kEntryAhead = 5, kBlockAhead = 2;
+    // The components are found through the block's owners, whose entries for these few
+    // neurons lie in lines of their own: those are asked for first, furthest ahead.
+    constexpr std::uint32_t kOwnerAhead = 16, kAhead = 8, kEntryAhead = 5, kBlockAhead = 2;
     const auto objectOf = [&](std::uint32_t k) { return h.owner[crossed[k]]->objectSlot(); };
     // A response reads the component's first two lines' worth (the pointers to its sprite and
     // trend line, asked for below, lie in the second), which may straddle three lines.
@@ -357,9 +360,12 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
         __builtin_prefetch(c + 64);
         __builtin_prefetch(c + 127);
     };
+    for (std::uint32_t k = 0; k < found && k < kOwnerAhead; ++k)
+        __builtin_prefetch(&h.owner[crossed[k]]);
     for (std::uint32_t k = 0; k < found && k < kAhead; ++k)
         askComponent(k);
     for (std::uint32_t k = 0; k < found; ++k) {
+        if (k + kOwnerAhead < found) __builtin_prefetch(&h.owner[crossed[k + kOwnerAhead]]);
         if (k + kAhead < found) askComponent(k + kAhead);
         if (k + kEntryAhead < found) {
             const NeironScript* soon = h.owner[crossed[k + kEntryAhead]];
@@ -371,14 +377,11 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
         if (k + kBlockAhead < found) routines.prefetchObjectBlock(objectOf(k + kBlockAhead));
         const std::uint32_t j = crossed[k];
         // Responses make no components, but a walk must not trust what it cannot see: the
-        // flags are read again, where they are now.
-        if ((pool.flagData()[first + j] & kSlotRunnable) == kSlotRunnable)
-            h.owner[j]->respondToSum();
-    }
-    flags = pool.flagData() + first;
-    for (std::uint32_t k = 0; k < found; ++k) {
-        const std::uint32_t j = crossed[k];
-        if ((flags[j] & kSlotRunnable) != kSlotRunnable) continue;
+        // flags are read again, where they are now. The neuron is damped right after its
+        // answer, while its entry is at hand: no other neuron's answer reads it.
+        if ((pool.flagData()[first + j] & kSlotRunnable) != kSlotRunnable) continue;
+        h.owner[j]->respondToSum();
+        if ((pool.flagData()[first + j] & kSlotRunnable) != kSlotRunnable) continue;
         h.n[j].Adder = damp(h.n[j].Adder, h.n[j].DampferAdder);
         h.n[j].bonusThreshold = damp(h.n[j].bonusThreshold, h.n[j].DempferBonusThreshold);
     }

@@ -1,0 +1,92 @@
+// The large network of neuron_step_bench, stepped the same way, with the time of the neurons'
+// and of the synapses' physics-step walks measured inside each step. The whole step's time
+// drifts with everything else the machine runs; these two parts are short and run back to
+// back, so their own figures show a change in them far more clearly.
+//
+// Run on one core: taskset -c 0 ./bench_neuron_step_parts_bench
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <vector>
+
+#include "large_network.hpp"
+#include "program_main.hpp"
+
+namespace nw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point gMarks[3];
+
+// Its walk notes the time. Pools are walked in the order of their type ids, which are given
+// out on first use: asked for in this order before anything else uses the two pools, the
+// marks' walks run right before, between and right after theirs.
+template <int I>
+struct StepMark : Component {
+    void physicsStep() { gMarks[I] = Clock::now(); }
+};
+
+bool marksInPlace() {
+    static const bool inPlace = [] {
+        const int a = componentType<StepMark<0>>();
+        const int n = componentType<NeironScript>();
+        const int b = componentType<StepMark<1>>();
+        const int s = componentType<SinapsScript>();
+        const int c = componentType<StepMark<2>>();
+        return n == a + 1 && b == n + 1 && s == b + 1 && c == s + 1;
+    }();
+    return inPlace;
+}
+const bool kOrdered = marksInPlace();
+
+bench::Network& network(int associativePercent) {
+    static std::map<int, bench::Network*> built;
+    bench::Network*& n = built[associativePercent];
+    if (!n) {
+        n = new bench::Network(float(associativePercent) / 100.0f);
+        ObjectRef marks = n->world.create("StepMarks");
+        n->world.add<StepMark<0>>(marks);
+        n->world.add<StepMark<1>>(marks);
+        n->world.add<StepMark<2>>(marks);
+        for (int i = 0; i < 600; ++i)  // as neuron_step_bench: past every first run and growth
+            n->frame();
+    }
+    return *n;
+}
+
+double median(std::vector<double>& v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_NeuronStepParts(benchmark::State& state) {
+    if (!kOrdered) {
+        state.SkipWithError("the marks' pools are not next to the neurons' and synapses'");
+        return;
+    }
+    bench::Network& net = network(int(state.range(0)));
+    net.world.makeCurrent();
+    std::vector<double> neurons, synapses;
+    neurons.reserve(1 << 16);
+    synapses.reserve(1 << 16);
+    for (auto _ : state) {
+        net.frame();
+        using Us = std::chrono::duration<double, std::micro>;
+        neurons.push_back(Us(gMarks[1] - gMarks[0]).count());
+        synapses.push_back(Us(gMarks[2] - gMarks[1]).count());
+    }
+    state.counters["neurons_us"] = median(neurons);
+    state.counters["synapses_us"] = median(synapses);
+    state.counters["neurons_min_us"] = *std::min_element(neurons.begin(), neurons.end());
+    state.counters["synapses_min_us"] = *std::min_element(synapses.begin(), synapses.end());
+}
+BENCHMARK(BM_NeuronStepParts)->Arg(10)->Arg(70)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace nw
+
+NW_PROGRAM_BENCHMARK_MAIN()
