@@ -484,8 +484,12 @@ void NeironScript::ExcitationTransfer() {
         const std::uint32_t k = guess & kMask;
         if (h.targetEpoch != epoch || SinapsScript::kindCode(h, k) == SinapsScript::kOtherKind)
             continue;
-        if (const std::uint32_t t = h.link[k].word; t < neurons.capacity())
-            __builtin_prefetch(&neurons.hotBlock(t).n[t & kMask], 1);
+        if (const std::uint32_t t = h.link[k].word; t < neurons.capacity()) {
+            HotBlock& target = neurons.hotBlock(t);
+            __builtin_prefetch(&target.n[t & kMask], 1);
+            // A kind C delivery calls the target's component, found through its owner entry.
+            if (SinapsScript::kindCode(h, k) == 2) __builtin_prefetch(&target.owner[t & kMask]);
+        }
     }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling. The synapses' blocks never move, so a block found before
