@@ -129,6 +129,7 @@ ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::u
     m.enabled = true;
     geometry_[index] = geometry;
     bounds_[index] = worldBounds(geometry);
+    touchRegion(bounds_[index]);
     refreshLayerBit(index);
     place(index);
     ++size_;
@@ -139,8 +140,10 @@ bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
     if (!isValid(id)) return false;
     const std::uint32_t index = id.index;
     Meta& m = meta_[index];
+    touchRegion(bounds_[index]);
     geometry_[index] = geometry;
     bounds_[index] = worldBounds(geometry);
+    touchRegion(bounds_[index]);
     // A collider that stays within its cells (the usual small move) leaves the grid untouched.
     if (!m.large) {
         const CellRange range = cellsFor(bounds_[index]);
@@ -157,6 +160,7 @@ bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
 bool PhysicsWorld::setLayer(ColliderId id, std::uint32_t layer) {
     if (!isValid(id)) return false;
     if (layer >= kLayerCount) fail("setLayer", "layer must be between 0 and 31");
+    touchRegion(bounds_[id.index]);
     meta_[id.index].layer = static_cast<std::uint8_t>(layer);
     refreshLayerBit(id.index);
     refreshEntry(id.index);
@@ -165,6 +169,7 @@ bool PhysicsWorld::setLayer(ColliderId id, std::uint32_t layer) {
 
 bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
     if (!isValid(id)) return false;
+    touchRegion(bounds_[id.index]);
     meta_[id.index].enabled = enabled;
     refreshLayerBit(id.index);
     refreshEntry(id.index);
@@ -174,6 +179,7 @@ bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
 bool PhysicsWorld::destroy(ColliderId id) {
     if (!isValid(id)) return false;
     const std::uint32_t index = id.index;
+    touchRegion(bounds_[index]);
     unplace(index);
     Meta& m = meta_[index];
     m.live = false;
@@ -314,6 +320,10 @@ void PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerM
                                  std::vector<OverlapHit>& out) const {
     out.clear();
     if (!isFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return;
+    if (inRegion(center, radius, layerMask)) {
+        overlapRegion(center, radius, out);
+        return;
+    }
     // Hits are gathered by slot first and their owner and order read afterwards, with the
     // reads issued ahead, so the misses on the per-slot data overlap.
     for (const std::uint32_t index : large_) {
@@ -347,7 +357,135 @@ void PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerM
         hit.owner = m.owner;
         hit.order = m.order;
     }
+    sortHits(out);
+}
 
+bool PhysicsWorld::inRegion(Vec3 center, float radius, std::uint32_t layerMask) const {
+    if (!region_.ready || layerMask != region_.mask) return false;
+    const Aabb& b = region_.box;
+    return center.x - radius >= b.min.x && center.y - radius >= b.min.y &&
+           center.z - radius >= b.min.z && center.x + radius <= b.max.x &&
+           center.y + radius <= b.max.y && center.z + radius <= b.max.z;
+}
+
+void PhysicsWorld::releaseRegion() {
+    region_.ready = false;
+    region_.entries.clear();
+    region_.binStart.clear();
+    region_.large.clear();
+}
+
+void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask) {
+    releaseRegion();
+    if (!grid_.representable(region)) return;
+    Region& g = region_;
+    g.box = region;
+    g.mask = layerMask;
+    for (const std::uint32_t index : large_) {
+        if ((layerBit_[index] & layerMask) != 0 && bounds_[index].intersects(region))
+            g.large.push_back(index);
+    }
+
+    // Every collider that can overlap a sphere inside the region has a point of its bounds
+    // there, and so is filed in a cell of the region's range; those whose enclosing sphere
+    // misses the region cannot overlap such a sphere and are left out.
+    const std::uint32_t stamp = nextStamp();
+    g.widest = 0;
+    grid_.forEachCellInRange(grid_.rangeOf(region), [&](std::span<const GridEntry> cell) {
+        for (const GridEntry& e : cell) {
+            if ((e.bits & layerMask) == 0) continue;
+            const Aabb reach{e.center - Vec3(e.radius), e.center + Vec3(e.radius)};
+            if (!reach.intersects(region)) continue;
+            const std::uint32_t index = e.item & SpatialGrid::kIndexMask;
+            if (e.item & SpatialGrid::kMultiCell) {
+                if (stamp_[index] == stamp) continue;
+                stamp_[index] = stamp;
+            }
+            const Meta& m = meta_[index];
+            g.entries.push_back({e.center, e.radius, e.item, m.generation, m.owner, m.order});
+            g.widest = std::max(g.widest, e.radius);
+        }
+    });
+
+    // Bins of a cell's edge hold a neuron or two of a layer; a region wide for what it holds
+    // gets coarser bins, so that the table of bins stays of the order of the entries.
+    const std::size_t mostBins = 4 * g.entries.size() + 4096;
+    float bin = grid_.cellSize();
+    g.origin = Vec2(region.min.x, region.min.y);
+    for (;;) {
+        g.invBin = 1.0f / bin;
+        const auto binsOver = [&](float extent) {
+            return std::clamp(static_cast<int>(std::ceil(extent * g.invBin)), 1, 1 << 20);
+        };
+        g.columns = binsOver(region.max.x - region.min.x);
+        g.rows = binsOver(region.max.y - region.min.y);
+        if (static_cast<std::size_t>(g.columns) * static_cast<std::size_t>(g.rows) <= mostBins)
+            break;
+        bin *= 2;
+    }
+    const auto binOf = [&](const RegionEntry& e) {
+        const int x = std::clamp(static_cast<int>(std::floor((e.center.x - g.origin.x) * g.invBin)),
+                                 0, g.columns - 1);
+        const int y = std::clamp(static_cast<int>(std::floor((e.center.y - g.origin.y) * g.invBin)),
+                                 0, g.rows - 1);
+        return static_cast<std::size_t>(x) * static_cast<std::size_t>(g.rows) +
+               static_cast<std::size_t>(y);
+    };
+    const std::size_t bins = static_cast<std::size_t>(g.columns) * static_cast<std::size_t>(g.rows);
+    g.binStart.assign(bins + 1, 0);
+    for (const RegionEntry& e : g.entries)
+        ++g.binStart[binOf(e) + 1];
+    for (std::size_t i = 0; i < bins; ++i)
+        g.binStart[i + 1] += g.binStart[i];
+    std::vector<RegionEntry>& sorted = g.sorted;
+    sorted.resize(g.entries.size());
+    {
+        std::vector<std::uint32_t> next(g.binStart.begin(), g.binStart.end() - 1);
+        for (const RegionEntry& e : g.entries)
+            sorted[next[binOf(e)]++] = e;
+    }
+    const auto before = [](const RegionEntry& a, const RegionEntry& b) {
+        const std::uint32_t ia = a.item & SpatialGrid::kIndexMask;
+        const std::uint32_t ib = b.item & SpatialGrid::kIndexMask;
+        return a.order != b.order ? a.order < b.order : ia < ib;
+    };
+    for (std::size_t i = 0; i < bins; ++i)
+        std::sort(sorted.begin() + g.binStart[i], sorted.begin() + g.binStart[i + 1], before);
+    std::swap(g.entries, sorted);
+    g.ready = true;
+}
+
+void PhysicsWorld::overlapRegion(Vec3 center, float radius, std::vector<OverlapHit>& out) const {
+    const Region& g = region_;
+    for (const std::uint32_t index : g.large) {
+        if ((layerBit_[index] & g.mask) != 0 && overlapsSphere(geometry_[index], center, radius))
+            out.push_back(
+                {{index, meta_[index].generation}, meta_[index].owner, meta_[index].order});
+    }
+    // The bins whose centres can lie within reach: those of the query's box widened by the
+    // widest entry. Each entry then faces the grid's own test.
+    const float reach = radius + g.widest;
+    const auto binAt = [&](float v, float origin, int count) {
+        return std::clamp(static_cast<int>(std::floor((v - origin) * g.invBin)), 0, count - 1);
+    };
+    const int x0 = binAt(center.x - reach, g.origin.x, g.columns);
+    const int x1 = binAt(center.x + reach, g.origin.x, g.columns);
+    const int y0 = binAt(center.y - reach, g.origin.y, g.rows);
+    const int y1 = binAt(center.y + reach, g.origin.y, g.rows);
+    for (int x = x0; x <= x1; ++x) {
+        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.rows);
+        const RegionEntry* e = g.entries.data() + g.binStart[column + static_cast<std::size_t>(y0)];
+        const RegionEntry* end =
+            g.entries.data() + g.binStart[column + static_cast<std::size_t>(y1) + 1];
+        for (; e != end; ++e) {
+            if (!entryOverlaps({e->center, e->radius, e->item, 0}, center, radius)) continue;
+            out.push_back({{e->item & SpatialGrid::kIndexMask, e->generation}, e->owner, e->order});
+        }
+    }
+    sortHits(out);
+}
+
+void PhysicsWorld::sortHits(std::vector<OverlapHit>& out) {
     const auto before = [](const OverlapHit& a, const OverlapHit& b) {
         return a.order != b.order ? a.order < b.order : a.id.index < b.id.index;
     };

@@ -93,6 +93,18 @@ class PhysicsWorld {
     void overlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
                        std::vector<OverlapHit>& out) const;
 
+    // Readies the answers to many sphere queries asked within `region` with `layerMask`: the
+    // colliders there are gathered once into a compact table of their own, which each such
+    // query then reads instead of the grid's cells, scattered over a table that a large scene
+    // has made far larger than the caches. Results are exactly those of the grid: a query that
+    // does not lie wholly inside the region or asks for another mask goes to the grid, and so
+    // does every query once a collider touching the region was created, changed or destroyed.
+    // Holds until releaseRegion() or the next prepareRegion().
+    void prepareRegion(const Aabb& region, std::uint32_t layerMask);
+    void releaseRegion();
+    // Whether queries inside the prepared region are still answered from its table.
+    bool regionReady() const { return region_.ready; }
+
     // A hint for a caller about to create a collider within these bounds after other work:
     // starts loading the grid slots it will be filed in. Changes nothing.
     void prefetchPlace(const Aabb& bounds) const { grid_.prefetchCells(cellsFor(bounds)); }
@@ -120,7 +132,43 @@ class PhysicsWorld {
         bool large = false;
     };
 
+    // What the prepared region keeps of one collider: its grid entry, and what a hit reports.
+    struct RegionEntry {
+        Vec3 center{0};
+        float radius = 0;
+        std::uint32_t item = 0;
+        std::uint32_t generation = 0;
+        std::uint64_t owner = 0;
+        std::uint64_t order = 0;
+    };
+    // The colliders of the prepared region, binned by the x and y of their centres in square
+    // bins of a grid cell's edge, the bins of one x column after one another, each bin sorted
+    // as queries report. A query reads one run of entries per column it reaches.
+    struct Region {
+        bool ready = false;
+        Aabb box;
+        std::uint32_t mask = 0;
+        Vec2 origin{0};
+        float invBin = 1;
+        int columns = 0, rows = 0;
+        // The largest radius among the entries: how far beyond a query's reach a centre may be.
+        float widest = 0;
+        std::vector<std::uint32_t> binStart;
+        std::vector<RegionEntry> entries;
+        std::vector<RegionEntry> sorted;  // the entries before binning, kept for its room
+        // Large colliders in the mask whose bounds touch the region.
+        std::vector<std::uint32_t> large;
+    };
+
     std::uint32_t liveIndex(ColliderId id) const;
+    // A collider touching the prepared region changes: the region's table no longer holds.
+    void touchRegion(const Aabb& bounds) {
+        if (region_.ready && bounds.intersects(region_.box)) region_.ready = false;
+    }
+    bool inRegion(Vec3 center, float radius, std::uint32_t layerMask) const;
+    void overlapRegion(Vec3 center, float radius, std::vector<OverlapHit>& out) const;
+    // Sorts hits by order, then by slot.
+    static void sortHits(std::vector<OverlapHit>& out);
     std::uint32_t requireLive(ColliderId id, const char* what) const;
     // The grid cells for the bounds; empty when they cannot be filed in the grid.
     CellRange cellsFor(const Aabb& bounds) const;
@@ -149,6 +197,7 @@ class PhysicsWorld {
     std::vector<std::uint32_t> large_;
     std::vector<std::uint32_t> freeSlots_;
     std::size_t size_ = 0;
+    Region region_;
 };
 
 // Distance along the ray to the plane through planePoint with the given normal (any length), in

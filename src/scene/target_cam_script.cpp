@@ -67,6 +67,11 @@ struct NeuronName {
     }
 };
 
+// The point of the layer that a summator at `summator` faces.
+Vec3 facingPoint(Vec3 summator) {
+    return summator - Vec3(0, 0, kSummatorDistance);
+}
+
 // How many of -half, -half + step, ... do not pass half.
 std::size_t gridCount(int half, int step) {
     return half < 0 ? 0 : static_cast<std::size_t>(2 * half / step + 1);
@@ -167,14 +172,30 @@ void TargetCamScript::RunNewArea() {
 
     // 5. The summators, on an exact grid and without an occupancy test. Each one's collider is
     // filed at its wiring query, in cells whose slots are asked for first, as for the layer.
+    const auto summatorAt = [&](int x, int y) {
+        return A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
+    };
+    // The wiring queries all lie under the summator grid: the neurons there are gathered once,
+    // and each query reads them from a small table instead of the large grid. The summators
+    // themselves stand kSummatorDistance in front, outside that reach; were one to reach into
+    // it, the queries would simply go back to the grid.
+    const bool wiring = sx >= 0 && sy >= 0 && templateSinaps;
+    if (wiring) {
+        const int lastX = -sx + (2 * sx / kSummatorStep) * kSummatorStep;
+        const int lastY = -sy + (2 * sy / kSummatorStep) * kSummatorStep;
+        const Vec3 facingMin = facingPoint(summatorAt(-sx, -sy));
+        const Vec3 facingMax = facingPoint(summatorAt(lastX, lastY));
+        const Vec3 margin(kSummatorReach + 1);
+        physics.prepareRegion({facingMin - margin, facingMax + margin}, layers::kQueryMask);
+    }
     for (int x = -sx; x <= sx; x += kSummatorStep) {
         for (int y = -sy; y <= sy; y += kSummatorStep) {
-            const Vec3 P =
-                A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
+            const Vec3 P = summatorAt(x, y);
             physics.prefetchPlace(P, neuronRadius);
             NewSummator(P);
         }
     }
+    if (wiring) physics.releaseRegion();
 }
 
 void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
@@ -210,7 +231,7 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
 
     if (!templateSinaps) return;
     const Quat turn = gameObject().rotation();
-    const Vec3 facing = positionNew - Vec3(0, 0, kSummatorDistance);
+    const Vec3 facing = facingPoint(positionNew);
     w.physics().overlapSphere(facing, kSummatorReach, layers::kQueryMask, found_);
     // The sources were made long before, in a large layer far beyond the caches: their records,
     // their scripts, the synapse list each one grows and the synapse each new one is linked
