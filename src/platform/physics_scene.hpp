@@ -36,11 +36,15 @@ class PhysicsScene {
     }
     // Readies many overlap queries about to be asked inside `region` with `mask`, until
     // releaseRegion(); see PhysicsWorld::prepareRegion. Answers are the same either way.
-    void prepareRegion(const Aabb& region, std::uint32_t mask) {
+    void prepareRegion(const Aabb& region, std::uint32_t mask, std::size_t toCome = 0) {
         flush();
-        if (preparedRegions) physics_.prepareRegion(region, mask);
+        if (preparedRegions) physics_.prepareRegion(region, mask, toCome);
     }
     void releaseRegion() { physics_.releaseRegion(); }
+    void packRegion() {
+        flush();
+        physics_.packRegion();
+    }
     // Off: every query walks the grid, as a reference for the prepared answers.
     bool preparedRegions = true;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace nw {
@@ -20,6 +21,15 @@ constexpr std::size_t kInsertionSortLimit = 96;
 
 bool isFinite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Bit for bit, so that a change of a zero's sign or of a NaN still counts as a change.
+bool sameGeometry(const ColliderGeometry& a, const ColliderGeometry& b) {
+    const auto same = [](const auto& x, const auto& y) {
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    return a.shape == b.shape && same(a.center, b.center) && same(a.radius, b.radius) &&
+           same(a.halfExtents, b.halfExtents) && same(a.rotation, b.rotation);
 }
 
 }  // namespace
@@ -129,9 +139,9 @@ ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::u
     m.enabled = true;
     geometry_[index] = geometry;
     bounds_[index] = worldBounds(geometry);
-    touchRegion(bounds_[index]);
     refreshLayerBit(index);
     place(index);
+    addToRegion(index);
     ++size_;
     return {index, m.generation};
 }
@@ -139,6 +149,10 @@ ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::u
 bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
     if (!isValid(id)) return false;
     const std::uint32_t index = id.index;
+    // A new object's collider is brought up to date once for its creation and once more for
+    // its placing, which usually leaves it where it is: nothing changes then, and a prepared
+    // region that holds it stays in use.
+    if (sameGeometry(geometry_[index], geometry)) return true;
     Meta& m = meta_[index];
     touchRegion(bounds_[index]);
     geometry_[index] = geometry;
@@ -296,6 +310,7 @@ bool PhysicsWorld::entryOverlaps(const GridEntry& e, Vec3 center, float radius) 
 
 bool PhysicsWorld::checkSphere(Vec3 center, float radius, std::uint32_t layerMask) const {
     if (!isFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return false;
+    if (inRegion(center, radius, layerMask)) return checkRegion(center, radius);
     for (const std::uint32_t index : large_) {
         if ((layerBit_[index] & layerMask) != 0 &&
             overlapsSphere(geometry_[index], center, radius)) {
@@ -370,12 +385,26 @@ bool PhysicsWorld::inRegion(Vec3 center, float radius, std::uint32_t layerMask) 
 
 void PhysicsWorld::releaseRegion() {
     region_.ready = false;
-    region_.entries.clear();
-    region_.binStart.clear();
     region_.large.clear();
 }
 
-void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask) {
+std::size_t PhysicsWorld::Region::binOf(Vec3 p) const {
+    const int x =
+        std::clamp(static_cast<int>(std::floor((p.x - origin.x) * invBin)), 0, columns - 1);
+    const int y = std::clamp(static_cast<int>(std::floor((p.y - origin.y) * invBin)), 0, rows - 1);
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(rows) +
+           static_cast<std::size_t>(y);
+}
+
+glm::ivec4 PhysicsWorld::Region::binsNear(Vec3 p, float reach) const {
+    const auto at = [&](float v, float from, int n) {
+        return std::clamp(static_cast<int>(std::floor((v - from) * invBin)), 0, n - 1);
+    };
+    return {at(p.x - reach, origin.x, columns), at(p.x + reach, origin.x, columns),
+            at(p.y - reach, origin.y, rows), at(p.y + reach, origin.y, rows)};
+}
+
+void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask, std::size_t toCome) {
     releaseRegion();
     if (!grid_.representable(region)) return;
     Region& g = region_;
@@ -388,9 +417,12 @@ void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask) {
 
     // Every collider that can overlap a sphere inside the region has a point of its bounds
     // there, and so is filed in a cell of the region's range; those whose enclosing sphere
-    // misses the region cannot overlap such a sphere and are left out.
+    // misses the region cannot overlap such a sphere and are left out. What a hit reports is
+    // read later, in the order of the bins: the cells come in the table's order, which would
+    // make each read a miss.
     const std::uint32_t stamp = nextStamp();
     g.widest = 0;
+    g.gathered.clear();
     grid_.forEachCellInRange(grid_.rangeOf(region), [&](std::span<const GridEntry> cell) {
         for (const GridEntry& e : cell) {
             if ((e.bits & layerMask) == 0) continue;
@@ -401,15 +433,15 @@ void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask) {
                 if (stamp_[index] == stamp) continue;
                 stamp_[index] = stamp;
             }
-            const Meta& m = meta_[index];
-            g.entries.push_back({e.center, e.radius, e.item, m.generation, m.owner, m.order});
+            g.gathered.push_back({e.center, e.radius, e.item, 0, 0, 0});
             g.widest = std::max(g.widest, e.radius);
         }
     });
 
     // Bins of a cell's edge hold a neuron or two of a layer; a region wide for what it holds
-    // gets coarser bins, so that the table of bins stays of the order of the entries.
-    const std::size_t mostBins = 4 * g.entries.size() + 4096;
+    // gets coarser bins, so that the table stays of the order of what it holds.
+    const std::size_t held = g.gathered.size() + toCome;
+    const std::size_t mostBins = 4 * held + 4096;
     float bin = grid_.cellSize();
     g.origin = Vec2(region.min.x, region.min.y);
     for (;;) {
@@ -423,36 +455,96 @@ void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask) {
             break;
         bin *= 2;
     }
-    const auto binOf = [&](const RegionEntry& e) {
-        const int x = std::clamp(static_cast<int>(std::floor((e.center.x - g.origin.x) * g.invBin)),
-                                 0, g.columns - 1);
-        const int y = std::clamp(static_cast<int>(std::floor((e.center.y - g.origin.y) * g.invBin)),
-                                 0, g.rows - 1);
-        return static_cast<std::size_t>(x) * static_cast<std::size_t>(g.rows) +
-               static_cast<std::size_t>(y);
-    };
     const std::size_t bins = static_cast<std::size_t>(g.columns) * static_cast<std::size_t>(g.rows);
-    g.binStart.assign(bins + 1, 0);
-    for (const RegionEntry& e : g.entries)
-        ++g.binStart[binOf(e) + 1];
-    for (std::size_t i = 0; i < bins; ++i)
-        g.binStart[i + 1] += g.binStart[i];
-    std::vector<RegionEntry>& sorted = g.sorted;
-    sorted.resize(g.entries.size());
-    {
-        std::vector<std::uint32_t> next(g.binStart.begin(), g.binStart.end() - 1);
-        for (const RegionEntry& e : g.entries)
-            sorted[next[binOf(e)]++] = e;
+    g.count.assign(bins, 0);
+    for (const RegionEntry& e : g.gathered)
+        ++g.count[g.binOf(e.center)];
+    // Room for what is there and, when more are to come, for a few more in every bin, or for
+    // twice the newcomers spread evenly where that is more; a bin that fills up sends the
+    // queries back to the grid.
+    constexpr std::size_t kRoomToGrow = 4;
+    const std::size_t spare =
+        toCome == 0 ? 0 : std::max(kRoomToGrow, (2 * toCome + bins - 1) / bins);
+    layOutRegion(static_cast<std::uint32_t>(spare));
+    std::fill(g.count.begin(), g.count.end(), 0u);
+    for (const RegionEntry& e : g.gathered) {
+        const std::size_t b = g.binOf(e.center);
+        g.entries[g.binStart[b] + g.count[b]++] = e;
     }
-    const auto before = [](const RegionEntry& a, const RegionEntry& b) {
-        const std::uint32_t ia = a.item & SpatialGrid::kIndexMask;
-        const std::uint32_t ib = b.item & SpatialGrid::kIndexMask;
-        return a.order != b.order ? a.order < b.order : ia < ib;
+
+    // A layer is made in the order of its bins, so these reads mostly go forwards; they are
+    // issued a few bins ahead all the same.
+    constexpr std::size_t kAhead = 4;
+    const auto fill = [&](std::size_t b) {
+        RegionEntry* first = g.entries.get() + g.binStart[b];
+        for (RegionEntry* e = first; e != first + g.count[b]; ++e) {
+            const Meta& m = meta_[e->item & SpatialGrid::kIndexMask];
+            e->generation = m.generation;
+            e->owner = m.owner;
+            e->order = m.order;
+        }
     };
-    for (std::size_t i = 0; i < bins; ++i)
-        std::sort(sorted.begin() + g.binStart[i], sorted.begin() + g.binStart[i + 1], before);
-    std::swap(g.entries, sorted);
+    for (std::size_t b = 0; b < bins; ++b) {
+        if (b + kAhead < bins) {
+            const RegionEntry* ahead = g.entries.get() + g.binStart[b + kAhead];
+            for (std::uint32_t k = 0; k < g.count[b + kAhead]; ++k)
+                __builtin_prefetch(&meta_[ahead[k].item & SpatialGrid::kIndexMask]);
+        }
+        fill(b);
+    }
     g.ready = true;
+}
+
+void PhysicsWorld::layOutRegion(std::uint32_t spare) {
+    Region& g = region_;
+    const std::size_t bins = g.count.size();
+    g.binStart.resize(bins + 1);
+    g.binStart[0] = 0;
+    for (std::size_t b = 0; b < bins; ++b)
+        g.binStart[b + 1] = g.binStart[b] + g.count[b] + spare;
+    if (g.binStart[bins] > g.room) {
+        g.room = g.binStart[bins];
+        g.entries = std::make_unique_for_overwrite<RegionEntry[]>(g.room);
+    }
+}
+
+void PhysicsWorld::packRegion() {
+    Region& g = region_;
+    if (!g.ready) return;
+    // Bins only move towards the front, each to where the ones before it end: in order,
+    // nothing is overwritten before it is moved.
+    std::uint32_t to = 0;
+    const std::size_t bins = g.count.size();
+    for (std::size_t b = 0; b < bins; ++b) {
+        const std::uint32_t from = g.binStart[b];
+        g.binStart[b] = to;
+        std::copy(g.entries.get() + from, g.entries.get() + from + g.count[b],
+                  g.entries.get() + to);
+        to += g.count[b];
+    }
+    g.binStart[bins] = to;
+}
+
+void PhysicsWorld::addToRegion(std::uint32_t index) {
+    Region& g = region_;
+    if (!g.ready || !bounds_[index].intersects(g.box)) return;
+    // One the region's queries cannot see needs no place; should it become visible, that is
+    // a change, and the table is given up then.
+    if ((layerBit_[index] & g.mask) == 0) return;
+    if (meta_[index].large) {
+        g.large.push_back(index);
+        return;
+    }
+    const GridEntry e = gridEntry(index);
+    const std::size_t b = g.binOf(e.center);
+    if (g.count[b] == g.binStart[b + 1] - g.binStart[b]) {
+        g.ready = false;
+        return;
+    }
+    const Meta& m = meta_[index];
+    g.entries[g.binStart[b] + g.count[b]++] = {e.center,     e.radius, e.item,
+                                               m.generation, m.owner,  m.order};
+    g.widest = std::max(g.widest, e.radius);
 }
 
 void PhysicsWorld::overlapRegion(Vec3 center, float radius, std::vector<OverlapHit>& out) const {
@@ -462,27 +554,40 @@ void PhysicsWorld::overlapRegion(Vec3 center, float radius, std::vector<OverlapH
             out.push_back(
                 {{index, meta_[index].generation}, meta_[index].owner, meta_[index].order});
     }
-    // The bins whose centres can lie within reach: those of the query's box widened by the
-    // widest entry. Each entry then faces the grid's own test.
-    const float reach = radius + g.widest;
-    const auto binAt = [&](float v, float origin, int count) {
-        return std::clamp(static_cast<int>(std::floor((v - origin) * g.invBin)), 0, count - 1);
-    };
-    const int x0 = binAt(center.x - reach, g.origin.x, g.columns);
-    const int x1 = binAt(center.x + reach, g.origin.x, g.columns);
-    const int y0 = binAt(center.y - reach, g.origin.y, g.rows);
-    const int y1 = binAt(center.y + reach, g.origin.y, g.rows);
-    for (int x = x0; x <= x1; ++x) {
+    // The bins whose centres can lie within reach; each entry then faces the grid's own test.
+    const glm::ivec4 r = g.binsNear(center, radius + g.widest);
+    for (int x = r.x; x <= r.y; ++x) {
         const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.rows);
-        const RegionEntry* e = g.entries.data() + g.binStart[column + static_cast<std::size_t>(y0)];
-        const RegionEntry* end =
-            g.entries.data() + g.binStart[column + static_cast<std::size_t>(y1) + 1];
-        for (; e != end; ++e) {
-            if (!entryOverlaps({e->center, e->radius, e->item, 0}, center, radius)) continue;
-            out.push_back({{e->item & SpatialGrid::kIndexMask, e->generation}, e->owner, e->order});
+        for (int y = r.z; y <= r.w; ++y) {
+            const std::size_t b = column + static_cast<std::size_t>(y);
+            const RegionEntry* e = g.entries.get() + g.binStart[b];
+            for (const RegionEntry* end = e + g.count[b]; e != end; ++e) {
+                if (!entryOverlaps({e->center, e->radius, e->item, 0}, center, radius)) continue;
+                out.push_back(
+                    {{e->item & SpatialGrid::kIndexMask, e->generation}, e->owner, e->order});
+            }
         }
     }
     sortHits(out);
+}
+
+bool PhysicsWorld::checkRegion(Vec3 center, float radius) const {
+    const Region& g = region_;
+    for (const std::uint32_t index : g.large) {
+        if ((layerBit_[index] & g.mask) != 0 && overlapsSphere(geometry_[index], center, radius))
+            return true;
+    }
+    const glm::ivec4 r = g.binsNear(center, radius + g.widest);
+    for (int x = r.x; x <= r.y; ++x) {
+        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.rows);
+        for (int y = r.z; y <= r.w; ++y) {
+            const std::size_t b = column + static_cast<std::size_t>(y);
+            const RegionEntry* e = g.entries.get() + g.binStart[b];
+            for (const RegionEntry* end = e + g.count[b]; e != end; ++e)
+                if (entryOverlaps({e->center, e->radius, e->item, 0}, center, radius)) return true;
+        }
+    }
+    return false;
 }
 
 void PhysicsWorld::sortHits(std::vector<OverlapHit>& out) {

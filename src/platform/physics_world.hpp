@@ -12,6 +12,7 @@
 // several threads at once.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,15 +94,22 @@ class PhysicsWorld {
     void overlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
                        std::vector<OverlapHit>& out) const;
 
-    // Readies the answers to many sphere queries asked within `region` with `layerMask`: the
-    // colliders there are gathered once into a compact table of their own, which each such
-    // query then reads instead of the grid's cells, scattered over a table that a large scene
-    // has made far larger than the caches. Results are exactly those of the grid: a query that
-    // does not lie wholly inside the region or asks for another mask goes to the grid, and so
-    // does every query once a collider touching the region was created, changed or destroyed.
-    // Holds until releaseRegion() or the next prepareRegion().
-    void prepareRegion(const Aabb& region, std::uint32_t layerMask);
+    // Readies the answers to many sphere queries (overlapSphere, checkSphere) asked within
+    // `region` with `layerMask`: the colliders there are gathered once into a compact table of
+    // their own, laid out by place, which each such query then reads instead of the grid's
+    // cells, scattered over a table that a large scene has made far larger than the caches.
+    // Colliders created there later join the table. Results are exactly those of the grid: a
+    // query that does not lie wholly inside the region or asks for another mask goes to the
+    // grid, and so does every query once a collider touching the region was changed or
+    // destroyed, or a new one found no room in the table. `toCome` tells about how many
+    // colliders the caller is about to create there, for the table's size. Holds until
+    // releaseRegion() or the next prepareRegion().
+    void prepareRegion(const Aabb& region, std::uint32_t layerMask, std::size_t toCome = 0);
     void releaseRegion();
+    // Packs the prepared region's table tight, for a caller done creating colliders there:
+    // its queries then read fewer lines. A collider created there later finds no room, and
+    // sends the queries back to the grid.
+    void packRegion();
     // Whether queries inside the prepared region are still answered from its table.
     bool regionReady() const { return region_.ready; }
 
@@ -133,17 +141,19 @@ class PhysicsWorld {
     };
 
     // What the prepared region keeps of one collider: its grid entry, and what a hit reports.
+    // Left uninitialised where the table is made: only the first `count` of a bin are read.
     struct RegionEntry {
-        Vec3 center{0};
-        float radius = 0;
-        std::uint32_t item = 0;
-        std::uint32_t generation = 0;
-        std::uint64_t owner = 0;
-        std::uint64_t order = 0;
+        Vec3 center;
+        float radius;
+        std::uint32_t item;
+        std::uint32_t generation;
+        std::uint64_t owner;
+        std::uint64_t order;
     };
     // The colliders of the prepared region, binned by the x and y of their centres in square
-    // bins of a grid cell's edge, the bins of one x column after one another, each bin sorted
-    // as queries report. A query reads one run of entries per column it reaches.
+    // bins of a grid cell's edge, each bin with room for its entries and, while more are to
+    // come, a few more, the bins of one x column after one another: the queries of a layer
+    // made or wired in order read memory in nearly the same order.
     struct Region {
         bool ready = false;
         Aabb box;
@@ -153,11 +163,17 @@ class PhysicsWorld {
         int columns = 0, rows = 0;
         // The largest radius among the entries: how far beyond a query's reach a centre may be.
         float widest = 0;
-        std::vector<std::uint32_t> binStart;
-        std::vector<RegionEntry> entries;
-        std::vector<RegionEntry> sorted;  // the entries before binning, kept for its room
+        std::vector<std::uint32_t> count;     // per bin
+        std::vector<std::uint32_t> binStart;  // per bin, and the end
+        std::unique_ptr<RegionEntry[]> entries;
+        std::size_t room = 0;  // of entries
+        std::vector<RegionEntry> gathered;
         // Large colliders in the mask whose bounds touch the region.
         std::vector<std::uint32_t> large;
+
+        std::size_t binOf(Vec3 p) const;
+        // The bins whose centres may lie within `reach` of the point, as x and y ranges.
+        glm::ivec4 binsNear(Vec3 p, float reach) const;
     };
 
     std::uint32_t liveIndex(ColliderId id) const;
@@ -165,8 +181,13 @@ class PhysicsWorld {
     void touchRegion(const Aabb& bounds) {
         if (region_.ready && bounds.intersects(region_.box)) region_.ready = false;
     }
+    // Gives each bin room for its count and `spare` more.
+    void layOutRegion(std::uint32_t spare);
+    // A new collider touching the prepared region joins its table.
+    void addToRegion(std::uint32_t index);
     bool inRegion(Vec3 center, float radius, std::uint32_t layerMask) const;
     void overlapRegion(Vec3 center, float radius, std::vector<OverlapHit>& out) const;
+    bool checkRegion(Vec3 center, float radius) const;
     // Sorts hits by order, then by slot.
     static void sortHits(std::vector<OverlapHit>& out);
     std::uint32_t requireLive(ColliderId id, const char* what) const;

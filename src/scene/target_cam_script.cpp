@@ -1,6 +1,7 @@
 #include "scene/target_cam_script.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 
@@ -41,10 +42,13 @@ constexpr float kSummatorReach = 15;
 constexpr float kSummatorThreshold = 3;
 constexpr float kSummatorForce = 1;
 
-// How many sources ahead of the one being wired its record, then its script and links, are
-// fetched.
-constexpr std::size_t kFetchRecord = 8;
-constexpr std::size_t kFetchScript = 4;
+// How many sources ahead of the one being wired its record, then its script and last child, then
+// the end of its synapse list are fetched: each step reads what the step before brought in.
+constexpr std::size_t kFetchRecord = 12;
+constexpr std::size_t kFetchScript = 8;
+constexpr std::size_t kFetchList = 4;
+constexpr std::size_t kFetchRing = 16;  // holds the scripts between their two steps
+static_assert(kFetchScript < kFetchRing);
 
 const Atom& neironTag() {
     static const Atom tag("Neiron");
@@ -66,6 +70,11 @@ struct NeuronName {
         return {text, static_cast<std::size_t>(end - text)};
     }
 };
+
+// The last of -half, -half + step, ... that does not pass half (half must not be negative).
+int lastStep(int half, int step) {
+    return -half + (2 * half / step) * step;
+}
 
 // The point of the layer that a summator at `summator` faces.
 Vec3 facingPoint(Vec3 summator) {
@@ -150,8 +159,39 @@ void TargetCamScript::RunNewArea() {
     // Every candidate place may get a neuron and every summator place gets one, each with a
     // collider: room for all of them up front spares the collider storage its step-by-step
     // growth while thousands are added.
-    physics.reserve(physics.raw().size() + gridCount(hx, kLayerStep) * gridCount(hy, kLayerStep) +
+    const std::size_t layerPlaces = gridCount(hx, kLayerStep) * gridCount(hy, kLayerStep);
+    physics.reserve(physics.raw().size() + layerPlaces +
                     gridCount(sx, kSummatorStep) * gridCount(sy, kSummatorStep));
+    const auto summatorAt = [&](int x, int y) {
+        return A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
+    };
+    // The occupancy tests of the layer and the wiring queries of the summators all lie in and
+    // just around the layer: what stands there is gathered once, the layer's neurons join it
+    // as they are made, and each query reads a small table laid out by place instead of the
+    // large grid. The summators themselves stand kSummatorDistance in front, beyond every
+    // query's reach, and never join it; and should anything else touch it, the queries simply
+    // go back to the grid, with the same answers.
+    std::optional<Aabb> reach;
+    const auto cover = [&](Vec3 lo, Vec3 hi, float margin) {
+        const Aabb b{lo - Vec3(margin), hi + Vec3(margin)};
+        reach = reach ? Aabb{glm::min(reach->min, b.min), glm::max(reach->max, b.max)} : b;
+    };
+    if (hx >= 0 && hy >= 0) {
+        const Vec3 jitter(kJitterXY, kJitterXY, kJitterZ);
+        cover(A + Vec3(static_cast<float>(-hx), static_cast<float>(-hy), 0) - jitter,
+              A +
+                  Vec3(static_cast<float>(lastStep(hx, kLayerStep)),
+                       static_cast<float>(lastStep(hy, kLayerStep)), 0) +
+                  jitter,
+              kLayerRoom + 1);
+    }
+    const bool wiring = sx >= 0 && sy >= 0 && templateSinaps;
+    if (wiring) {
+        cover(facingPoint(summatorAt(-sx, -sy)),
+              facingPoint(summatorAt(lastStep(sx, kSummatorStep), lastStep(sy, kSummatorStep))),
+              kSummatorReach + 1);
+    }
+    if (reach) physics.prepareRegion(*reach, layers::kQueryMask, layerPlaces);
     // A new neuron's collider is filed in the index at the next query, in cells whose slots lie
     // anywhere in a large table: they are asked for before the neuron is made.
     const Collider* templateCollider = templateNeiron.get<Collider>();
@@ -172,22 +212,9 @@ void TargetCamScript::RunNewArea() {
 
     // 5. The summators, on an exact grid and without an occupancy test. Each one's collider is
     // filed at its wiring query, in cells whose slots are asked for first, as for the layer.
-    const auto summatorAt = [&](int x, int y) {
-        return A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
-    };
-    // The wiring queries all lie under the summator grid: the neurons there are gathered once,
-    // and each query reads them from a small table instead of the large grid. The summators
-    // themselves stand kSummatorDistance in front, outside that reach; were one to reach into
-    // it, the queries would simply go back to the grid.
-    const bool wiring = sx >= 0 && sy >= 0 && templateSinaps;
-    if (wiring) {
-        const int lastX = -sx + (2 * sx / kSummatorStep) * kSummatorStep;
-        const int lastY = -sy + (2 * sy / kSummatorStep) * kSummatorStep;
-        const Vec3 facingMin = facingPoint(summatorAt(-sx, -sy));
-        const Vec3 facingMax = facingPoint(summatorAt(lastX, lastY));
-        const Vec3 margin(kSummatorReach + 1);
-        physics.prepareRegion({facingMin - margin, facingMax + margin}, layers::kQueryMask);
-    }
+    // The layer is complete: its table is packed for the wiring queries, which each read a
+    // wide patch of it.
+    if (reach) physics.packRegion();
     for (int x = -sx; x <= sx; x += kSummatorStep) {
         for (int y = -sy; y <= sy; y += kSummatorStep) {
             const Vec3 P = summatorAt(x, y);
@@ -195,7 +222,7 @@ void TargetCamScript::RunNewArea() {
             NewSummator(P);
         }
     }
-    if (wiring) physics.releaseRegion();
+    if (reach) physics.releaseRegion();
 }
 
 void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
@@ -236,15 +263,30 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     // The sources were made long before, in a large layer far beyond the caches: their records,
     // their scripts, the synapse list each one grows and the synapse each new one is linked
     // after are fetched a few sources ahead, each step reading only what the step before
-    // brought in.
+    // brought in, so that no step waits for memory.
     const std::size_t count = found_.size();
-    for (std::size_t i = 0; i < std::min(count, kFetchRecord); ++i)
-        w.prefetch(found_[i]);
-    for (std::size_t i = 0; i < std::min(count, kFetchScript); ++i)
-        prefetchSource(found_[i]);
+    std::array<const NeironScript*, kFetchRing> scripts{};
+    const auto fetchRecord = [&](std::size_t j) {
+        if (j < count) w.prefetch(found_[j]);
+    };
+    const auto fetchScript = [&](std::size_t j) {
+        if (j < count) scripts[j % kFetchRing] = prefetchSource(found_[j]);
+    };
+    const auto fetchList = [&](std::size_t j) {
+        if (j >= count) return;
+        if (const NeironScript* n = scripts[j % kFetchRing])
+            __builtin_prefetch(n->hitSinaps.data() + n->hitSinaps.size(), 1);
+    };
+    for (std::size_t j = 0; j < kFetchRecord; ++j)
+        fetchRecord(j);
+    for (std::size_t j = 0; j < kFetchScript; ++j)
+        fetchScript(j);
+    for (std::size_t j = 0; j < kFetchList; ++j)
+        fetchList(j);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFetchRecord < count) w.prefetch(found_[i + kFetchRecord]);
-        if (i + kFetchScript < count) prefetchSource(found_[i + kFetchScript]);
+        fetchRecord(i + kFetchRecord);
+        fetchScript(i + kFetchScript);
+        fetchList(i + kFetchList);
         const ObjectRef source = found_[i];
         // Targets of the selected neuron's synapses carry another tag for the time being and
         // are left out, as are objects that are no neurons.
@@ -265,13 +307,15 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     found_.clear();
 }
 
-void TargetCamScript::prefetchSource(ObjectRef source) {
+const NeironScript* TargetCamScript::prefetchSource(ObjectRef source) {
     World& w = world();
     w.prefetchLastChild(source);
-    if (const NeironScript* n = source.get<NeironScript>()) {
+    const NeironScript* n = source.get<NeironScript>();
+    if (n) {
         __builtin_prefetch(n);
-        __builtin_prefetch(n->hitSinaps.data() + n->hitSinaps.size(), 1);
+        __builtin_prefetch(&n->hitSinaps);
     }
+    return n;
 }
 
 ManagerScript* TargetCamScript::manager() {

@@ -450,16 +450,18 @@ TEST_P(RandomScene, LineMatchesBruteForceFromEndToEnd) {
 }
 
 // Queries inside a prepared region are answered from its own table: they must agree with the
-// brute-force answer as the grid's do, while edits elsewhere leave the table in use and an edit
-// that touches the region sends the queries back to the grid.
+// brute-force answer as the grid's do, while edits elsewhere and new colliders inside leave the
+// table in use, and a change inside, or more new colliders in one place than the table has
+// room for, sends the queries back to the grid.
 TEST_P(RandomScene, PreparedRegionMatchesBruteForceUntilTouched) {
     PhysicsWorld world(GetParam());
     Mirror mirror;
     const float half = 40;
     std::uint64_t nextOrder = 0;
-    const auto add = [&](const ColliderGeometry& g) {
+    const auto add = [&](const ColliderGeometry& g, int layerOrRandom = -1) {
         const std::uint64_t order = (nextOrder++ * 7919) % 100003;
-        const std::uint32_t layer = static_cast<std::uint32_t>(uniform(0, 6));
+        const std::uint32_t layer = layerOrRandom >= 0 ? static_cast<std::uint32_t>(layerOrRandom)
+                                                       : static_cast<std::uint32_t>(uniform(0, 6));
         const ColliderId id = world.create(order + 1000, order, layer, g);
         mirror.entries.push_back({id, order + 1000, order, layer, true, g});
         return id;
@@ -481,6 +483,7 @@ TEST_P(RandomScene, PreparedRegionMatchesBruteForceUntilTouched) {
             ASSERT_EQ(got[k].owner, want[k].owner);
             ASSERT_EQ(got[k].order, want[k].order);
         }
+        ASSERT_EQ(world.checkSphere(c, r, mask), !want.empty());
         overlaps += want.size();
     };
     // Spheres wholly inside the region, up to as wide as it allows, and some that stick out
@@ -497,7 +500,7 @@ TEST_P(RandomScene, PreparedRegionMatchesBruteForceUntilTouched) {
         }
     };
 
-    world.prepareRegion(region, kMask);
+    world.prepareRegion(region, kMask, 200);
     ASSERT_TRUE(world.regionReady());
     queries();
     // Changes that keep clear of the region leave its table in use.
@@ -508,6 +511,30 @@ TEST_P(RandomScene, PreparedRegionMatchesBruteForceUntilTouched) {
     mirror.find(far)->layer = 3;
     EXPECT_TRUE(world.regionReady());
     queries();
+    // New colliders inside join the table, on every layer, large ones too, until one place
+    // has had more than its room.
+    for (int i = 0; i < 40; ++i)
+        add(i % 10 == 0 ? cube(point(20), {30, 30, 5}, rotation()) : shape(20));
+    EXPECT_TRUE(world.regionReady());
+    queries();
+    for (int i = 0; i < 200 && world.regionReady(); ++i)
+        add(ball(Vec3(5.5f, -3.5f, uniform(-10, 10)), 0.25f));
+    EXPECT_FALSE(world.regionReady());
+    queries();
+    // Packed tight, the table answers the same; there is no room left in it then.
+    world.prepareRegion(region, kMask, 40);
+    for (int i = 0; i < 40; ++i)
+        add(shape(20));
+    world.packRegion();
+    ASSERT_TRUE(world.regionReady());
+    queries();
+    add(ball({1, 2, 3}, 0.5f), 1);  // a layer the region's queries do not see
+    EXPECT_TRUE(world.regionReady());
+    add(ball({1, 2, 3}, 0.5f), 2);
+    EXPECT_FALSE(world.regionReady());
+    queries();
+    world.prepareRegion(region, kMask);
+    ASSERT_TRUE(world.regionReady());
 
     // One collider moved into the region: from now on the grid answers.
     mirror.find(far)->g.center = {0, 0, 0};
@@ -526,9 +553,6 @@ TEST_P(RandomScene, PreparedRegionMatchesBruteForceUntilTouched) {
     ASSERT_LT(insideAt, mirror.entries.size());
     const auto inside = [&]() -> Mirror::Entry& { return mirror.entries[insideAt]; };
     const std::vector<std::function<void()>> changes = {
-        [&] {
-            add(ball({1, 2, 3}, 0.5f));
-        },
         [&] {
             inside().enabled = !inside().enabled;
             ASSERT_TRUE(world.setEnabled(inside().id, inside().enabled));
