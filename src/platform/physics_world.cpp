@@ -466,6 +466,7 @@ void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask, st
     const std::size_t spare =
         toCome == 0 ? 0 : std::max(kRoomToGrow, (2 * toCome + bins - 1) / bins);
     layOutRegion(static_cast<std::uint32_t>(spare));
+    g.packed = spare == 0;
     std::fill(g.count.begin(), g.count.end(), 0u);
     for (const RegionEntry& e : g.gathered) {
         const std::size_t b = g.binOf(e.center);
@@ -515,14 +516,17 @@ void PhysicsWorld::packRegion() {
     // nothing is overwritten before it is moved.
     std::uint32_t to = 0;
     const std::size_t bins = g.count.size();
+    RegionEntry* const entries = g.entries.get();
     for (std::size_t b = 0; b < bins; ++b) {
         const std::uint32_t from = g.binStart[b];
         g.binStart[b] = to;
-        std::copy(g.entries.get() + from, g.entries.get() + from + g.count[b],
-                  g.entries.get() + to);
+        // A bin holds an entry or two: a plain loop, not a call per bin.
+        for (std::uint32_t k = 0; k < g.count[b]; ++k)
+            entries[to + k] = entries[from + k];
         to += g.count[b];
     }
     g.binStart[bins] = to;
+    g.packed = true;
 }
 
 void PhysicsWorld::addToRegion(std::uint32_t index) {
@@ -556,17 +560,24 @@ void PhysicsWorld::overlapRegion(Vec3 center, float radius, std::vector<OverlapH
     }
     // The bins whose centres can lie within reach; each entry then faces the grid's own test.
     const glm::ivec4 r = g.binsNear(center, radius + g.widest);
+    const auto offer = [&](const RegionEntry* e, const RegionEntry* end) {
+        for (; e != end; ++e) {
+            if (!entryOverlaps({e->center, e->radius, e->item, 0}, center, radius)) continue;
+            out.push_back({{e->item & SpatialGrid::kIndexMask, e->generation}, e->owner, e->order});
+        }
+    };
+    const RegionEntry* const entries = g.entries.get();
     for (int x = r.x; x <= r.y; ++x) {
         const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.rows);
-        for (int y = r.z; y <= r.w; ++y) {
-            const std::size_t b = column + static_cast<std::size_t>(y);
-            const RegionEntry* e = g.entries.get() + g.binStart[b];
-            for (const RegionEntry* end = e + g.count[b]; e != end; ++e) {
-                if (!entryOverlaps({e->center, e->radius, e->item, 0}, center, radius)) continue;
-                out.push_back(
-                    {{e->item & SpatialGrid::kIndexMask, e->generation}, e->owner, e->order});
-            }
+        const std::size_t first = column + static_cast<std::size_t>(r.z);
+        const std::size_t last = column + static_cast<std::size_t>(r.w);
+        // Packed, the bins of a column's run follow one another without a gap.
+        if (g.packed) {
+            offer(entries + g.binStart[first], entries + g.binStart[last + 1]);
+            continue;
         }
+        for (std::size_t b = first; b <= last; ++b)
+            offer(entries + g.binStart[b], entries + g.binStart[b] + g.count[b]);
     }
     sortHits(out);
 }

@@ -165,6 +165,8 @@ class PhysicsWorld {
         float widest = 0;
         std::vector<std::uint32_t> count;     // per bin
         std::vector<std::uint32_t> binStart;  // per bin, and the end
+        // No room between bins: a new entry finds none.
+        bool packed = false;
         std::unique_ptr<RegionEntry[]> entries;
         std::size_t room = 0;  // of entries
         std::vector<RegionEntry> gathered;

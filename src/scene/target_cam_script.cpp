@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <optional>
+#include <utility>
 
 #include "editor/manager_area.hpp"
 #include "neuron/area_script.hpp"
@@ -74,6 +76,33 @@ struct NeuronName {
 // The last of -half, -half + step, ... that does not pass half (half must not be negative).
 int lastStep(int half, int step) {
     return -half + (2 * half / step) * step;
+}
+
+// About how many summators of the grid with halves sx, sy will wire a neuron at `offset` from
+// the area's centre: those whose facing point lies within their reach and `slack` more. It only
+// sizes the neuron's synapse list.
+std::size_t feedersNear(Vec3 offset, int sx, int sy, float slack) {
+    const float reach = kSummatorReach + slack;
+    const float step = static_cast<float>(kSummatorStep);
+    // The columns and rows within reach of the offset, as indexes from the grid's first.
+    const auto span = [&](float v, int half) {
+        const float from = (v - reach + static_cast<float>(half)) / step;
+        const float to = (v + reach + static_cast<float>(half)) / step;
+        const int last = 2 * half / kSummatorStep;
+        return std::pair{std::max(0, static_cast<int>(std::ceil(from))),
+                         std::min(last, static_cast<int>(std::floor(to)))};
+    };
+    const auto [x0, x1] = span(offset.x, sx);
+    const auto [y0, y1] = span(offset.y, sy);
+    std::size_t n = 0;
+    for (int i = x0; i <= x1; ++i) {
+        const float dx = static_cast<float>(-sx + i * kSummatorStep) - offset.x;
+        for (int j = y0; j <= y1; ++j) {
+            const float dy = static_cast<float>(-sy + j * kSummatorStep) - offset.y;
+            if (dx * dx + dy * dy <= reach * reach) ++n;
+        }
+    }
+    return n;
 }
 
 // The point of the layer that a summator at `summator` faces.
@@ -205,7 +234,11 @@ void TargetCamScript::RunNewArea() {
             const Vec3 P = A + Vec3(static_cast<float>(x) + rx, static_cast<float>(y) + ry, rz);
             if (!physics.checkSphere(P, kLayerRoom, layers::kQueryMask)) {
                 physics.prefetchPlace(P, neuronRadius);
-                NewNeironVoid(P, cloneArea);
+                if (NeironScript* n = makeLayerNeuron(P, cloneArea); n && wiring) {
+                    // Its synapse list gets one entry per summator within reach: room for
+                    // them at once spares the list its growth step by step.
+                    n->hitSinaps.reserve(feedersNear(P - A, sx, sy, neuronRadius + 1));
+                }
             }
         }
     }
@@ -226,19 +259,24 @@ void TargetCamScript::RunNewArea() {
 }
 
 void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
-    if (!templateNeiron) return;
+    makeLayerNeuron(positionNew, AreaClon);
+}
+
+NeironScript* TargetCamScript::makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon) {
+    if (!templateNeiron) return nullptr;
     World& w = world();
     hintNextName();
     const ObjectRef neuron = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
     NeironScript* n = neuron.get<NeironScript>();
     if (!n) {
         w.destroy(neuron);
-        return;
+        return nullptr;
     }
     n->Area = AreaClon;
     if (AreaScript* a = AreaClon.get<AreaScript>()) a->amount += 1;
     n->TypeIndexNeiron(kAssociativeKind);
     giveIndex(neuron, *n);
+    return n;
 }
 
 void TargetCamScript::NewSummator(Vec3 positionNew) {

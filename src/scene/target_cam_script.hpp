@@ -46,6 +46,7 @@ struct TargetCamScript : Component {
 
   private:
     ManagerScript* manager();
+    NeironScript* makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon);
     void giveIndex(ObjectRef neuron, NeironScript& n);
     // Starts loading what naming the next neuron will read.
     void hintNextName();
