@@ -23,6 +23,11 @@ bool isFinite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The box around a sphere: for a grid entry, around its enclosing sphere.
+Aabb sphereBox(Vec3 center, float radius) {
+    return {center - Vec3(radius), center + Vec3(radius)};
+}
+
 // Bit for bit, so that a change of a zero's sign or of a NaN still counts as a change.
 bool sameGeometry(const ColliderGeometry& a, const ColliderGeometry& b) {
     const auto same = [](const auto& x, const auto& y) {
@@ -154,10 +159,10 @@ bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
     // region that holds it stays in use.
     if (sameGeometry(geometry_[index], geometry)) return true;
     Meta& m = meta_[index];
-    touchRegion(bounds_[index]);
+    touchRegion(index);
     geometry_[index] = geometry;
     bounds_[index] = worldBounds(geometry);
-    touchRegion(bounds_[index]);
+    touchRegion(index);
     // A collider that stays within its cells (the usual small move) leaves the grid untouched.
     if (!m.large) {
         const CellRange range = cellsFor(bounds_[index]);
@@ -174,7 +179,7 @@ bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
 bool PhysicsWorld::setLayer(ColliderId id, std::uint32_t layer) {
     if (!isValid(id)) return false;
     if (layer >= kLayerCount) fail("setLayer", "layer must be between 0 and 31");
-    touchRegion(bounds_[id.index]);
+    touchRegion(id.index);
     meta_[id.index].layer = static_cast<std::uint8_t>(layer);
     refreshLayerBit(id.index);
     refreshEntry(id.index);
@@ -183,7 +188,7 @@ bool PhysicsWorld::setLayer(ColliderId id, std::uint32_t layer) {
 
 bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
     if (!isValid(id)) return false;
-    touchRegion(bounds_[id.index]);
+    touchRegion(id.index);
     meta_[id.index].enabled = enabled;
     refreshLayerBit(id.index);
     refreshEntry(id.index);
@@ -193,7 +198,7 @@ bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
 bool PhysicsWorld::destroy(ColliderId id) {
     if (!isValid(id)) return false;
     const std::uint32_t index = id.index;
-    touchRegion(bounds_[index]);
+    touchRegion(index);
     unplace(index);
     Meta& m = meta_[index];
     m.live = false;
@@ -375,6 +380,15 @@ void PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerM
     sortHits(out);
 }
 
+void PhysicsWorld::touchRegion(std::uint32_t index) {
+    if (region_.ready && reachOf(index).intersects(region_.box)) region_.ready = false;
+}
+
+Aabb PhysicsWorld::reachOf(std::uint32_t index) const {
+    const GridEntry e = gridEntry(index);
+    return sphereBox(e.center, e.radius);
+}
+
 bool PhysicsWorld::inRegion(Vec3 center, float radius, std::uint32_t layerMask) const {
     if (!region_.ready || layerMask != region_.mask) return false;
     const Aabb& b = region_.box;
@@ -426,8 +440,7 @@ void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask, st
     grid_.forEachCellInRange(grid_.rangeOf(region), [&](std::span<const GridEntry> cell) {
         for (const GridEntry& e : cell) {
             if ((e.bits & layerMask) == 0) continue;
-            const Aabb reach{e.center - Vec3(e.radius), e.center + Vec3(e.radius)};
-            if (!reach.intersects(region)) continue;
+            if (!sphereBox(e.center, e.radius).intersects(region)) continue;
             const std::uint32_t index = e.item & SpatialGrid::kIndexMask;
             if (e.item & SpatialGrid::kMultiCell) {
                 if (stamp_[index] == stamp) continue;
@@ -531,7 +544,7 @@ void PhysicsWorld::packRegion() {
 
 void PhysicsWorld::addToRegion(std::uint32_t index) {
     Region& g = region_;
-    if (!g.ready || !bounds_[index].intersects(g.box)) return;
+    if (!g.ready || !reachOf(index).intersects(g.box)) return;
     // One the region's queries cannot see needs no place; should it become visible, that is
     // a change, and the table is given up then.
     if ((layerBit_[index] & g.mask) == 0) return;

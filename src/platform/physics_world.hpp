@@ -179,10 +179,12 @@ class PhysicsWorld {
     };
 
     std::uint32_t liveIndex(ColliderId id) const;
-    // A collider touching the prepared region changes: the region's table no longer holds.
-    void touchRegion(const Aabb& bounds) {
-        if (region_.ready && bounds.intersects(region_.box)) region_.ready = false;
-    }
+    // A collider that the prepared region may hold changes: its table no longer holds. What
+    // the region may hold is judged, here and when it gathers and adds, by the box around
+    // each collider's grid entry (which holds its bounds), so that no entry it holds can
+    // change unseen.
+    void touchRegion(std::uint32_t index);
+    Aabb reachOf(std::uint32_t index) const;
     // Gives each bin room for its count and `spare` more.
     void layOutRegion(std::uint32_t spare);
     // A new collider touching the prepared region joins its table.

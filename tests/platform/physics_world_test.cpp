@@ -581,6 +581,24 @@ TEST_P(RandomScene, PreparedRegionMatchesBruteForceUntilTouched) {
     EXPECT_GT(overlaps, 5000u);
 }
 
+// A long thin box lying just off a prepared region, in a cell of its edge: its bounds miss the
+// region, while the sphere its cells keep around it reaches in. When it goes and a box inside
+// takes its slot, a query must report the new box once, as the grid does.
+TEST(PhysicsWorld, APreparedRegionForgetsAColliderWhoseSlotIsTakenAgain) {
+    PhysicsWorld world;
+    const Aabb region{{-10, -10, -10}, {10, 10, 10}};
+    const ColliderId box = world.create(1, 1, 0, cube({0, 10.75f, 0}, {16, 0.5f, 0.5f}));
+    world.prepareRegion(region, PhysicsWorld::kAllLayers, 10);  // room for the new one
+    ASSERT_TRUE(world.destroy(box));
+    const ColliderId ball = world.create(
+        2, 2, 0, ColliderGeometry::box({}, Vec3(1), {2, 8, 0}, Quat(1, 0, 0, 0), Vec3(1)));
+    ASSERT_EQ(ball.index, box.index);
+    std::vector<OverlapHit> out;
+    world.overlapSphere({2, 7, 0}, 1.5f, PhysicsWorld::kAllLayers, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].id, ball);
+}
+
 INSTANTIATE_TEST_SUITE_P(CellSizes, RandomScene,
                          ::testing::Values(PhysicsWorldConfig{4.0f, 64},
                                            PhysicsWorldConfig{1.0f, 8},
