@@ -54,11 +54,6 @@ float lengthSquared(Vec3 v) {
 
 }  // namespace
 
-bool sphereOverlapsSphere(Vec3 a, float ra, Vec3 b, float rb) {
-    const float r = ra + rb;
-    return lengthSquared(a - b) <= r * r;
-}
-
 bool overlapsSphere(const ColliderGeometry& g, Vec3 sphereCenter, float sphereRadius) {
     if (g.shape == ColliderGeometry::Shape::Sphere) {
         return sphereOverlapsSphere(g.center, g.radius, sphereCenter, sphereRadius);

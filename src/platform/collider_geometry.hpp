@@ -46,7 +46,12 @@ bool containsPoint(const ColliderGeometry& g, Vec3 point);
 std::optional<float> raycast(const ColliderGeometry& g, const Ray& ray, float maxDistance);
 
 // The same tests for a bare sphere, for callers that keep spheres outside a ColliderGeometry.
-bool sphereOverlapsSphere(Vec3 a, float ra, Vec3 b, float rb);
+// Inline: the physics queries test every candidate of the cells they visit with it.
+inline bool sphereOverlapsSphere(Vec3 a, float ra, Vec3 b, float rb) {
+    const float r = ra + rb;
+    const Vec3 d = a - b;
+    return glm::dot(d, d) <= r * r;
+}
 std::optional<float> raycastSphere(Vec3 center, float radius, const Ray& ray, float maxDistance);
 
 }  // namespace nw

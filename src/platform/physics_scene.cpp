@@ -41,6 +41,9 @@ void PhysicsScene::unregisterCollider(Collider& c) {
 }
 
 void PhysicsScene::objectChanged(ObjectRef object) {
+    // A clone is listed when its collider is made and again when it is placed, right after:
+    // the flush brings it up to date once, whatever happened to it in between.
+    if (!dirty_.empty() && dirty_.back() == object) return;
     if (object.get<Collider>()) dirty_.push_back(object);
 }
 

@@ -34,6 +34,20 @@ class PhysicsScene {
     void prefetchPlace(Vec3 center, float radius) const {
         physics_.prefetchPlace({center - Vec3(radius), center + Vec3(radius)});
     }
+    // Readies many overlap queries about to be asked inside `region` with `mask`, until
+    // releaseRegion(); see PhysicsWorld::prepareRegion. Answers are the same either way.
+    void prepareRegion(const Aabb& region, std::uint32_t mask, std::size_t toCome = 0) {
+        flush();
+        if (preparedRegions) physics_.prepareRegion(region, mask, toCome);
+    }
+    void releaseRegion() { physics_.releaseRegion(); }
+    void packRegion() {
+        flush();
+        physics_.packRegion();
+    }
+    // Off: every query walks the grid, as a reference for the prepared answers.
+    bool preparedRegions = true;
+
     // The collider's world axis-aligned bounds; none when the object has no live collider.
     std::optional<Aabb> bounds(ObjectRef object);
 

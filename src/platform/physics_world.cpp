@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace nw {
@@ -20,6 +21,20 @@ constexpr std::size_t kInsertionSortLimit = 96;
 
 bool isFinite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The box around a sphere: for a grid entry, around its enclosing sphere.
+Aabb sphereBox(Vec3 center, float radius) {
+    return {center - Vec3(radius), center + Vec3(radius)};
+}
+
+// Bit for bit, so that a change of a zero's sign or of a NaN still counts as a change.
+bool sameGeometry(const ColliderGeometry& a, const ColliderGeometry& b) {
+    const auto same = [](const auto& x, const auto& y) {
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    return a.shape == b.shape && same(a.center, b.center) && same(a.radius, b.radius) &&
+           same(a.halfExtents, b.halfExtents) && same(a.rotation, b.rotation);
 }
 
 }  // namespace
@@ -131,6 +146,7 @@ ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::u
     bounds_[index] = worldBounds(geometry);
     refreshLayerBit(index);
     place(index);
+    addToRegion(index);
     ++size_;
     return {index, m.generation};
 }
@@ -138,9 +154,15 @@ ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::u
 bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
     if (!isValid(id)) return false;
     const std::uint32_t index = id.index;
+    // A new object's collider is brought up to date once for its creation and once more for
+    // its placing, which usually leaves it where it is: nothing changes then, and a prepared
+    // region that holds it stays in use.
+    if (sameGeometry(geometry_[index], geometry)) return true;
     Meta& m = meta_[index];
+    touchRegion(index);
     geometry_[index] = geometry;
     bounds_[index] = worldBounds(geometry);
+    touchRegion(index);
     // A collider that stays within its cells (the usual small move) leaves the grid untouched.
     if (!m.large) {
         const CellRange range = cellsFor(bounds_[index]);
@@ -157,6 +179,7 @@ bool PhysicsWorld::update(ColliderId id, const ColliderGeometry& geometry) {
 bool PhysicsWorld::setLayer(ColliderId id, std::uint32_t layer) {
     if (!isValid(id)) return false;
     if (layer >= kLayerCount) fail("setLayer", "layer must be between 0 and 31");
+    touchRegion(id.index);
     meta_[id.index].layer = static_cast<std::uint8_t>(layer);
     refreshLayerBit(id.index);
     refreshEntry(id.index);
@@ -165,6 +188,7 @@ bool PhysicsWorld::setLayer(ColliderId id, std::uint32_t layer) {
 
 bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
     if (!isValid(id)) return false;
+    touchRegion(id.index);
     meta_[id.index].enabled = enabled;
     refreshLayerBit(id.index);
     refreshEntry(id.index);
@@ -174,6 +198,7 @@ bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
 bool PhysicsWorld::destroy(ColliderId id) {
     if (!isValid(id)) return false;
     const std::uint32_t index = id.index;
+    touchRegion(index);
     unplace(index);
     Meta& m = meta_[index];
     m.live = false;
@@ -290,6 +315,7 @@ bool PhysicsWorld::entryOverlaps(const GridEntry& e, Vec3 center, float radius) 
 
 bool PhysicsWorld::checkSphere(Vec3 center, float radius, std::uint32_t layerMask) const {
     if (!isFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return false;
+    if (inRegion(center, radius, layerMask)) return checkRegion(center, radius);
     for (const std::uint32_t index : large_) {
         if ((layerBit_[index] & layerMask) != 0 &&
             overlapsSphere(geometry_[index], center, radius)) {
@@ -314,6 +340,10 @@ void PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerM
                                  std::vector<OverlapHit>& out) const {
     out.clear();
     if (!isFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return;
+    if (inRegion(center, radius, layerMask)) {
+        overlapRegion(center, radius, out);
+        return;
+    }
     // Hits are gathered by slot first and their owner and order read afterwards, with the
     // reads issued ahead, so the misses on the per-slot data overlap.
     for (const std::uint32_t index : large_) {
@@ -347,7 +377,244 @@ void PhysicsWorld::overlapSphere(Vec3 center, float radius, std::uint32_t layerM
         hit.owner = m.owner;
         hit.order = m.order;
     }
+    sortHits(out);
+}
 
+void PhysicsWorld::touchRegion(std::uint32_t index) {
+    if (region_.ready && reachOf(index).intersects(region_.box)) region_.ready = false;
+}
+
+Aabb PhysicsWorld::reachOf(std::uint32_t index) const {
+    const GridEntry e = gridEntry(index);
+    return sphereBox(e.center, e.radius);
+}
+
+bool PhysicsWorld::inRegion(Vec3 center, float radius, std::uint32_t layerMask) const {
+    if (!region_.ready || layerMask != region_.mask) return false;
+    const Aabb& b = region_.box;
+    return center.x - radius >= b.min.x && center.y - radius >= b.min.y &&
+           center.z - radius >= b.min.z && center.x + radius <= b.max.x &&
+           center.y + radius <= b.max.y && center.z + radius <= b.max.z;
+}
+
+void PhysicsWorld::releaseRegion() {
+    region_.ready = false;
+    region_.large.clear();
+}
+
+std::size_t PhysicsWorld::Region::binOf(Vec3 p) const {
+    const int x =
+        std::clamp(static_cast<int>(std::floor((p.x - origin.x) * invBin)), 0, columns - 1);
+    const int y = std::clamp(static_cast<int>(std::floor((p.y - origin.y) * invBin)), 0, rows - 1);
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(rows) +
+           static_cast<std::size_t>(y);
+}
+
+glm::ivec4 PhysicsWorld::Region::binsNear(Vec3 p, float reach) const {
+    const auto at = [&](float v, float from, int n) {
+        return std::clamp(static_cast<int>(std::floor((v - from) * invBin)), 0, n - 1);
+    };
+    return {at(p.x - reach, origin.x, columns), at(p.x + reach, origin.x, columns),
+            at(p.y - reach, origin.y, rows), at(p.y + reach, origin.y, rows)};
+}
+
+void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask, std::size_t toCome) {
+    releaseRegion();
+    if (!grid_.representable(region)) return;
+    Region& g = region_;
+    g.box = region;
+    g.mask = layerMask;
+    for (const std::uint32_t index : large_) {
+        if ((layerBit_[index] & layerMask) != 0 && bounds_[index].intersects(region))
+            g.large.push_back(index);
+    }
+
+    // Every collider that can overlap a sphere inside the region has a point of its bounds
+    // there, and so is filed in a cell of the region's range; those whose enclosing sphere
+    // misses the region cannot overlap such a sphere and are left out. What a hit reports is
+    // read later, in the order of the bins: the cells come in the table's order, which would
+    // make each read a miss.
+    const std::uint32_t stamp = nextStamp();
+    g.widest = 0;
+    g.gathered.clear();
+    grid_.forEachCellInRange(grid_.rangeOf(region), [&](std::span<const GridEntry> cell) {
+        for (const GridEntry& e : cell) {
+            if ((e.bits & layerMask) == 0) continue;
+            if (!sphereBox(e.center, e.radius).intersects(region)) continue;
+            const std::uint32_t index = e.item & SpatialGrid::kIndexMask;
+            if (e.item & SpatialGrid::kMultiCell) {
+                if (stamp_[index] == stamp) continue;
+                stamp_[index] = stamp;
+            }
+            g.gathered.push_back({e.center, e.radius, e.item, 0, 0, 0});
+            g.widest = std::max(g.widest, e.radius);
+        }
+    });
+
+    // Bins of a cell's edge hold a neuron or two of a layer; a region wide for what it holds
+    // gets coarser bins, so that the table stays of the order of what it holds.
+    const std::size_t held = g.gathered.size() + toCome;
+    const std::size_t mostBins = 4 * held + 4096;
+    float bin = grid_.cellSize();
+    g.origin = Vec2(region.min.x, region.min.y);
+    for (;;) {
+        g.invBin = 1.0f / bin;
+        const auto binsOver = [&](float extent) {
+            return std::clamp(static_cast<int>(std::ceil(extent * g.invBin)), 1, 1 << 20);
+        };
+        g.columns = binsOver(region.max.x - region.min.x);
+        g.rows = binsOver(region.max.y - region.min.y);
+        if (static_cast<std::size_t>(g.columns) * static_cast<std::size_t>(g.rows) <= mostBins)
+            break;
+        bin *= 2;
+    }
+    const std::size_t bins = static_cast<std::size_t>(g.columns) * static_cast<std::size_t>(g.rows);
+    g.count.assign(bins, 0);
+    for (const RegionEntry& e : g.gathered)
+        ++g.count[g.binOf(e.center)];
+    // Room for what is there and, when more are to come, for a few more in every bin, or for
+    // twice the newcomers spread evenly where that is more; a bin that fills up sends the
+    // queries back to the grid.
+    constexpr std::size_t kRoomToGrow = 4;
+    const std::size_t spare =
+        toCome == 0 ? 0 : std::max(kRoomToGrow, (2 * toCome + bins - 1) / bins);
+    layOutRegion(static_cast<std::uint32_t>(spare));
+    g.packed = spare == 0;
+    std::fill(g.count.begin(), g.count.end(), 0u);
+    for (const RegionEntry& e : g.gathered) {
+        const std::size_t b = g.binOf(e.center);
+        g.entries[g.binStart[b] + g.count[b]++] = e;
+    }
+
+    // A layer is made in the order of its bins, so these reads mostly go forwards; they are
+    // issued a few bins ahead all the same.
+    constexpr std::size_t kAhead = 4;
+    const auto fill = [&](std::size_t b) {
+        RegionEntry* first = g.entries.get() + g.binStart[b];
+        for (RegionEntry* e = first; e != first + g.count[b]; ++e) {
+            const Meta& m = meta_[e->item & SpatialGrid::kIndexMask];
+            e->generation = m.generation;
+            e->owner = m.owner;
+            e->order = m.order;
+        }
+    };
+    for (std::size_t b = 0; b < bins; ++b) {
+        if (b + kAhead < bins) {
+            const RegionEntry* ahead = g.entries.get() + g.binStart[b + kAhead];
+            for (std::uint32_t k = 0; k < g.count[b + kAhead]; ++k)
+                __builtin_prefetch(&meta_[ahead[k].item & SpatialGrid::kIndexMask]);
+        }
+        fill(b);
+    }
+    g.ready = true;
+}
+
+void PhysicsWorld::layOutRegion(std::uint32_t spare) {
+    Region& g = region_;
+    const std::size_t bins = g.count.size();
+    g.binStart.resize(bins + 1);
+    g.binStart[0] = 0;
+    for (std::size_t b = 0; b < bins; ++b)
+        g.binStart[b + 1] = g.binStart[b] + g.count[b] + spare;
+    if (g.binStart[bins] > g.room) {
+        g.room = g.binStart[bins];
+        g.entries = std::make_unique_for_overwrite<RegionEntry[]>(g.room);
+    }
+}
+
+void PhysicsWorld::packRegion() {
+    Region& g = region_;
+    if (!g.ready) return;
+    // Bins only move towards the front, each to where the ones before it end: in order,
+    // nothing is overwritten before it is moved.
+    std::uint32_t to = 0;
+    const std::size_t bins = g.count.size();
+    RegionEntry* const entries = g.entries.get();
+    for (std::size_t b = 0; b < bins; ++b) {
+        const std::uint32_t from = g.binStart[b];
+        g.binStart[b] = to;
+        // A bin holds an entry or two: a plain loop, not a call per bin.
+        for (std::uint32_t k = 0; k < g.count[b]; ++k)
+            entries[to + k] = entries[from + k];
+        to += g.count[b];
+    }
+    g.binStart[bins] = to;
+    g.packed = true;
+}
+
+void PhysicsWorld::addToRegion(std::uint32_t index) {
+    Region& g = region_;
+    if (!g.ready || !reachOf(index).intersects(g.box)) return;
+    // One the region's queries cannot see needs no place; should it become visible, that is
+    // a change, and the table is given up then.
+    if ((layerBit_[index] & g.mask) == 0) return;
+    if (meta_[index].large) {
+        g.large.push_back(index);
+        return;
+    }
+    const GridEntry e = gridEntry(index);
+    const std::size_t b = g.binOf(e.center);
+    if (g.count[b] == g.binStart[b + 1] - g.binStart[b]) {
+        g.ready = false;
+        return;
+    }
+    const Meta& m = meta_[index];
+    g.entries[g.binStart[b] + g.count[b]++] = {e.center,     e.radius, e.item,
+                                               m.generation, m.owner,  m.order};
+    g.widest = std::max(g.widest, e.radius);
+}
+
+void PhysicsWorld::overlapRegion(Vec3 center, float radius, std::vector<OverlapHit>& out) const {
+    const Region& g = region_;
+    for (const std::uint32_t index : g.large) {
+        if ((layerBit_[index] & g.mask) != 0 && overlapsSphere(geometry_[index], center, radius))
+            out.push_back(
+                {{index, meta_[index].generation}, meta_[index].owner, meta_[index].order});
+    }
+    // The bins whose centres can lie within reach; each entry then faces the grid's own test.
+    const glm::ivec4 r = g.binsNear(center, radius + g.widest);
+    const auto offer = [&](const RegionEntry* e, const RegionEntry* end) {
+        for (; e != end; ++e) {
+            if (!entryOverlaps({e->center, e->radius, e->item, 0}, center, radius)) continue;
+            out.push_back({{e->item & SpatialGrid::kIndexMask, e->generation}, e->owner, e->order});
+        }
+    };
+    const RegionEntry* const entries = g.entries.get();
+    for (int x = r.x; x <= r.y; ++x) {
+        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.rows);
+        const std::size_t first = column + static_cast<std::size_t>(r.z);
+        const std::size_t last = column + static_cast<std::size_t>(r.w);
+        // Packed, the bins of a column's run follow one another without a gap.
+        if (g.packed) {
+            offer(entries + g.binStart[first], entries + g.binStart[last + 1]);
+            continue;
+        }
+        for (std::size_t b = first; b <= last; ++b)
+            offer(entries + g.binStart[b], entries + g.binStart[b] + g.count[b]);
+    }
+    sortHits(out);
+}
+
+bool PhysicsWorld::checkRegion(Vec3 center, float radius) const {
+    const Region& g = region_;
+    for (const std::uint32_t index : g.large) {
+        if ((layerBit_[index] & g.mask) != 0 && overlapsSphere(geometry_[index], center, radius))
+            return true;
+    }
+    const glm::ivec4 r = g.binsNear(center, radius + g.widest);
+    for (int x = r.x; x <= r.y; ++x) {
+        const std::size_t column = static_cast<std::size_t>(x) * static_cast<std::size_t>(g.rows);
+        for (int y = r.z; y <= r.w; ++y) {
+            const std::size_t b = column + static_cast<std::size_t>(y);
+            const RegionEntry* e = g.entries.get() + g.binStart[b];
+            for (const RegionEntry* end = e + g.count[b]; e != end; ++e)
+                if (entryOverlaps({e->center, e->radius, e->item, 0}, center, radius)) return true;
+        }
+    }
+    return false;
+}
+
+void PhysicsWorld::sortHits(std::vector<OverlapHit>& out) {
     const auto before = [](const OverlapHit& a, const OverlapHit& b) {
         return a.order != b.order ? a.order < b.order : a.id.index < b.id.index;
     };

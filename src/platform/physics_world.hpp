@@ -12,6 +12,7 @@
 // several threads at once.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,6 +94,25 @@ class PhysicsWorld {
     void overlapSphere(Vec3 center, float radius, std::uint32_t layerMask,
                        std::vector<OverlapHit>& out) const;
 
+    // Readies the answers to many sphere queries (overlapSphere, checkSphere) asked within
+    // `region` with `layerMask`: the colliders there are gathered once into a compact table of
+    // their own, laid out by place, which each such query then reads instead of the grid's
+    // cells, scattered over a table that a large scene has made far larger than the caches.
+    // Colliders created there later join the table. Results are exactly those of the grid: a
+    // query that does not lie wholly inside the region or asks for another mask goes to the
+    // grid, and so does every query once a collider touching the region was changed or
+    // destroyed, or a new one found no room in the table. `toCome` tells about how many
+    // colliders the caller is about to create there, for the table's size. Holds until
+    // releaseRegion() or the next prepareRegion().
+    void prepareRegion(const Aabb& region, std::uint32_t layerMask, std::size_t toCome = 0);
+    void releaseRegion();
+    // Packs the prepared region's table tight, for a caller done creating colliders there:
+    // its queries then read fewer lines. A collider created there later finds no room, and
+    // sends the queries back to the grid.
+    void packRegion();
+    // Whether queries inside the prepared region are still answered from its table.
+    bool regionReady() const { return region_.ready; }
+
     // A hint for a caller about to create a collider within these bounds after other work:
     // starts loading the grid slots it will be filed in. Changes nothing.
     void prefetchPlace(const Aabb& bounds) const { grid_.prefetchCells(cellsFor(bounds)); }
@@ -120,7 +140,60 @@ class PhysicsWorld {
         bool large = false;
     };
 
+    // What the prepared region keeps of one collider: its grid entry, and what a hit reports.
+    // Left uninitialised where the table is made: only the first `count` of a bin are read.
+    struct RegionEntry {
+        Vec3 center;
+        float radius;
+        std::uint32_t item;
+        std::uint32_t generation;
+        std::uint64_t owner;
+        std::uint64_t order;
+    };
+    // The colliders of the prepared region, binned by the x and y of their centres in square
+    // bins of a grid cell's edge, each bin with room for its entries and, while more are to
+    // come, a few more, the bins of one x column after one another: the queries of a layer
+    // made or wired in order read memory in nearly the same order.
+    struct Region {
+        bool ready = false;
+        Aabb box;
+        std::uint32_t mask = 0;
+        Vec2 origin{0};
+        float invBin = 1;
+        int columns = 0, rows = 0;
+        // The largest radius among the entries: how far beyond a query's reach a centre may be.
+        float widest = 0;
+        std::vector<std::uint32_t> count;     // per bin
+        std::vector<std::uint32_t> binStart;  // per bin, and the end
+        // No room between bins: a new entry finds none.
+        bool packed = false;
+        std::unique_ptr<RegionEntry[]> entries;
+        std::size_t room = 0;  // of entries
+        std::vector<RegionEntry> gathered;
+        // Large colliders in the mask whose bounds touch the region.
+        std::vector<std::uint32_t> large;
+
+        std::size_t binOf(Vec3 p) const;
+        // The bins whose centres may lie within `reach` of the point, as x and y ranges.
+        glm::ivec4 binsNear(Vec3 p, float reach) const;
+    };
+
     std::uint32_t liveIndex(ColliderId id) const;
+    // A collider that the prepared region may hold changes: its table no longer holds. What
+    // the region may hold is judged, here and when it gathers and adds, by the box around
+    // each collider's grid entry (which holds its bounds), so that no entry it holds can
+    // change unseen.
+    void touchRegion(std::uint32_t index);
+    Aabb reachOf(std::uint32_t index) const;
+    // Gives each bin room for its count and `spare` more.
+    void layOutRegion(std::uint32_t spare);
+    // A new collider touching the prepared region joins its table.
+    void addToRegion(std::uint32_t index);
+    bool inRegion(Vec3 center, float radius, std::uint32_t layerMask) const;
+    void overlapRegion(Vec3 center, float radius, std::vector<OverlapHit>& out) const;
+    bool checkRegion(Vec3 center, float radius) const;
+    // Sorts hits by order, then by slot.
+    static void sortHits(std::vector<OverlapHit>& out);
     std::uint32_t requireLive(ColliderId id, const char* what) const;
     // The grid cells for the bounds; empty when they cannot be filed in the grid.
     CellRange cellsFor(const Aabb& bounds) const;
@@ -149,6 +222,7 @@ class PhysicsWorld {
     std::vector<std::uint32_t> large_;
     std::vector<std::uint32_t> freeSlots_;
     std::size_t size_ = 0;
+    Region region_;
 };
 
 // Distance along the ray to the plane through planePoint with the given normal (any length), in

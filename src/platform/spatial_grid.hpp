@@ -178,6 +178,11 @@ class SpatialGrid {
     template <class Visit>
     void forEachCellInSphere(Vec3 center, float radius, Visit&& visit) const;
 
+    // Calls visit(entries) once for every occupied cell in the range, in no useful order. An
+    // item spanning several cells is seen once per cell.
+    template <class Visit>
+    void forEachCellInRange(const CellRange& range, Visit&& visit) const;
+
     // Walks the cells that the ray passes through between distance 0 and maxDistance, nearest
     // first, calling visit(entries, tExit) with the distance at which the ray leaves the cell
     // (entries may be empty); stops when visit returns false. The ray direction must be a
@@ -490,6 +495,41 @@ void SpatialGrid::forEachCellInSphere(Vec3 center, float radius, Visit&& visit) 
         }
     }
     flush();
+}
+
+template <class Visit>
+void SpatialGrid::forEachCellInRange(const CellRange& range, Visit&& visit) const {
+    if (liveCells_ == 0) return;
+    const CellRange r{glm::max(range.min, occupiedMin_), glm::min(range.max, occupiedMax_)};
+    if (r.empty()) return;
+    // A range that holds many cells for the size of the table is cheaper to find by reading
+    // the whole table in order than by a look-up per occupied cell.
+    if (r.count() * kSlotsPerLookup >= table_.size()) {
+        for (const Slot& s : table_) {
+            if (s.key == kEmptyKey || s.entries.empty()) continue;
+            const glm::ivec3 c = unpackKey(s.key);
+            if (glm::any(glm::lessThan(c, r.min)) || glm::any(glm::greaterThan(c, r.max))) continue;
+            visit(std::span<const GridEntry>(s.entries));
+        }
+        return;
+    }
+    const glm::ivec3 bmin = blockOf(r.min);
+    const glm::ivec3 bmax = blockOf(r.max);
+    for (int bx = bmin.x; bx <= bmax.x; ++bx) {
+        for (int by = bmin.y; by <= bmax.y; ++by) {
+            for (int bz = bmin.z; bz <= bmax.z; ++bz) {
+                const glm::ivec3 b(bx, by, bz);
+                const BlockSlot* block = findBlock(packKey(b));
+                if (!block) continue;
+                for (std::uint64_t bits = block->cells & rangeBits(b, r); bits != 0;
+                     bits &= bits - 1) {
+                    const glm::ivec3 c = b * kBlockSide + cellOfBit(std::countr_zero(bits));
+                    if (const Slot* s = findSlot(packKey(c)); s && !s->entries.empty())
+                        visit(std::span<const GridEntry>(s->entries));
+                }
+            }
+        }
+    }
 }
 
 template <class Visit>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,6 +232,27 @@ ObjectRef World::clone(ObjectRef source) {
     return c;
 }
 
+namespace {
+
+bool isFinite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The local position, under a root parent at `at` that is neither turned nor scaled, of the
+// world point `p`: bit for bit what inverting the parent's matrix and applying it gives, zeros'
+// signs included. That matrix is the translation by `at` (each zero of it a positive zero); its
+// inverse is the identity with the zeros below signed -0 0 -0 / -0 1 -0 / 0 -0 1 by column and
+// the translation -x, 0 - y, -z; and a point goes through it as (c0 x + c1 y) + (c2 z + c3).
+// For finite values only: the matrix path spreads a NaN or an infinity over other axes.
+Vec3 offsetFromUnturned(Vec3 at, Vec3 p) {
+    const Vec3 t = at + Vec3(0.0f);
+    return {(p.x + -0.0f * p.y) + (0.0f * p.z + -t.x),
+            (-0.0f * p.x + p.y) + (-0.0f * p.z + (0.0f - t.y)),
+            (0.0f * p.x + -0.0f * p.y) + (p.z + -t.z)};
+}
+
+}  // namespace
+
 // Position and rotation together: one look at the parent's transform and one notice to the
 // colliders, which matters when thousands of synapses are cloned under their neurons.
 void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
@@ -239,6 +261,17 @@ void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
     if (r->parent == kNone) {
         r->localPosition = position;
         setLocalRotationOf(ref.index(), rotation);
+        transformChanged(ref);
+        return;
+    }
+    const Record& p = records_[r->parent];
+    // A synapse under its neuron: a root, placed unturned and unscaled. Its matrix is a
+    // translation, and inverting a general 4 x 4 matrix for it would cost more than the rest
+    // of the clone's placing.
+    if (p.parent == kNone && !p.rotated && !p.scaled && isFinite(p.localPosition) &&
+        isFinite(position)) {
+        r->localPosition = offsetFromUnturned(p.localPosition, position);
+        setLocalRotationOf(ref.index(), glm::normalize(glm::inverse(Quat(1, 0, 0, 0)) * rotation));
     } else {
         const ObjectRef parent = refOf(r->parent);
         r->localPosition = Vec3(glm::inverse(localToWorld(parent)) * Vec4(position, 1.0f));

@@ -1,8 +1,11 @@
 #include "scene/target_cam_script.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <optional>
+#include <utility>
 
 #include "editor/manager_area.hpp"
 #include "neuron/area_script.hpp"
@@ -41,10 +44,13 @@ constexpr float kSummatorReach = 15;
 constexpr float kSummatorThreshold = 3;
 constexpr float kSummatorForce = 1;
 
-// How many sources ahead of the one being wired its record, then its script and links, are
-// fetched.
-constexpr std::size_t kFetchRecord = 8;
-constexpr std::size_t kFetchScript = 4;
+// How many sources ahead of the one being wired its record, then its script and last child, then
+// the end of its synapse list are fetched: each step reads what the step before brought in.
+constexpr std::size_t kFetchRecord = 12;
+constexpr std::size_t kFetchScript = 8;
+constexpr std::size_t kFetchList = 4;
+constexpr std::size_t kFetchRing = 16;  // holds the scripts between their two steps
+static_assert(kFetchScript < kFetchRing);
 
 const Atom& neironTag() {
     static const Atom tag("Neiron");
@@ -66,6 +72,43 @@ struct NeuronName {
         return {text, static_cast<std::size_t>(end - text)};
     }
 };
+
+// The last of -half, -half + step, ... that does not pass half (half must not be negative).
+int lastStep(int half, int step) {
+    return -half + (2 * half / step) * step;
+}
+
+// About how many summators of the grid with halves sx, sy will wire a neuron at `offset` from
+// the area's centre: those whose facing point lies within their reach and `slack` more. It only
+// sizes the neuron's synapse list.
+std::size_t feedersNear(Vec3 offset, int sx, int sy, float slack) {
+    const float reach = kSummatorReach + slack;
+    const float step = static_cast<float>(kSummatorStep);
+    // The columns and rows within reach of the offset, as indexes from the grid's first.
+    const auto span = [&](float v, int half) {
+        const float from = (v - reach + static_cast<float>(half)) / step;
+        const float to = (v + reach + static_cast<float>(half)) / step;
+        const int last = 2 * half / kSummatorStep;
+        return std::pair{std::max(0, static_cast<int>(std::ceil(from))),
+                         std::min(last, static_cast<int>(std::floor(to)))};
+    };
+    const auto [x0, x1] = span(offset.x, sx);
+    const auto [y0, y1] = span(offset.y, sy);
+    std::size_t n = 0;
+    for (int i = x0; i <= x1; ++i) {
+        const float dx = static_cast<float>(-sx + i * kSummatorStep) - offset.x;
+        for (int j = y0; j <= y1; ++j) {
+            const float dy = static_cast<float>(-sy + j * kSummatorStep) - offset.y;
+            if (dx * dx + dy * dy <= reach * reach) ++n;
+        }
+    }
+    return n;
+}
+
+// The point of the layer that a summator at `summator` faces.
+Vec3 facingPoint(Vec3 summator) {
+    return summator - Vec3(0, 0, kSummatorDistance);
+}
 
 // How many of -half, -half + step, ... do not pass half.
 std::size_t gridCount(int half, int step) {
@@ -145,8 +188,39 @@ void TargetCamScript::RunNewArea() {
     // Every candidate place may get a neuron and every summator place gets one, each with a
     // collider: room for all of them up front spares the collider storage its step-by-step
     // growth while thousands are added.
-    physics.reserve(physics.raw().size() + gridCount(hx, kLayerStep) * gridCount(hy, kLayerStep) +
+    const std::size_t layerPlaces = gridCount(hx, kLayerStep) * gridCount(hy, kLayerStep);
+    physics.reserve(physics.raw().size() + layerPlaces +
                     gridCount(sx, kSummatorStep) * gridCount(sy, kSummatorStep));
+    const auto summatorAt = [&](int x, int y) {
+        return A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
+    };
+    // The occupancy tests of the layer and the wiring queries of the summators all lie in and
+    // just around the layer: what stands there is gathered once, the layer's neurons join it
+    // as they are made, and each query reads a small table laid out by place instead of the
+    // large grid. The summators themselves stand kSummatorDistance in front, beyond every
+    // query's reach, and never join it; and should anything else touch it, the queries simply
+    // go back to the grid, with the same answers.
+    std::optional<Aabb> reach;
+    const auto cover = [&](Vec3 lo, Vec3 hi, float margin) {
+        const Aabb b{lo - Vec3(margin), hi + Vec3(margin)};
+        reach = reach ? Aabb{glm::min(reach->min, b.min), glm::max(reach->max, b.max)} : b;
+    };
+    if (hx >= 0 && hy >= 0) {
+        const Vec3 jitter(kJitterXY, kJitterXY, kJitterZ);
+        cover(A + Vec3(static_cast<float>(-hx), static_cast<float>(-hy), 0) - jitter,
+              A +
+                  Vec3(static_cast<float>(lastStep(hx, kLayerStep)),
+                       static_cast<float>(lastStep(hy, kLayerStep)), 0) +
+                  jitter,
+              kLayerRoom + 1);
+    }
+    const bool wiring = sx >= 0 && sy >= 0 && templateSinaps;
+    if (wiring) {
+        cover(facingPoint(summatorAt(-sx, -sy)),
+              facingPoint(summatorAt(lastStep(sx, kSummatorStep), lastStep(sy, kSummatorStep))),
+              kSummatorReach + 1);
+    }
+    if (reach) physics.prepareRegion(*reach, layers::kQueryMask, layerPlaces);
     // A new neuron's collider is filed in the index at the next query, in cells whose slots lie
     // anywhere in a large table: they are asked for before the neuron is made.
     const Collider* templateCollider = templateNeiron.get<Collider>();
@@ -160,37 +234,49 @@ void TargetCamScript::RunNewArea() {
             const Vec3 P = A + Vec3(static_cast<float>(x) + rx, static_cast<float>(y) + ry, rz);
             if (!physics.checkSphere(P, kLayerRoom, layers::kQueryMask)) {
                 physics.prefetchPlace(P, neuronRadius);
-                NewNeironVoid(P, cloneArea);
+                if (NeironScript* n = makeLayerNeuron(P, cloneArea); n && wiring) {
+                    // Its synapse list gets one entry per summator within reach: room for
+                    // them at once spares the list its growth step by step.
+                    n->hitSinaps.reserve(feedersNear(P - A, sx, sy, neuronRadius + 1));
+                }
             }
         }
     }
 
     // 5. The summators, on an exact grid and without an occupancy test. Each one's collider is
     // filed at its wiring query, in cells whose slots are asked for first, as for the layer.
+    // The layer is complete: its table is packed for the wiring queries, which each read a
+    // wide patch of it.
+    if (reach) physics.packRegion();
     for (int x = -sx; x <= sx; x += kSummatorStep) {
         for (int y = -sy; y <= sy; y += kSummatorStep) {
-            const Vec3 P =
-                A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
+            const Vec3 P = summatorAt(x, y);
             physics.prefetchPlace(P, neuronRadius);
             NewSummator(P);
         }
     }
+    if (reach) physics.releaseRegion();
 }
 
 void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
-    if (!templateNeiron) return;
+    makeLayerNeuron(positionNew, AreaClon);
+}
+
+NeironScript* TargetCamScript::makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon) {
+    if (!templateNeiron) return nullptr;
     World& w = world();
     hintNextName();
     const ObjectRef neuron = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
     NeironScript* n = neuron.get<NeironScript>();
     if (!n) {
         w.destroy(neuron);
-        return;
+        return nullptr;
     }
     n->Area = AreaClon;
     if (AreaScript* a = AreaClon.get<AreaScript>()) a->amount += 1;
     n->TypeIndexNeiron(kAssociativeKind);
     giveIndex(neuron, *n);
+    return n;
 }
 
 void TargetCamScript::NewSummator(Vec3 positionNew) {
@@ -210,20 +296,35 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
 
     if (!templateSinaps) return;
     const Quat turn = gameObject().rotation();
-    const Vec3 facing = positionNew - Vec3(0, 0, kSummatorDistance);
+    const Vec3 facing = facingPoint(positionNew);
     w.physics().overlapSphere(facing, kSummatorReach, layers::kQueryMask, found_);
     // The sources were made long before, in a large layer far beyond the caches: their records,
     // their scripts, the synapse list each one grows and the synapse each new one is linked
     // after are fetched a few sources ahead, each step reading only what the step before
-    // brought in.
+    // brought in, so that no step waits for memory.
     const std::size_t count = found_.size();
-    for (std::size_t i = 0; i < std::min(count, kFetchRecord); ++i)
-        w.prefetch(found_[i]);
-    for (std::size_t i = 0; i < std::min(count, kFetchScript); ++i)
-        prefetchSource(found_[i]);
+    std::array<const NeironScript*, kFetchRing> scripts{};
+    const auto fetchRecord = [&](std::size_t j) {
+        if (j < count) w.prefetch(found_[j]);
+    };
+    const auto fetchScript = [&](std::size_t j) {
+        if (j < count) scripts[j % kFetchRing] = prefetchSource(found_[j]);
+    };
+    const auto fetchList = [&](std::size_t j) {
+        if (j >= count) return;
+        if (const NeironScript* n = scripts[j % kFetchRing])
+            __builtin_prefetch(n->hitSinaps.data() + n->hitSinaps.size(), 1);
+    };
+    for (std::size_t j = 0; j < kFetchRecord; ++j)
+        fetchRecord(j);
+    for (std::size_t j = 0; j < kFetchScript; ++j)
+        fetchScript(j);
+    for (std::size_t j = 0; j < kFetchList; ++j)
+        fetchList(j);
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kFetchRecord < count) w.prefetch(found_[i + kFetchRecord]);
-        if (i + kFetchScript < count) prefetchSource(found_[i + kFetchScript]);
+        fetchRecord(i + kFetchRecord);
+        fetchScript(i + kFetchScript);
+        fetchList(i + kFetchList);
         const ObjectRef source = found_[i];
         // Targets of the selected neuron's synapses carry another tag for the time being and
         // are left out, as are objects that are no neurons.
@@ -244,13 +345,15 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     found_.clear();
 }
 
-void TargetCamScript::prefetchSource(ObjectRef source) {
+const NeironScript* TargetCamScript::prefetchSource(ObjectRef source) {
     World& w = world();
     w.prefetchLastChild(source);
-    if (const NeironScript* n = source.get<NeironScript>()) {
+    const NeironScript* n = source.get<NeironScript>();
+    if (n) {
         __builtin_prefetch(n);
-        __builtin_prefetch(n->hitSinaps.data() + n->hitSinaps.size(), 1);
+        __builtin_prefetch(&n->hitSinaps);
     }
+    return n;
 }
 
 ManagerScript* TargetCamScript::manager() {

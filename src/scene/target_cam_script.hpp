@@ -46,11 +46,12 @@ struct TargetCamScript : Component {
 
   private:
     ManagerScript* manager();
+    NeironScript* makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon);
     void giveIndex(ObjectRef neuron, NeironScript& n);
     // Starts loading what naming the next neuron will read.
     void hintNextName();
-    // Starts the reads that wiring a synapse from this source will need.
-    static void prefetchSource(ObjectRef source);
+    // Starts loading this source's script and last child; gives the script, for the next step.
+    static const NeironScript* prefetchSource(ObjectRef source);
     // Reused by every summator's wiring query, so a run allocates it once.
     std::vector<ObjectRef> found_;
 };

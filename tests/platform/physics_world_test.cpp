@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -446,6 +447,156 @@ TEST_P(RandomScene, LineMatchesBruteForceFromEndToEnd) {
     check.destroyWhere([](const Mirror::Entry&, std::size_t i) { return i % 2 == 0; });
     queries();
     EXPECT_GT(check.overlaps, 20000u);
+}
+
+// Queries inside a prepared region are answered from its own table: they must agree with the
+// brute-force answer as the grid's do, while edits elsewhere and new colliders inside leave the
+// table in use, and a change inside, or more new colliders in one place than the table has
+// room for, sends the queries back to the grid.
+TEST_P(RandomScene, PreparedRegionMatchesBruteForceUntilTouched) {
+    PhysicsWorld world(GetParam());
+    Mirror mirror;
+    const float half = 40;
+    std::uint64_t nextOrder = 0;
+    const auto add = [&](const ColliderGeometry& g, int layerOrRandom = -1) {
+        const std::uint64_t order = (nextOrder++ * 7919) % 100003;
+        const std::uint32_t layer = layerOrRandom >= 0 ? static_cast<std::uint32_t>(layerOrRandom)
+                                                       : static_cast<std::uint32_t>(uniform(0, 6));
+        const ColliderId id = world.create(order + 1000, order, layer, g);
+        mirror.entries.push_back({id, order + 1000, order, layer, true, g});
+        return id;
+    };
+    for (int i = 0; i < 3000; ++i)
+        add(shape(half));
+
+    const Aabb region{{-30, -20, -12}, {25, 30, 12}};
+    constexpr std::uint32_t kMask = 0b101101;
+    std::vector<OverlapHit> got;
+    std::size_t overlaps = 0;
+    const auto compare = [&](Vec3 c, float r, std::uint32_t mask) {
+        world.overlapSphere(c, r, mask, got);
+        const std::vector<OverlapHit> want = mirror.overlap(c, r, mask);
+        ASSERT_EQ(got.size(), want.size())
+            << "at " << c.x << " " << c.y << " " << c.z << " r " << r;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            ASSERT_EQ(got[k].id, want[k].id);
+            ASSERT_EQ(got[k].owner, want[k].owner);
+            ASSERT_EQ(got[k].order, want[k].order);
+        }
+        ASSERT_EQ(world.checkSphere(c, r, mask), !want.empty());
+        overlaps += want.size();
+    };
+    // Spheres wholly inside the region, up to as wide as it allows, and some that stick out
+    // of it or ask for another mask.
+    const auto queries = [&] {
+        for (int q = 0; q < 300; ++q) {
+            const float r = q % 5 == 0 ? uniform(5, 12) : uniform(0, 4);
+            const Vec3 c{uniform(region.min.x + r, region.max.x - r),
+                         uniform(region.min.y + r, region.max.y - r),
+                         uniform(region.min.z + r, region.max.z - r)};
+            compare(c, r, kMask);
+            if (q % 10 == 0) compare(c, r, PhysicsWorld::kAllLayers);
+            if (q % 10 == 5) compare(c + Vec3(uniform(15, 40), 0, 0), r + 5, kMask);
+        }
+    };
+
+    world.prepareRegion(region, kMask, 200);
+    ASSERT_TRUE(world.regionReady());
+    queries();
+    // Changes that keep clear of the region leave its table in use.
+    const ColliderId far = add(ball({200, 0, 0}, 1));
+    mirror.find(far)->g.center = {200, 50, 0};
+    ASSERT_TRUE(world.update(far, mirror.find(far)->g));
+    ASSERT_TRUE(world.setLayer(far, 3));
+    mirror.find(far)->layer = 3;
+    EXPECT_TRUE(world.regionReady());
+    queries();
+    // New colliders inside join the table, on every layer, large ones too, until one place
+    // has had more than its room.
+    for (int i = 0; i < 40; ++i)
+        add(i % 10 == 0 ? cube(point(20), {30, 30, 5}, rotation()) : shape(20));
+    EXPECT_TRUE(world.regionReady());
+    queries();
+    for (int i = 0; i < 200 && world.regionReady(); ++i)
+        add(ball(Vec3(5.5f, -3.5f, uniform(-10, 10)), 0.25f));
+    EXPECT_FALSE(world.regionReady());
+    queries();
+    // Packed tight, the table answers the same; there is no room left in it then.
+    world.prepareRegion(region, kMask, 40);
+    for (int i = 0; i < 40; ++i)
+        add(shape(20));
+    world.packRegion();
+    ASSERT_TRUE(world.regionReady());
+    queries();
+    add(ball({1, 2, 3}, 0.5f), 1);  // a layer the region's queries do not see
+    EXPECT_TRUE(world.regionReady());
+    add(ball({1, 2, 3}, 0.5f), 2);
+    EXPECT_FALSE(world.regionReady());
+    queries();
+    world.prepareRegion(region, kMask);
+    ASSERT_TRUE(world.regionReady());
+
+    // One collider moved into the region: from now on the grid answers.
+    mirror.find(far)->g.center = {0, 0, 0};
+    ASSERT_TRUE(world.update(far, mirror.find(far)->g));
+    EXPECT_FALSE(world.regionReady());
+    queries();
+    ASSERT_TRUE(world.destroy(far));
+    mirror.entries.erase(std::find_if(mirror.entries.begin(), mirror.entries.end(),
+                                      [&](const Mirror::Entry& e) { return e.id == far; }));
+
+    // Each kind of change inside the region does the same to a freshly prepared table.
+    const std::size_t insideAt = static_cast<std::size_t>(
+        std::find_if(mirror.entries.begin(), mirror.entries.end(),
+                     [&](const Mirror::Entry& e) { return region.contains(e.g.center); }) -
+        mirror.entries.begin());
+    ASSERT_LT(insideAt, mirror.entries.size());
+    const auto inside = [&]() -> Mirror::Entry& { return mirror.entries[insideAt]; };
+    const std::vector<std::function<void()>> changes = {
+        [&] {
+            inside().enabled = !inside().enabled;
+            ASSERT_TRUE(world.setEnabled(inside().id, inside().enabled));
+        },
+        [&] {
+            inside().layer = (inside().layer + 1) % 6;
+            ASSERT_TRUE(world.setLayer(inside().id, inside().layer));
+        },
+        [&] {
+            ASSERT_TRUE(world.destroy(inside().id));
+            inside() = mirror.entries.back();
+            mirror.entries.pop_back();
+        },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        world.prepareRegion(region, kMask);
+        ASSERT_TRUE(world.regionReady());
+        changes[i]();
+        EXPECT_FALSE(world.regionReady()) << "change " << i;
+        queries();
+    }
+    world.prepareRegion(region, kMask);
+    world.releaseRegion();
+    EXPECT_FALSE(world.regionReady());
+    queries();
+    EXPECT_GT(overlaps, 5000u);
+}
+
+// A long thin box lying just off a prepared region, in a cell of its edge: its bounds miss the
+// region, while the sphere its cells keep around it reaches in. When it goes and a box inside
+// takes its slot, a query must report the new box once, as the grid does.
+TEST(PhysicsWorld, APreparedRegionForgetsAColliderWhoseSlotIsTakenAgain) {
+    PhysicsWorld world;
+    const Aabb region{{-10, -10, -10}, {10, 10, 10}};
+    const ColliderId box = world.create(1, 1, 0, cube({0, 10.75f, 0}, {16, 0.5f, 0.5f}));
+    world.prepareRegion(region, PhysicsWorld::kAllLayers, 10);  // room for the new one
+    ASSERT_TRUE(world.destroy(box));
+    const ColliderId ball = world.create(
+        2, 2, 0, ColliderGeometry::box({}, Vec3(1), {2, 8, 0}, Quat(1, 0, 0, 0), Vec3(1)));
+    ASSERT_EQ(ball.index, box.index);
+    std::vector<OverlapHit> out;
+    world.overlapSphere({2, 7, 0}, 1.5f, PhysicsWorld::kAllLayers, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].id, ball);
 }
 
 INSTANTIATE_TEST_SUITE_P(CellSizes, RandomScene,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -363,6 +365,44 @@ TEST(World, TransformsComposeThroughParents) {
     c.setPosition({1, 2, 3});
     EXPECT_NEAR(c.position().y, 2, 1e-4);
     EXPECT_NEAR(c.position().z, 3, 1e-4);
+}
+
+// A clone placed under a parent gets the local pose that the parent's inverted matrix gives, bit
+// for bit and zeros' signs included, whether or not the parent is a plain unturned, unscaled
+// root, also for parents and places far out, at zero and non-finite.
+TEST(World, CloneUnderAParentGetsTheLocalPoseOfTheInvertedParentMatrix) {
+    World w;
+    w.makeCurrent();
+    const ObjectRef tmpl = w.createTemplate("T");
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Vec3> places = {
+        {0, 0, 0},     {-0.0f, 0, -0.0f},     {0, -0.0f, 0},      {3, -5, 7},
+        {-0.0f, 2, 0}, {1e-40f, -1e-40f, 0},  {3e38f, -3e38f, 1}, {123456.7f, 0.1f, -30},
+        {inf, 0, 0},   {0, std::nanf(""), 1},
+    };
+    const Quat turn = glm::angleAxis(0.5f, glm::normalize(Vec3(1, 2, 3)));
+    const auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int kind = 0; kind < 3; ++kind) {
+        for (Vec3 at : places) {
+            const ObjectRef parent = w.create("P");
+            parent.setPosition(at);
+            if (kind == 1) parent.setRotation(turn);
+            if (kind == 2) parent.setLocalScale({2, 1, 0.5f});
+            for (Vec3 p : places) {
+                for (Quat q : {Quat(1, 0, 0, 0), turn}) {
+                    const Vec3 want = Vec3(glm::inverse(parent.localToWorld()) * Vec4(p, 1.0f));
+                    const Quat wantTurn = glm::normalize(glm::inverse(parent.rotation()) * q);
+                    const ObjectRef c = w.clone(tmpl, p, q, parent);
+                    EXPECT_TRUE(same(c.localPosition(), want))
+                        << kind << " at " << at.x << " " << at.y << " " << at.z << " place " << p.x
+                        << " " << p.y << " " << p.z;
+                    EXPECT_TRUE(same(c.localRotation(), wantTurn)) << kind;
+                    w.destroy(c);
+                }
+            }
+            w.destroy(parent);
+        }
+    }
 }
 
 // Freed component slots are taken again last freed first, each with a new generation, and the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -18,6 +19,7 @@
 #include "neuron/sinaps_script.hpp"
 #include "platform/collider.hpp"
 #include "platform/input.hpp"
+#include "platform/physics_scene.hpp"
 #include "platform/random.hpp"
 #include "platform/world.hpp"
 #include "scene/target_cam_script.hpp"
@@ -382,6 +384,74 @@ TEST(LayeredArea, SeededRunsAreReproducible) {
     const std::vector<Vec3> a = positions(2024);
     EXPECT_EQ(positions(2024), a);
     EXPECT_NE(positions(2025), a);
+}
+
+// Everything a run leaves in the world that depends on what its wiring queries returned: every
+// neuron with its name, place and area, and its synapses in list order with their own slots,
+// places and targets.
+struct NetworkPrint {
+    struct Sinaps {
+        std::uint32_t slot;
+        Vec3 position;
+        std::string target;
+        friend bool operator==(const Sinaps&, const Sinaps&) = default;
+    };
+    struct Neuron {
+        std::uint32_t slot;
+        std::string name, area;
+        Vec3 position;
+        std::vector<Sinaps> sinapses;
+        friend bool operator==(const Neuron&, const Neuron&) = default;
+    };
+    std::vector<Neuron> neurons;
+
+    explicit NetworkPrint(const World& w) {
+        for (ObjectRef o : w.findAllWithTag(Atom("Neiron"))) {
+            const NeironScript* n = o.get<NeironScript>();
+            Neuron& out = neurons.emplace_back(
+                Neuron{o.index(),
+                       std::string(o.name().str()),
+                       n->Area ? std::string(n->Area.name().str()) + std::to_string(n->Area.index())
+                               : std::string(),
+                       o.position(),
+                       {}});
+            for (ObjectRef syn : n->hitSinaps)
+                out.sinapses.push_back(
+                    {syn.index(), syn.position(),
+                     std::string(syn.get<SinapsScript>()->NeironTarget().name().str())});
+        }
+    }
+};
+
+// The wiring queries of a run are answered from one gather of the neurons under the summators;
+// the same seeded runs, with each query walking the grid instead, must leave the same network,
+// also when earlier neurons of other areas and a first run's layer lie within reach.
+TEST(LayeredArea, GatheredWiringMatchesPerQueryWiring) {
+    const auto build = [](bool gathered) {
+        GeneratorScene s({90, 70, 10});
+        s.w.physics().preparedRegions = gathered;
+        const ObjectRef other = s.w.clone(s.t.boxArea, {0, 0, 0}, Quat(1, 0, 0, 0));
+        for (Vec3 p : {Vec3(60, 40, -30), Vec3(130, 70, -29), Vec3(101, 52, -31)})
+            s.existingNeuron(p, other);
+        seedRandom(7);
+        s.gen->RunNewArea();
+        s.target.setPosition(s.target.position() + Vec3(23, -11, 1));
+        s.gen->RunNewArea();
+        return NetworkPrint(s.w);
+    };
+    const NetworkPrint gathered = build(true);
+    const NetworkPrint perQuery = build(false);
+    ASSERT_EQ(gathered.neurons.size(), perQuery.neurons.size());
+    std::size_t sinapses = 0;
+    for (std::size_t i = 0; i < perQuery.neurons.size(); ++i) {
+        EXPECT_EQ(gathered.neurons[i], perQuery.neurons[i]) << perQuery.neurons[i].name;
+        sinapses += perQuery.neurons[i].sinapses.size();
+    }
+    // The existing neurons within reach are wired too, so the comparison covers them.
+    EXPECT_GT(perQuery.neurons[0].sinapses.size() + perQuery.neurons[1].sinapses.size() +
+                  perQuery.neurons[2].sinapses.size(),
+              0u);
+    EXPECT_GT(sinapses, 1000u);
 }
 
 TEST(LayeredArea, RunKeyBuildsAfterTheTargetKeysOfTheSameFrame) {
