@@ -130,6 +130,8 @@ class InPlaceWriter {
         ++count_;
     }
 
+    std::size_t count() const { return count_; }
+
     // Says what changed: everything when items came or went, else the span overwritten.
     void finish() {
         if (count_ != before_) {
@@ -159,6 +161,7 @@ void catchUp(World& world, GatherCache& cache) {
         const ComponentType lineType = componentType<LineRenderer>();
         const ComponentType spriteType = componentType<SpriteRenderer>();
         ComponentPool<LineRenderer>& lines = world.pool<LineRenderer>();
+        ComponentPool<SpriteRenderer>& sprites = world.pool<SpriteRenderer>();
         const bool told =
             world.forEachTransformChangeSince(cache.transformChanges, [&](std::uint32_t object) {
                 const World::Record* r = world.record(world.refOf(object));
@@ -169,6 +172,7 @@ void catchUp(World& world, GatherCache& cache) {
                         lines.hotBlock(e.slot).mark(e.slot & (kComponentBlockSize - 1));
                     } else if (e.type == spriteType && e.slot < cache.sprites.size()) {
                         cache.sprites[e.slot].generation = 0;
+                        sprites.hotBlock(e.slot).mark(e.slot & (kComponentBlockSize - 1));
                     }
                 }
             });
@@ -184,46 +188,131 @@ void catchUp(World& world, GatherCache& cache) {
 // a few slots ahead, so that the fetches overlap.
 constexpr std::uint32_t kRecordAhead = 8;
 
-void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
+constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
+
+// Takes the change marks of a pool's block off for the gather named `taker` and lists the marked
+// slots below `slots` in `out`; returns how many there are. A block whose marks another gather
+// took last counts as marked all over.
+std::uint32_t takeMarks(DrawChangeMarks& block, std::uint64_t taker, std::uint32_t base,
+                        std::uint32_t slots, std::uint32_t* out) {
+    if (block.takenBy != taker) {
+        block.takenBy = taker;
+        std::fill(std::begin(block.changed), std::end(block.changed), ~std::uint64_t{0});
+        block.anyChanged = true;
+    }
+    if (!block.anyChanged) return 0;
+    block.anyChanged = false;
+    std::uint32_t n = 0;
+    for (std::uint32_t w = 0; w < DrawChangeMarks::kWords; ++w) {
+        std::uint64_t bits = block.changed[w];
+        block.changed[w] = 0;
+        while (bits) {
+            const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            if (slot < slots) out[n++] = slot;
+        }
+    }
+    return n;
+}
+
+// True when the shown bits of `count` slots' flags are those `seen` holds. Eight at a time.
+bool sameShownFlags(const std::uint8_t* flags, const std::uint8_t* seen, std::uint32_t count) {
+    constexpr std::uint64_t kMask = 0x0101010101010101ull * kShown;
+    std::uint32_t slot = 0;
+    for (; slot + 8 <= count; slot += 8) {
+        std::uint64_t f, s;
+        std::memcpy(&f, flags + slot, 8);
+        std::memcpy(&s, seen + slot, 8);
+        if (((f & kMask) ^ s) != 0) return false;
+    }
+    for (; slot < count; ++slot)
+        if ((flags[slot] & kShown) != seen[slot]) return false;
+    return true;
+}
+
+// What a sprite needs of its object, read again when the entry is not the slot's.
+void readSpriteObject(World& world, ComponentPool<SpriteRenderer>& pool, const SpriteRenderer& s,
+                      std::uint32_t slot, GatherCache::SpriteEntry& e) {
+    if (e.generation == pool.generation(slot)) return;
+    const ObjectRef o = s.gameObject();
+    const World::Record* r = world.record(o);
+    const bool root = r->parent == World::kNone;
+    const Vec3 scale = glm::abs(root ? world.localScaleOf(o.index()) : o.lossyScale());
+    e.generation = pool.generation(slot);
+    e.layer = r->layer;
+    e.position = root ? r->localPosition : o.position();
+    e.scale = std::max({scale.x, scale.y, scale.z});
+}
+
+// Rewrites the items of the sprites marked changed, when no sprite came or went since the last
+// gather. False when one did (or the batch is not as the last gather left it): the items must
+// then be laid out anew.
+bool patchSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
+    ComponentPool<SpriteRenderer>& pool = world.pool<SpriteRenderer>();
+    const std::uint32_t slots = pool.capacity();
+    if (cache.sprites.size() != slots || cache.spriteItems.size() != slots ||
+        cache.spriteFlags.size() != slots || cache.spriteBatch != batch.id() ||
+        cache.spriteRevision != batch.revision())
+        return false;
+    if (!sameShownFlags(pool.flagData(), cache.spriteFlags.data(), slots)) return false;
+    static thread_local std::uint32_t marked[kComponentBlockSize];
+    for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
+        DrawChangeMarks& block = pool.hotBlock(base);
+        if (block.takenBy != cache.id.value) return false;
+        const std::uint32_t n = takeMarks(block, cache.id.value, base, slots, marked);
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint32_t slot = marked[k];
+            const std::uint32_t item = cache.spriteItems[slot];
+            const bool shown = (pool.flags(slot) & kShown) == kShown && pool.item(slot)->visible();
+            if (shown != (item != GatherCache::kNotDrawn)) return false;
+            if (!shown) continue;
+            const SpriteRenderer& s = *pool.item(slot);
+            GatherCache::SpriteEntry& e = cache.sprites[slot];
+            readSpriteObject(world, pool, s, slot, e);
+            if (overwrite(batch.items[item], e.position, s.size() * e.scale, s.color(), e.layer))
+                batch.markChanged(item, 1);
+        }
+    }
+    return true;
+}
+
+// Lays out the items of every drawn sprite, in slot order, and takes every change mark.
+void rebuildSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
     ComponentPool<SpriteRenderer>& pool = world.pool<SpriteRenderer>();
     const std::uint32_t slots = pool.capacity();
     if (cache.sprites.size() < slots) cache.sprites.resize(slots);
+    cache.spriteItems.resize(slots);
+    cache.spriteFlags.resize(slots);
     InPlaceWriter<SpriteItem> out(batch);
-    constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
     for (std::uint32_t slot = 0; slot < slots; ++slot) {
         const std::uint32_t ahead = slot + kRecordAhead;
         if (ahead < slots && (pool.flags(ahead) & kSlotLive) &&
             cache.sprites[ahead].generation != pool.generation(ahead))
             world.prefetch(pool.item(ahead)->gameObject());
+        cache.spriteFlags[slot] = pool.flags(slot) & kShown;
+        cache.spriteItems[slot] = GatherCache::kNotDrawn;
         if ((pool.flags(slot) & kShown) != kShown) continue;
         const SpriteRenderer& s = *pool.item(slot);
-        if (!s.visible) continue;
+        if (!s.visible()) continue;
         GatherCache::SpriteEntry& e = cache.sprites[slot];
-        if (e.generation != pool.generation(slot)) {
-            const ObjectRef o = s.gameObject();
-            const World::Record* r = world.record(o);
-            const bool root = r->parent == World::kNone;
-            const Vec3 scale = glm::abs(root ? world.localScaleOf(o.index()) : o.lossyScale());
-            e.generation = pool.generation(slot);
-            e.layer = r->layer;
-            e.position = root ? r->localPosition : o.position();
-            e.scale = std::max({scale.x, scale.y, scale.z});
-        }
-        out.put(e.position, s.size * e.scale, s.color, e.layer);
+        readSpriteObject(world, pool, s, slot, e);
+        cache.spriteItems[slot] = static_cast<std::uint32_t>(out.count());
+        out.put(e.position, s.size() * e.scale, s.color(), e.layer);
     }
     out.finish();
+    for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
+        DrawChangeMarks& block = pool.hotBlock(base);
+        std::fill(std::begin(block.changed), std::end(block.changed), std::uint64_t{0});
+        block.anyChanged = false;
+        block.takenBy = cache.id.value;
+    }
 }
 
-constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
-
-// The span of a batch written this frame.
-struct Written {
-    std::size_t first = std::numeric_limits<std::size_t>::max(), end = 0;
-    void add(std::size_t at) {
-        first = std::min(first, at);
-        end = std::max(end, at + 1);
-    }
-};
+void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
+    if (!patchSprites(world, cache, batch)) rebuildSprites(world, cache, batch);
+    cache.spriteBatch = batch.id();
+    cache.spriteRevision = batch.revision();
+}
 
 // Marks the lines whose shown flags moved since the last gather (destroyed, deactivated,
 // disabled, or back). The flags are a byte per slot: eight are compared at once.
@@ -250,27 +339,34 @@ void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std:
         markByte(slot);
 }
 
-// The lines, their looks and their layers, and what was written of each this frame.
+// The lines, their looks and their layers. Each item written is marked on its own: the lines
+// that change in a frame of a running network lie far apart, and the renderer may then send
+// them without the many between them. Batches that were resized are marked whole at the end.
 struct LineOut {
     RenderBatch<LineItem>& places;
     RenderBatch<LineLook>& looks;
     RenderBatch<std::uint8_t>& layers;
-    Written placesWritten, looksWritten, layersWritten;
+    bool resized = false;
 
     void put(std::uint32_t slot, const Vec3& a, const Vec3& b, std::uint8_t layer,
              const LineStyle& st, std::uint8_t lookSource = 0) {
         putLayer(slot, layer);
-        if (overwrite(places.items[slot], a, b, lookSource)) placesWritten.add(slot);
-        if (overwrite(looks.items[slot], st)) looksWritten.add(slot);
+        if (overwrite(places.items[slot], a, b, lookSource)) written(places, slot);
+        if (overwrite(looks.items[slot], st)) written(looks, slot);
     }
     // A line not shown keeps the place and look it had: nothing draws them.
     void hide(std::uint32_t slot) { putLayer(slot, kNoLayer); }
+
+    template <class Item>
+    void written(RenderBatch<Item>& batch, std::uint32_t slot) {
+        if (!resized) batch.markChanged(slot, 1);
+    }
 
   private:
     void putLayer(std::uint32_t slot, std::uint8_t layer) {
         if (layers.items[slot] == layer) return;
         layers.items[slot] = layer;
-        layersWritten.add(slot);
+        written(layers, slot);
     }
 };
 
@@ -391,10 +487,10 @@ void gatherLookBytes(const GatherCache& cache, LineLookBytes& bytes) {
 
 // Asks the sources again for the drawn lines whose group of keys changed, and writes the parts
 // of the look they give. Only the cache's entries are read, not the lines.
-void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Written& written) {
+void regatherSourcedLooks(GatherCache& cache, LineOut& out) {
     const std::uint32_t slots = static_cast<std::uint32_t>(cache.lines.size());
     const GatherCache::LineEntry* entries = cache.lines.data();
-    LineLook* items = looks.items.data();
+    LineLook* items = out.looks.items.data();
     // Lines go in runs: first every line of the run asks its source, then the run's items are
     // written. A source writes the look it gives in small pieces, and reading it back at once
     // would wait on every line for those writes to land; a run later they have.
@@ -438,7 +534,7 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Writ
             LineLook& item = items[slot];
             const LineStyle was{item.colorA, item.colorB, item.widthA, item.widthB};
             const LineStyle st = LineRenderer::styleWith(was, given[k], runSourced[k]);
-            if (overwrite(item, st)) written.add(slot);
+            if (overwrite(item, st)) out.written(out.looks, slot);
         }
     }
 }
@@ -460,7 +556,7 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
         looks.items.resize(slots);
         layers.items.resize(slots, static_cast<std::uint8_t>(kNoLayer));
     }
-    LineOut out{places, looks, layers, {}, {}, {}};
+    LineOut out{places, looks, layers, resized};
     constexpr std::uint32_t kLineAhead = 8;
     static thread_local std::uint32_t marked[kComponentBlockSize];
 
@@ -473,24 +569,7 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
     // Lines marked changed since the last gather, block by block; every line of a block whose
     // marks another gather took.
     for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
-        LineRenderer::HotBlock& block = pool.hotBlock(base);
-        if (block.takenBy != cache.id.value) {
-            block.takenBy = cache.id.value;
-            std::fill(std::begin(block.changed), std::end(block.changed), ~std::uint64_t{0});
-            block.anyChanged = true;
-        }
-        if (!block.anyChanged) continue;
-        block.anyChanged = false;
-        std::uint32_t n = 0;
-        for (std::uint32_t w = 0; w < LineRenderer::HotBlock::kWords; ++w) {
-            std::uint64_t bits = block.changed[w];
-            block.changed[w] = 0;
-            while (bits) {
-                const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
-                bits &= bits - 1;
-                if (slot < slots) marked[n++] = slot;
-            }
-        }
+        const std::uint32_t n = takeMarks(pool.hotBlock(base), cache.id.value, base, slots, marked);
         // The marked lines of a running network lie far apart (trend lines shown and hidden):
         // each is asked for a few lines ahead, and its shared points once it has come in.
         for (std::uint32_t k = 0; k < n; ++k) {
@@ -511,17 +590,12 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
             regatherLine(world, pool, cache, out, bytes, marked[k]);
         }
     }
-    if (cpuSourcesChanged(cache)) regatherSourcedLooks(cache, looks, out.looksWritten);
-
-    const auto tell = [&](auto& batch, const Written& written) {
-        if (resized)
-            batch.markAllChanged();
-        else if (written.first < written.end)
-            batch.markChanged(written.first, written.end - written.first);
-    };
-    tell(places, out.placesWritten);
-    tell(looks, out.looksWritten);
-    tell(layers, out.layersWritten);
+    if (cpuSourcesChanged(cache)) regatherSourcedLooks(cache, out);
+    if (resized) {
+        places.markAllChanged();
+        looks.markAllChanged();
+        layers.markAllChanged();
+    }
 }
 
 }  // namespace
@@ -543,9 +617,8 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
         list.cameras.begin(), list.cameras.end(),
         [](const RenderCamera& a, const RenderCamera& b) { return a.depth < b.depth; });
 
-    // Sprites are read every frame, as their colours change nearly every physics step in a
-    // running network (responding neurons). Lines are read only when they, their flags, their
-    // object's transform or their style source changed. What either needs of its object (place,
+    // Sprites and lines are read only when they, their flags or their object's transform
+    // changed, or (lines) their style source did. What either needs of its object (place,
     // scale, layer) rarely changes: it is kept between frames and read again only for the
     // objects the world says changed.
     catchUp(world, list.gather);

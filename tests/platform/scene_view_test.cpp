@@ -25,10 +25,10 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     root.setPosition({10, 0, 0});
     root.setLocalScale(Vec3(2));
     root.setLayer(3);
-    root.add<SpriteRenderer>().size = 1.5f;
+    root.add<SpriteRenderer>().setSize(1.5f);
     ObjectRef child = w.create("Child", root);
     child.setLocalPosition({1, 0, 0});
-    child.add<SpriteRenderer>().size = 1;
+    child.add<SpriteRenderer>().setSize(1);
     LineRenderer& local = child.add<LineRenderer>();
     local.setUseWorldSpace(false);
     local.setPoints(Vec3(0), Vec3(0, 1, 0));
@@ -217,7 +217,7 @@ struct Scene {
         synapse = w.create("Synapse", neuron);
         synapse.setLocalPosition({1, 0, 0});
         synapse.setLayer(2);
-        synapse.add<SpriteRenderer>().size = 0.5f;
+        synapse.add<SpriteRenderer>().setSize(0.5f);
         line = &synapse.add<LineRenderer>();
         line->setPoints(Vec3(1, 2, 3), Vec3(4, 5, 6));
         line->setStyleSource(lineStyleSourceId(pulse()), 2);
@@ -499,12 +499,12 @@ TEST(SceneView, SpritesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     };
     EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
     EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "nothing moved";
-    objects[1].get<SpriteRenderer>()->color = {1, 2, 3, 4};
+    objects[1].get<SpriteRenderer>()->setColor({1, 2, 3, 4});
     objects[3].setPosition({0, 8, 0});
     EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 1, 3}));
     EXPECT_EQ(list.sprites.items[1].color, (Rgba8{1, 2, 3, 4}));
     EXPECT_EQ(list.sprites.items[3].position, Vec3(0, 8, 0));
-    objects[2].get<SpriteRenderer>()->visible = false;
+    objects[2].get<SpriteRenderer>()->setVisible(false);
     EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
     EXPECT_EQ(list.sprites.items.size(), 4u);
 }
