@@ -537,11 +537,13 @@ struct GatherCache {
         std::uint8_t sourced = 0;
         std::uint8_t onGpu = 0;  // 1: the shader decodes the look from the source's bytes
     };
+    static constexpr std::uint32_t kNotDrawn = ~std::uint32_t{0};
     struct SpriteEntry {
         std::uint32_t generation = 0;
         std::uint32_t layer = 0;
         Vec3 position{0};
-        float scale = 1;  // the largest of the object's world scales, unsigned
+        float scale = 1;                 // the largest of the object's world scales, unsigned
+        std::uint32_t item = kNotDrawn;  // the sprite's item in the list, if it is drawn
     };
     // What the gather read last of a style source, per group of its keys.
     struct SourceSeen {
@@ -568,9 +570,7 @@ struct GatherCache {
     std::vector<std::uint8_t> lineFlags;  // the shown bits of each line slot's flags
     std::vector<SourceSeen> sources;      // by source id
     std::vector<SpriteEntry> sprites;
-    static constexpr std::uint32_t kNotDrawn = ~std::uint32_t{0};
-    std::vector<std::uint32_t> spriteItems;  // per slot: its item in the list, or kNotDrawn
-    std::vector<std::uint8_t> spriteFlags;   // the shown bits of each sprite slot's flags
+    std::vector<std::uint8_t> spriteFlags;  // the shown bits of each sprite slot's flags
     // The sprite batch the items were written to and its revision after the write: a batch
     // changed by another hand since is written whole again.
     std::uint64_t spriteBatch = 0, spriteRevision = 0;

@@ -231,8 +231,10 @@ bool sameShownFlags(const std::uint8_t* flags, const std::uint8_t* seen, std::ui
 }
 
 // What a sprite needs of its object, read again when the entry is not the slot's.
-void readSpriteObject(World& world, ComponentPool<SpriteRenderer>& pool, const SpriteRenderer& s,
-                      std::uint32_t slot, GatherCache::SpriteEntry& e) {
+[[gnu::always_inline]] inline void readSpriteObject(World& world,
+                                                    ComponentPool<SpriteRenderer>& pool,
+                                                    const SpriteRenderer& s, std::uint32_t slot,
+                                                    GatherCache::SpriteEntry& e) {
     if (e.generation == pool.generation(slot)) return;
     const ObjectRef o = s.gameObject();
     const World::Record* r = world.record(o);
@@ -250,27 +252,37 @@ void readSpriteObject(World& world, ComponentPool<SpriteRenderer>& pool, const S
 bool patchSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
     ComponentPool<SpriteRenderer>& pool = world.pool<SpriteRenderer>();
     const std::uint32_t slots = pool.capacity();
-    if (cache.sprites.size() != slots || cache.spriteItems.size() != slots ||
-        cache.spriteFlags.size() != slots || cache.spriteBatch != batch.id() ||
-        cache.spriteRevision != batch.revision())
+    if (cache.sprites.size() != slots || cache.spriteFlags.size() != slots ||
+        cache.spriteBatch != batch.id() || cache.spriteRevision != batch.revision())
         return false;
     if (!sameShownFlags(pool.flagData(), cache.spriteFlags.data(), slots)) return false;
     static thread_local std::uint32_t marked[kComponentBlockSize];
+    GatherCache::SpriteEntry* entries = cache.sprites.data();
+    SpriteItem* items = batch.items.data();
+    // The few thousand sprites a running network repaints lie all over the pool: each one's
+    // sprite and entry are asked for a few sprites ahead, its item once the entry has come in.
+    constexpr std::uint32_t kAhead = 8;
     for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
-        DrawChangeMarks& block = pool.hotBlock(base);
-        if (block.takenBy != cache.id.value) return false;
-        const std::uint32_t n = takeMarks(block, cache.id.value, base, slots, marked);
+        const std::uint32_t n = takeMarks(pool.hotBlock(base), cache.id.value, base, slots, marked);
         for (std::uint32_t k = 0; k < n; ++k) {
+            if (k + kAhead < n) {
+                const std::uint32_t ahead = marked[k + kAhead];
+                __builtin_prefetch(pool.item(ahead));
+                __builtin_prefetch(&entries[ahead]);
+            }
+            if (k + kAhead / 2 < n) {
+                const std::uint32_t item = entries[marked[k + kAhead / 2]].item;
+                if (item != GatherCache::kNotDrawn) __builtin_prefetch(&items[item], 1);
+            }
             const std::uint32_t slot = marked[k];
-            const std::uint32_t item = cache.spriteItems[slot];
+            GatherCache::SpriteEntry& e = entries[slot];
             const bool shown = (pool.flags(slot) & kShown) == kShown && pool.item(slot)->visible();
-            if (shown != (item != GatherCache::kNotDrawn)) return false;
+            if (shown != (e.item != GatherCache::kNotDrawn)) return false;
             if (!shown) continue;
             const SpriteRenderer& s = *pool.item(slot);
-            GatherCache::SpriteEntry& e = cache.sprites[slot];
             readSpriteObject(world, pool, s, slot, e);
-            if (overwrite(batch.items[item], e.position, s.size() * e.scale, s.color(), e.layer))
-                batch.markChanged(item, 1);
+            if (overwrite(items[e.item], e.position, s.size() * e.scale, s.color(), e.layer))
+                batch.markChanged(e.item, 1);
         }
     }
     return true;
@@ -281,7 +293,6 @@ void rebuildSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& b
     ComponentPool<SpriteRenderer>& pool = world.pool<SpriteRenderer>();
     const std::uint32_t slots = pool.capacity();
     if (cache.sprites.size() < slots) cache.sprites.resize(slots);
-    cache.spriteItems.resize(slots);
     cache.spriteFlags.resize(slots);
     InPlaceWriter<SpriteItem> out(batch);
     for (std::uint32_t slot = 0; slot < slots; ++slot) {
@@ -290,13 +301,13 @@ void rebuildSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& b
             cache.sprites[ahead].generation != pool.generation(ahead))
             world.prefetch(pool.item(ahead)->gameObject());
         cache.spriteFlags[slot] = pool.flags(slot) & kShown;
-        cache.spriteItems[slot] = GatherCache::kNotDrawn;
+        GatherCache::SpriteEntry& e = cache.sprites[slot];
+        e.item = GatherCache::kNotDrawn;
         if ((pool.flags(slot) & kShown) != kShown) continue;
         const SpriteRenderer& s = *pool.item(slot);
         if (!s.visible()) continue;
-        GatherCache::SpriteEntry& e = cache.sprites[slot];
         readSpriteObject(world, pool, s, slot, e);
-        cache.spriteItems[slot] = static_cast<std::uint32_t>(out.count());
+        e.item = static_cast<std::uint32_t>(out.count());
         out.put(e.position, s.size() * e.scale, s.color(), e.layer);
     }
     out.finish();

@@ -349,6 +349,43 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
              collectRenderList(s.w, s.list, 1280, 720);
              s.line->setSourced(LineRenderer::kSourcedColors | LineRenderer::kSourcedWidths);
          }},
+        {"a sprite repainted",
+         [](Scene& s) {
+             s.crowd[4000].get<SpriteRenderer>()->setColor({1, 2, 3, 4});
+         }},
+        {"sprites far apart resized",
+         [](Scene& s) {
+             s.neuron.get<SpriteRenderer>()->setSize(4);
+             s.crowd[4999].get<SpriteRenderer>()->setSize(0.25f);
+         }},
+        {"a sprite hidden", [](Scene& s) { s.crowd[10].get<SpriteRenderer>()->setVisible(false); }},
+        {"a sprite shown again",
+         [](Scene& s) {
+             s.crowd[10].get<SpriteRenderer>()->setVisible(false);
+             collectRenderList(s.w, s.list, 1280, 720);
+             s.crowd[10].get<SpriteRenderer>()->setVisible(true);
+         }},
+        {"a sprite's component disabled",
+         [](Scene& s) { s.crowd[20].get<SpriteRenderer>()->setEnabled(false); }},
+        {"a sprite added",
+         [](Scene& s) {
+             ObjectRef o = s.w.create("Newcomer", s.crowd[30]);
+             o.setLocalPosition({0, 3, 0});
+             o.add<SpriteRenderer>();
+         }},
+        {"the marks taken by another list of the same world",
+         [](Scene& s) {
+             s.crowd[40].get<SpriteRenderer>()->setColor({5, 6, 7, 8});
+             s.line->setPoint(0, Vec3(8, 8, 8));
+             RenderList other;
+             collectRenderList(s.w, other, 1280, 720);
+         }},
+        {"the list's sprites changed by another hand",
+         [](Scene& s) {
+             s.list.sprites.items[3].color = {9, 9, 9, 9};
+             s.list.sprites.markChanged(3, 1);
+             s.crowd[50].get<SpriteRenderer>()->setColor({5, 6, 7, 8});
+         }},
         {"an object destroyed and its slots taken by another",
          [](Scene& s) {
              s.w.destroy(s.synapse);
