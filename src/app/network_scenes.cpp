@@ -93,8 +93,8 @@ void buildNetworkScene(World& w, const NetworkSceneValues& v) {
     editor.SelP = w.create("SelP");
     editor.SelP.setLayer(layers::kIgnoreRaycast);
     SpriteRenderer& halo = editor.SelP.add<SpriteRenderer>();
-    halo.setColor(Rgba8{255, 255, 255, 70});
-    halo.setSize(1.2f);
+    halo.color = Rgba8{255, 255, 255, 70};
+    halo.size = 1.2f;
     editor.SelP.setActive(false);
     // The start-up component clones loaded items from this scene's templates.
     if (ObjectRef cam = w.find("Main Camera")) {

@@ -94,7 +94,7 @@ void ManagerScript::SelektorLetterOut(ObjectRef element) {
     if (element.tag() == tagLetterOut()) {
         colorFirstChildLabel(element, kSelectedMark);
     } else if (element.tag() == tagEyeEdit()) {
-        if (SpriteRenderer* sprite = element.get<SpriteRenderer>()) sprite->setColor(kSelectedMark);
+        if (SpriteRenderer* sprite = element.get<SpriteRenderer>()) sprite->color = kSelectedMark;
         static const MessageId selectOn("SelectOn");
         element.send(selectOn);
     }

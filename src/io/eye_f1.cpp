@@ -60,7 +60,7 @@ void EyeF1::RunEye() {
 void EyeF1::update() {
     const bool triggerHeld = sceneKeyHeld(Code1);
     if (SpriteRenderer* sprite = get<SpriteRenderer>())
-        sprite->setColor(triggerHeld ? io_look::kHighlight : io_look::kUnlit);
+        sprite->color = triggerHeld ? io_look::kHighlight : io_look::kUnlit;
     colorLabel(TextF1, triggerHeld);
     // Nothing is selected while the trigger is held, so the force slider is hidden then.
     if (triggerHeld) SelectReceptor({});

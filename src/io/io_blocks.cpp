@@ -47,8 +47,8 @@ ObjectRef buildEye(World& w, Vec3 at, const IoSceneValues& v) {
     ObjectRef eye = w.create("Eye");
     eye.setPosition(at);
     SpriteRenderer& blockSprite = eye.add<SpriteRenderer>();
-    blockSprite.setColor(io_look::kUnlit);
-    blockSprite.setSize(v.blockSpriteSize);
+    blockSprite.color = io_look::kUnlit;
+    blockSprite.size = v.blockSpriteSize;
     EyeF1& block = eye.add<EyeF1>();
     block.Code1 = v.triggerKey;
     block.Code2 = v.repeatKey;
@@ -66,8 +66,8 @@ ObjectRef buildEye(World& w, Vec3 at, const IoSceneValues& v) {
                                 v.elementDepth});
             e.setLocalScale(io_look::kReceptorScale);
             SpriteRenderer& sprite = e.add<SpriteRenderer>();
-            sprite.setSize(v.receptorSpriteSize);
-            sprite.setColor(toRgba8(io_look::receptorRest(0)));
+            sprite.size = v.receptorSpriteSize;
+            sprite.color = toRgba8(io_look::receptorRest(0));
             addLinkLine(e, io_look::kReceptorLineRest, v.linkLineWidth);
             Collider& collider = e.add<Collider>();
             collider.radius = v.receptorColliderRadius;
@@ -98,7 +98,7 @@ ObjectRef makeLetterElement(World& w, ObjectRef block, std::string_view name, in
     e.setLocalPosition(
         columnPosition(index, IoSceneValues::kLetterCount, v.letterSpacing, v.elementDepth));
     SpriteRenderer& sprite = e.add<SpriteRenderer>();
-    sprite.setSize(v.letterSpriteSize);
+    sprite.size = v.letterSpriteSize;
     addLinkLine(e, toRgba8(io_look::kLetterUnlitLine), v.linkLineWidth);
     Collider& collider = e.add<Collider>();
     collider.radius = 0.5f * v.letterSpriteSize;
@@ -115,7 +115,7 @@ ObjectRef buildEnter(World& w, Vec3 at, const IoSceneValues& v) {
         const auto k = static_cast<std::size_t>(i);
         ObjectRef e = makeLetterElement(w, enter, "Enter" + std::string(v.entryLetters[k]), i,
                                         v.entryLetters[k], v);
-        e.get<SpriteRenderer>()->setColor(toRgba8(io_look::kLetterUnlitSprite));
+        e.get<SpriteRenderer>()->color = toRgba8(io_look::kLetterUnlitSprite);
         e.add<OutScript>();
         e.add<KeyScript>().Code = v.entryKeys[k];
     }
@@ -131,7 +131,7 @@ ObjectRef buildExit(World& w, Vec3 at, const IoSceneValues& v) {
         ObjectRef e = makeLetterElement(w, exit, "Exit" + std::string(v.exitLetters[k]), i,
                                         v.exitLetters[k], v);
         // White until a watched neuron is active.
-        e.get<SpriteRenderer>()->setColor(toRgba8(io_look::outputFade(1)));
+        e.get<SpriteRenderer>()->color = toRgba8(io_look::outputFade(1));
         e.add<LineNum>();
     }
     return exit;

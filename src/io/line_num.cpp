@@ -37,7 +37,7 @@ void LineNum::update() {
     }
     yellowFon += kFadePerSecond * static_cast<float>(world().deltaTime());
     const Rgba8 color = toRgba8(io_look::outputFade(yellowFon));
-    if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->setColor(color);
+    if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->color = color;
     paintLinkLine(gameObject(), color);
 }
 

@@ -32,7 +32,7 @@ void LineNumEye::Force(float value) {
 
 void LineNumEye::SelectOff() {
     if (SpriteRenderer* sprite = get<SpriteRenderer>())
-        sprite->setColor(toRgba8(io_look::receptorRest(_Force)));
+        sprite->color = toRgba8(io_look::receptorRest(_Force));
 }
 
 void LineNumEye::ApplyTarget(ObjectRef neuron) {
@@ -65,7 +65,7 @@ void LineNumEye::fire() {
     // The target is read at the moment of firing, so a link changed during a wait is honoured.
     if (NeironTarget) NeironTarget.send(kActiveNeiron);
     TimeBee = kFlashSteps;
-    if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->setColor(io_look::kFiring);
+    if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->color = io_look::kFiring;
     paintLinkLine(gameObject(), io_look::kFiring);
 }
 

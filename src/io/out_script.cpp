@@ -25,7 +25,7 @@ void OutScript::EnableLetter(bool lit) {
     const Rgba8 spriteColor = toRgba8(lit ? io_look::kLetterLit : io_look::kLetterUnlitSprite);
     const Rgba8 lineColor = toRgba8(lit ? io_look::kLetterLit : io_look::kLetterUnlitLine);
     const float width = lit ? io_look::kLetterLitWidth : io_look::kLetterUnlitWidth;
-    if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->setColor(spriteColor);
+    if (SpriteRenderer* sprite = get<SpriteRenderer>()) sprite->color = spriteColor;
     if (LineRenderer* line = get<LineRenderer>()) {
         line->setColors(lineColor, lineColor);
         line->setWidths(width, width);

@@ -142,7 +142,7 @@ AreaScript* NeironScript::areaScript() const {
 }
 
 void NeironScript::paint(Rgba8 color) const {
-    if (SpriteRenderer* s = sprite()) s->setColor(color);
+    if (SpriteRenderer* s = sprite()) s->color = color;
 }
 
 // --- named messages

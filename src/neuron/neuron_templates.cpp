@@ -71,7 +71,7 @@ NeuronTemplates createNeuronTemplates() {
     SpriteRenderer& sprite = t.neiron.add<SpriteRenderer>();
     // Layered areas place neurons 2 units apart: a disc of 1.8 keeps them apart when the camera
     // is close; from afar the renderer keeps every disc a few pixels wide.
-    sprite.setSize(1.8f);
+    sprite.size = 1.8f;
     LineRenderer& trend = t.neiron.add<LineRenderer>();
     trend.setLineEnabled(false);
     trend.setColors(Rgba8{255, 0, 0, 255}, Rgba8{255, 0, 0, 0});

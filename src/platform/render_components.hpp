@@ -17,72 +17,11 @@
 
 namespace nw {
 
-// One bit per slot of a storage block of a pool, set by every change of what the slot's
-// component draws and taken off by the gather, which then reads only the marked slots. The gather
-// that took them off last is named, so that another one (a second list of the same world) knows
-// it missed them.
-struct DrawChangeMarks {
-    static constexpr std::uint32_t kWords = kComponentBlockSize / 64;
-    std::uint64_t changed[kWords] = {};
-    bool anyChanged = false;
-    std::uint64_t takenBy = 0;
-    void mark(std::uint32_t index) {
-        changed[index >> 6] |= std::uint64_t{1} << (index & 63);
-        anyChanged = true;
-    }
-};
-
 // A camera-facing disc at the object's position.
-//
-// Its fields are reached through setters that mark the sprite in the marks beside its pool: a
-// running network repaints a few thousand of its hundred thousand neurons in a frame, and the
-// gather then reads those alone. The marks are reached through a pointer the pool gives the
-// sprite when it takes its slot, so that a neuron repainting itself in the physics step pays a
-// compare and a store; a sprite outside a pool has none and marks nothing.
 struct SpriteRenderer : Component {
-    using HotBlock = DrawChangeMarks;
-
-    SpriteRenderer() = default;
-    // A copy takes a slot of its own, whose marks its pool gives it.
-    SpriteRenderer(const SpriteRenderer& o)
-        : Component(o), color_(o.color_), size_(o.size_), visible_(o.visible_) {}
-    SpriteRenderer& operator=(const SpriteRenderer&) = delete;
-
-    void bindHot(HotBlock& block, std::uint32_t index, const SpriteRenderer*) {
-        marks_ = &block;
-        block.mark(index);
-    }
-
-    Rgba8 color() const { return color_; }
-    // Neurons paint themselves in every step they respond: the same colour again marks nothing.
-    void setColor(Rgba8 color) {
-        if (std::bit_cast<std::uint32_t>(color) == std::bit_cast<std::uint32_t>(color_)) return;
-        color_ = color;
-        markChanged();
-    }
-    // World units across, times the object's largest scale.
-    float size() const { return size_; }
-    void setSize(float size) {
-        if (std::bit_cast<std::uint32_t>(size) == std::bit_cast<std::uint32_t>(size_)) return;
-        size_ = size;
-        markChanged();
-    }
-    bool visible() const { return visible_; }
-    void setVisible(bool visible) {
-        if (visible == visible_) return;
-        visible_ = visible;
-        markChanged();
-    }
-
-  private:
-    void markChanged() const {
-        if (marks_) marks_->mark(key().slot & (kComponentBlockSize - 1));
-    }
-
-    Rgba8 color_{255, 255, 255, 255};
-    float size_ = 1.0f;
-    bool visible_ = true;
-    HotBlock* marks_ = nullptr;
+    Rgba8 color{255, 255, 255, 255};
+    float size = 1.0f;  // world units across, times the object's largest scale
+    bool visible = true;
 };
 
 // How a line looks: a colour and a width at each end.
@@ -219,8 +158,19 @@ struct LineRenderer : Component {
         if (look_ == detail::kLookAside) dropLookAside();
     }
 
-    // Every change marks the line (see DrawChangeMarks).
-    using HotBlock = DrawChangeMarks;
+    // One bit per slot of a storage block: set by every change, taken off by the gather. The
+    // gather that took them off last is named, so that another one (a second list of the same
+    // world) knows it missed them.
+    struct HotBlock {
+        static constexpr std::uint32_t kWords = kComponentBlockSize / 64;
+        std::uint64_t changed[kWords] = {};
+        bool anyChanged = false;
+        std::uint64_t takenBy = 0;
+        void mark(std::uint32_t index) {
+            changed[index >> 6] |= std::uint64_t{1} << (index & 63);
+            anyChanged = true;
+        }
+    };
     void bindHot(HotBlock& block, std::uint32_t index, const LineRenderer*) { block.mark(index); }
 
     std::array<Vec3, 2> points() const { return {point(0), point(1)}; }

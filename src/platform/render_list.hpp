@@ -525,9 +525,7 @@ class LineLookBytes {
 // so.
 //
 // Sprites: per pool slot, the place, scale and layer read from the slot's object, valid as for
-// the lines' layers, the shown bits of its flags, and where its item lies in the list (drawn
-// sprites are listed in slot order, with no gaps). While no sprite came or went, only the sprites
-// marked changed since the last gather, and those whose object the world says changed, are read.
+// the lines' layers.
 struct GatherCache {
     struct LineEntry {
         std::uint32_t generation = 0;  // pool generations start at 1: 0 is no layer read
@@ -537,13 +535,11 @@ struct GatherCache {
         std::uint8_t sourced = 0;
         std::uint8_t onGpu = 0;  // 1: the shader decodes the look from the source's bytes
     };
-    static constexpr std::uint32_t kNotDrawn = ~std::uint32_t{0};
     struct SpriteEntry {
         std::uint32_t generation = 0;
         std::uint32_t layer = 0;
         Vec3 position{0};
-        float scale = 1;                 // the largest of the object's world scales, unsigned
-        std::uint32_t item = kNotDrawn;  // the sprite's item in the list, if it is drawn
+        float scale = 1;  // the largest of the object's world scales, unsigned
     };
     // What the gather read last of a style source, per group of its keys.
     struct SourceSeen {
@@ -570,10 +566,6 @@ struct GatherCache {
     std::vector<std::uint8_t> lineFlags;  // the shown bits of each line slot's flags
     std::vector<SourceSeen> sources;      // by source id
     std::vector<SpriteEntry> sprites;
-    std::vector<std::uint8_t> spriteFlags;  // the shown bits of each sprite slot's flags
-    // The sprite batch the items were written to and its revision after the write: a batch
-    // changed by another hand since is written whole again.
-    std::uint64_t spriteBatch = 0, spriteRevision = 0;
 };
 
 struct RenderList {

@@ -130,8 +130,6 @@ class InPlaceWriter {
         ++count_;
     }
 
-    std::size_t count() const { return count_; }
-
     // Says what changed: everything when items came or went, else the span overwritten.
     void finish() {
         if (count_ != before_) {
@@ -161,7 +159,6 @@ void catchUp(World& world, GatherCache& cache) {
         const ComponentType lineType = componentType<LineRenderer>();
         const ComponentType spriteType = componentType<SpriteRenderer>();
         ComponentPool<LineRenderer>& lines = world.pool<LineRenderer>();
-        ComponentPool<SpriteRenderer>& sprites = world.pool<SpriteRenderer>();
         const bool told =
             world.forEachTransformChangeSince(cache.transformChanges, [&](std::uint32_t object) {
                 const World::Record* r = world.record(world.refOf(object));
@@ -172,7 +169,6 @@ void catchUp(World& world, GatherCache& cache) {
                         lines.hotBlock(e.slot).mark(e.slot & (kComponentBlockSize - 1));
                     } else if (e.type == spriteType && e.slot < cache.sprites.size()) {
                         cache.sprites[e.slot].generation = 0;
-                        sprites.hotBlock(e.slot).mark(e.slot & (kComponentBlockSize - 1));
                     }
                 }
             });
@@ -188,142 +184,37 @@ void catchUp(World& world, GatherCache& cache) {
 // a few slots ahead, so that the fetches overlap.
 constexpr std::uint32_t kRecordAhead = 8;
 
-constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
-
-// Takes the change marks of a pool's block off for the gather named `taker` and lists the marked
-// slots below `slots` in `out`; returns how many there are. A block whose marks another gather
-// took last counts as marked all over.
-std::uint32_t takeMarks(DrawChangeMarks& block, std::uint64_t taker, std::uint32_t base,
-                        std::uint32_t slots, std::uint32_t* out) {
-    if (block.takenBy != taker) {
-        block.takenBy = taker;
-        std::fill(std::begin(block.changed), std::end(block.changed), ~std::uint64_t{0});
-        block.anyChanged = true;
-    }
-    if (!block.anyChanged) return 0;
-    block.anyChanged = false;
-    std::uint32_t n = 0;
-    for (std::uint32_t w = 0; w < DrawChangeMarks::kWords; ++w) {
-        std::uint64_t bits = block.changed[w];
-        block.changed[w] = 0;
-        while (bits) {
-            const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
-            bits &= bits - 1;
-            if (slot < slots) out[n++] = slot;
-        }
-    }
-    return n;
-}
-
-// True when the shown bits of `count` slots' flags are those `seen` holds. Eight at a time.
-bool sameShownFlags(const std::uint8_t* flags, const std::uint8_t* seen, std::uint32_t count) {
-    constexpr std::uint64_t kMask = 0x0101010101010101ull * kShown;
-    std::uint32_t slot = 0;
-    for (; slot + 8 <= count; slot += 8) {
-        std::uint64_t f, s;
-        std::memcpy(&f, flags + slot, 8);
-        std::memcpy(&s, seen + slot, 8);
-        if (((f & kMask) ^ s) != 0) return false;
-    }
-    for (; slot < count; ++slot)
-        if ((flags[slot] & kShown) != seen[slot]) return false;
-    return true;
-}
-
-// What a sprite needs of its object, read again when the entry is not the slot's.
-[[gnu::always_inline]] inline void readSpriteObject(World& world,
-                                                    ComponentPool<SpriteRenderer>& pool,
-                                                    const SpriteRenderer& s, std::uint32_t slot,
-                                                    GatherCache::SpriteEntry& e) {
-    if (e.generation == pool.generation(slot)) return;
-    const ObjectRef o = s.gameObject();
-    const World::Record* r = world.record(o);
-    const bool root = r->parent == World::kNone;
-    const Vec3 scale = glm::abs(root ? world.localScaleOf(o.index()) : o.lossyScale());
-    e.generation = pool.generation(slot);
-    e.layer = r->layer;
-    e.position = root ? r->localPosition : o.position();
-    e.scale = std::max({scale.x, scale.y, scale.z});
-}
-
-// Rewrites the items of the sprites marked changed, when no sprite came or went since the last
-// gather. False when one did (or the batch is not as the last gather left it): the items must
-// then be laid out anew.
-bool patchSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
-    ComponentPool<SpriteRenderer>& pool = world.pool<SpriteRenderer>();
-    const std::uint32_t slots = pool.capacity();
-    if (cache.sprites.size() != slots || cache.spriteFlags.size() != slots ||
-        cache.spriteBatch != batch.id() || cache.spriteRevision != batch.revision())
-        return false;
-    if (!sameShownFlags(pool.flagData(), cache.spriteFlags.data(), slots)) return false;
-    static thread_local std::uint32_t marked[kComponentBlockSize];
-    GatherCache::SpriteEntry* entries = cache.sprites.data();
-    SpriteItem* items = batch.items.data();
-    // The few thousand sprites a running network repaints lie all over the pool: each one's
-    // sprite and entry are asked for a few sprites ahead, its item once the entry has come in.
-    constexpr std::uint32_t kAhead = 8;
-    for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
-        const std::uint32_t n = takeMarks(pool.hotBlock(base), cache.id.value, base, slots, marked);
-        for (std::uint32_t k = 0; k < n; ++k) {
-            if (k + kAhead < n) {
-                const std::uint32_t ahead = marked[k + kAhead];
-                __builtin_prefetch(pool.item(ahead));
-                __builtin_prefetch(&entries[ahead]);
-            }
-            if (k + kAhead / 2 < n) {
-                const std::uint32_t item = entries[marked[k + kAhead / 2]].item;
-                if (item != GatherCache::kNotDrawn) __builtin_prefetch(&items[item], 1);
-            }
-            const std::uint32_t slot = marked[k];
-            GatherCache::SpriteEntry& e = entries[slot];
-            const bool shown = (pool.flags(slot) & kShown) == kShown && pool.item(slot)->visible();
-            if (shown != (e.item != GatherCache::kNotDrawn)) return false;
-            if (!shown) continue;
-            const SpriteRenderer& s = *pool.item(slot);
-            readSpriteObject(world, pool, s, slot, e);
-            if (overwrite(items[e.item], e.position, s.size() * e.scale, s.color(), e.layer))
-                batch.markChanged(e.item, 1);
-        }
-    }
-    return true;
-}
-
-// Lays out the items of every drawn sprite, in slot order, and takes every change mark.
-void rebuildSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
+void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
     ComponentPool<SpriteRenderer>& pool = world.pool<SpriteRenderer>();
     const std::uint32_t slots = pool.capacity();
     if (cache.sprites.size() < slots) cache.sprites.resize(slots);
-    cache.spriteFlags.resize(slots);
     InPlaceWriter<SpriteItem> out(batch);
+    constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
     for (std::uint32_t slot = 0; slot < slots; ++slot) {
         const std::uint32_t ahead = slot + kRecordAhead;
         if (ahead < slots && (pool.flags(ahead) & kSlotLive) &&
             cache.sprites[ahead].generation != pool.generation(ahead))
             world.prefetch(pool.item(ahead)->gameObject());
-        cache.spriteFlags[slot] = pool.flags(slot) & kShown;
-        GatherCache::SpriteEntry& e = cache.sprites[slot];
-        e.item = GatherCache::kNotDrawn;
         if ((pool.flags(slot) & kShown) != kShown) continue;
         const SpriteRenderer& s = *pool.item(slot);
-        if (!s.visible()) continue;
-        readSpriteObject(world, pool, s, slot, e);
-        e.item = static_cast<std::uint32_t>(out.count());
-        out.put(e.position, s.size() * e.scale, s.color(), e.layer);
+        if (!s.visible) continue;
+        GatherCache::SpriteEntry& e = cache.sprites[slot];
+        if (e.generation != pool.generation(slot)) {
+            const ObjectRef o = s.gameObject();
+            const World::Record* r = world.record(o);
+            const bool root = r->parent == World::kNone;
+            const Vec3 scale = glm::abs(root ? world.localScaleOf(o.index()) : o.lossyScale());
+            e.generation = pool.generation(slot);
+            e.layer = r->layer;
+            e.position = root ? r->localPosition : o.position();
+            e.scale = std::max({scale.x, scale.y, scale.z});
+        }
+        out.put(e.position, s.size * e.scale, s.color, e.layer);
     }
     out.finish();
-    for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
-        DrawChangeMarks& block = pool.hotBlock(base);
-        std::fill(std::begin(block.changed), std::end(block.changed), std::uint64_t{0});
-        block.anyChanged = false;
-        block.takenBy = cache.id.value;
-    }
 }
 
-void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
-    if (!patchSprites(world, cache, batch)) rebuildSprites(world, cache, batch);
-    cache.spriteBatch = batch.id();
-    cache.spriteRevision = batch.revision();
-}
+constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
 
 // Marks the lines whose shown flags moved since the last gather (destroyed, deactivated,
 // disabled, or back). The flags are a byte per slot: eight are compared at once.
@@ -351,8 +242,9 @@ void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std:
 }
 
 // The lines, their looks and their layers. Each item written is marked on its own: the lines
-// that change in a frame of a running network lie far apart, and the renderer may then send
-// them without the many between them. Batches that were resized are marked whole at the end.
+// that change in a frame of a running network (trend lines) lie far apart, and the renderer may
+// then send them without the many between them. Batches that were resized are marked whole at
+// the end.
 struct LineOut {
     RenderBatch<LineItem>& places;
     RenderBatch<LineLook>& looks;
@@ -580,7 +472,24 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
     // Lines marked changed since the last gather, block by block; every line of a block whose
     // marks another gather took.
     for (std::uint32_t base = 0; base < slots; base += kComponentBlockSize) {
-        const std::uint32_t n = takeMarks(pool.hotBlock(base), cache.id.value, base, slots, marked);
+        LineRenderer::HotBlock& block = pool.hotBlock(base);
+        if (block.takenBy != cache.id.value) {
+            block.takenBy = cache.id.value;
+            std::fill(std::begin(block.changed), std::end(block.changed), ~std::uint64_t{0});
+            block.anyChanged = true;
+        }
+        if (!block.anyChanged) continue;
+        block.anyChanged = false;
+        std::uint32_t n = 0;
+        for (std::uint32_t w = 0; w < LineRenderer::HotBlock::kWords; ++w) {
+            std::uint64_t bits = block.changed[w];
+            block.changed[w] = 0;
+            while (bits) {
+                const std::uint32_t slot = base + w * 64 + std::countr_zero(bits);
+                bits &= bits - 1;
+                if (slot < slots) marked[n++] = slot;
+            }
+        }
         // The marked lines of a running network lie far apart (trend lines shown and hidden):
         // each is asked for a few lines ahead, and its shared points once it has come in.
         for (std::uint32_t k = 0; k < n; ++k) {
@@ -628,8 +537,9 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
         list.cameras.begin(), list.cameras.end(),
         [](const RenderCamera& a, const RenderCamera& b) { return a.depth < b.depth; });
 
-    // Sprites and lines are read only when they, their flags or their object's transform
-    // changed, or (lines) their style source did. What either needs of its object (place,
+    // Sprites are read every frame, as their colours change nearly every physics step in a
+    // running network (responding neurons). Lines are read only when they, their flags, their
+    // object's transform or their style source changed. What either needs of its object (place,
     // scale, layer) rarely changes: it is kept between frames and read again only for the
     // objects the world says changed.
     catchUp(world, list.gather);

@@ -29,7 +29,7 @@ TEST_F(EditorPlacing, EditShowsTheGizmoAtTheTargetAndAddNeuronPlacesTheChosenKin
     ASSERT_TRUE(n);
     EXPECT_EQ(script(n).IndexNeiron, 12);
     EXPECT_EQ(script(n).TypeIndexNeiron(), 3);
-    EXPECT_EQ(n.get<SpriteRenderer>()->color(), neironKindColor(3));
+    EXPECT_EQ(n.get<SpriteRenderer>()->color, neironKindColor(3));
     EXPECT_EQ(n.position(), target.position());
     EXPECT_TRUE(script(n).hitSinaps.empty());
     EXPECT_FALSE(editor->AddNeironBool);

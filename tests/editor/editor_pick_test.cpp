@@ -159,10 +159,10 @@ TEST_F(EditorTest, AReceptorInEditModeIsMarkedAndLetGoWhenAnotherElementIsPicked
     eye.EditBool(true);
     pressOn(r0);
     ASSERT_EQ(editor->SelektorLetterOut(), r0);
-    EXPECT_EQ(r0.get<SpriteRenderer>()->color(), kSelectedMark);
+    EXPECT_EQ(r0.get<SpriteRenderer>()->color, kSelectedMark);
     pressOn(r1);
     EXPECT_EQ(editor->SelektorLetterOut(), r1);
-    EXPECT_NE(r0.get<SpriteRenderer>()->color(), kSelectedMark) << "\"SelectOff\" repaints it";
+    EXPECT_NE(r0.get<SpriteRenderer>()->color, kSelectedMark) << "\"SelectOff\" repaints it";
 }
 
 struct MarginCase {

@@ -124,7 +124,7 @@ TEST_F(NeuronPanel, TheKindGridChangesTheKindAtOnce) {
     const ObjectRef m = editor->Selektor();
     click(5 + 45 * 1 + 22, 40);  // "M"
     EXPECT_EQ(script(m).TypeIndexNeiron(), 1);
-    EXPECT_EQ(m.get<SpriteRenderer>()->color(), neironKindColor(1));
+    EXPECT_EQ(m.get<SpriteRenderer>()->color, neironKindColor(1));
     EXPECT_EQ(editor->selGridInt, 1);
 }
 

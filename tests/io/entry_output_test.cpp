@@ -36,7 +36,7 @@ class EntryOutputTest : public test::IoSceneTest {
 
 void expectLetterLook(ObjectRef letter, bool lit) {
     const LineRenderer& line = *letter.get<LineRenderer>();
-    EXPECT_EQ(letter.get<SpriteRenderer>()->color(), lit ? kLitBytes : kUnlitSpriteBytes);
+    EXPECT_EQ(letter.get<SpriteRenderer>()->color, lit ? kLitBytes : kUnlitSpriteBytes);
     EXPECT_EQ(line.startColor(), lit ? kLitBytes : kUnlitLineBytes);
     EXPECT_EQ(line.endColor(), lit ? kLitBytes : kUnlitLineBytes);
     EXPECT_EQ(line.startWidth(), lit ? 0.5f : 0.2f);
@@ -102,7 +102,7 @@ class OutputElementTest : public EntryOutputTest {
         // Settle the start-up fade, which runs because yellowFon starts at 0.
         frames(70);
     }
-    Rgba8 colorOf(int i) const { return output(i).get<SpriteRenderer>()->color(); }
+    Rgba8 colorOf(int i) const { return output(i).get<SpriteRenderer>()->color; }
 
     NeironScript* neuron = nullptr;
 };

@@ -30,7 +30,7 @@ class ReceptorTest : public test::IoSceneTest {
     }
     ObjectRef element(int i) const { return eye->EyeBox[static_cast<std::size_t>(i)]; }
     LineNumEye& receptor(int i) const { return *element(i).get<LineNumEye>(); }
-    Rgba8 spriteOf(int i) const { return element(i).get<SpriteRenderer>()->color(); }
+    Rgba8 spriteOf(int i) const { return element(i).get<SpriteRenderer>()->color; }
     LineRenderer& lineOf(int i) const { return *element(i).get<LineRenderer>(); }
     // Links element i to a new probe neuron.
     test::StimulusProbe& link(int i) {
@@ -166,11 +166,11 @@ TEST_F(ReceptorTest, TriggerKeyLightsTheBlockAndKeepsTheSelectionEmpty) {
         frame({Key::F1});
         EXPECT_FALSE(eye->SelectReceptor());
         EXPECT_EQ(element(3).localScale(), Vec3(40, 40, 1));
-        EXPECT_EQ(blocks.eye.get<SpriteRenderer>()->color(), kHighlight);
+        EXPECT_EQ(blocks.eye.get<SpriteRenderer>()->color, kHighlight);
         EXPECT_EQ(eye->TextF1.get<TextLabel>()->color, kHighlight);
     }
     frame();
-    EXPECT_EQ(blocks.eye.get<SpriteRenderer>()->color(), kUnlit);
+    EXPECT_EQ(blocks.eye.get<SpriteRenderer>()->color, kUnlit);
     EXPECT_EQ(eye->TextF1.get<TextLabel>()->color, kUnlit);
 }
 

@@ -22,7 +22,7 @@ TEST_F(NeironRecord, KindSetterPaintsValidKindsAndIgnoresOthers) {
         EXPECT_EQ(color(n), kinds[k]);
     }
     // Writing the current kind again repaints it over a response colour.
-    n.get<SpriteRenderer>()->setColor(kRed);
+    n.get<SpriteRenderer>()->color = kRed;
     n.TypeIndexNeiron(n.TypeIndexNeiron());
     EXPECT_EQ(color(n), kWhite);
 }

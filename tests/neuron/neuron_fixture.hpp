@@ -68,7 +68,7 @@ class NeuronWorld : public ::testing::Test {
             w.frame(kStep);
     }
 
-    static Rgba8 color(const NeironScript& n) { return n.get<SpriteRenderer>()->color(); }
+    static Rgba8 color(const NeironScript& n) { return n.get<SpriteRenderer>()->color; }
 
     World w;
 

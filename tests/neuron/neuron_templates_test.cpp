@@ -17,7 +17,7 @@ TEST_F(Templates, NeuronTemplateCarriesTheDocumentDefaultsAndItsTemplates) {
     EXPECT_EQ(n.templateSinaps, t.sinaps);
     EXPECT_FALSE(n.Area);
     EXPECT_EQ(n.TypeIndexNeiron(), 0);
-    EXPECT_EQ(o.get<SpriteRenderer>()->color(), kYellow);
+    EXPECT_EQ(o.get<SpriteRenderer>()->color, kYellow);
     EXPECT_FALSE(o.get<LineRenderer>()->lineEnabled());
     const float floats[] = {
         n.MaxAdder(),     n.DampferAdder(),  n.thresholdTop(), n.AnswerTime,
