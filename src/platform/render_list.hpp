@@ -3,10 +3,11 @@
 //
 // The scene fills a RenderList and keeps it from frame to frame. Sprites, lines and meshes live in
 // RenderBatch containers that carry a revision: the renderer re-uploads a batch only when its
-// revision moved, and only the changed range when the owner said which items changed. Volumes and
-// labels have no buffers of their own and are read every frame. The item structs are the exact
-// layout of the GPU instance buffers, so a changed batch goes to the GPU as one copy, with no
-// repacking on the CPU (1,000,000 lines are 28 MB, and their looks 16 MB more).
+// revision moved, and only the changed range (or its changed spans, when they lie far apart) when
+// the owner said which items changed. Volumes and labels have no buffers of their own and are
+// read every frame. The item structs are the exact layout of the GPU instance buffers, so a
+// changed batch goes to the GPU as one copy, with no repacking on the CPU (1,000,000 lines are
+// 28 MB, and their looks 16 MB more).
 //
 // A line whose look a style source keeps in a compact state of its own (a synapse's pulse) does
 // not carry the look itself: it names the source and its key, which stay as they are while the
