@@ -35,7 +35,7 @@ struct LineUploads {
         const auto items = [](const auto& batch, UploadedState& gpu) {
             const UploadPlan plan = batch.planUpload(gpu);
             gpu = batch.uploadedNow();
-            return plan.kind == UploadPlan::Kind::None ? 0 : plan.count;
+            return batch.itemsToUpload(plan);
         };
         total += items(list.lines, places) * sizeof(LineItem);
         total += items(list.lineLooks, looks) * sizeof(LineLook);
@@ -135,7 +135,9 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
     UploadedState gpu = list.lines.uploadedNow(), gpuLooks = list.lineLooks.uploadedNow(),
                   gpuLayers = list.lineLayers.uploadedNow();
     UploadedBytesState gpuBytes = list.lookBytes.uploadedNow();
-    std::size_t uploaded = 0, uploadedLooks = 0, uploadedLayers = 0, uploadedBytes = 0;
+    UploadedState gpuSprites = list.sprites.uploadedNow();
+    std::size_t uploaded = 0, uploadedLooks = 0, uploadedLayers = 0, uploadedBytes = 0,
+                uploadedSprites = 0;
     for (auto _ : state) {
         state.PauseTiming();
         net.stimulate();
@@ -144,16 +146,18 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         collectRenderList(net.world, list, kW, kH);
         state.PauseTiming();
         const UploadPlan plan = list.lines.planUpload(gpu);
-        uploaded += plan.kind == UploadPlan::Kind::None ? 0 : plan.count;
+        uploaded += list.lines.itemsToUpload(plan);
         gpu = list.lines.uploadedNow();
         const UploadPlan looks = list.lineLooks.planUpload(gpuLooks);
-        uploadedLooks += looks.kind == UploadPlan::Kind::None ? 0 : looks.count;
+        uploadedLooks += list.lineLooks.itemsToUpload(looks);
         gpuLooks = list.lineLooks.uploadedNow();
         const UploadPlan layers = list.lineLayers.planUpload(gpuLayers);
-        uploadedLayers += layers.kind == UploadPlan::Kind::None ? 0 : layers.count;
+        uploadedLayers += list.lineLayers.itemsToUpload(layers);
         gpuLayers = list.lineLayers.uploadedNow();
         uploadedBytes += list.lookBytes.bytesToUpload(gpuBytes);
         gpuBytes = list.lookBytes.uploadedNow();
+        uploadedSprites += list.sprites.itemsToUpload(list.sprites.planUpload(gpuSprites));
+        gpuSprites = list.sprites.uploadedNow();
         list.clearChanges();
         net.world.endFrame();
         state.ResumeTiming();
@@ -169,6 +173,9 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         static_cast<double>(uploaded * sizeof(LineItem) + uploadedLooks * sizeof(LineLook) +
                             uploadedLayers + uploadedBytes),
         benchmark::Counter::kAvgIterations);
+    state.counters["spriteBytesUp"] =
+        benchmark::Counter(static_cast<double>(uploadedSprites * sizeof(SpriteItem)),
+                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GatherLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

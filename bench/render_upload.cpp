@@ -2,6 +2,7 @@
 // Needs an X display (xvfb-run -a -s "-screen 0 1280x720x24"). No camera is drawn, so the
 // figures are what render() itself costs the frame: planning and sending the changed buffers.
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -94,6 +95,35 @@ void BM_RenderChangedRange(benchmark::State& state) {
         static_cast<std::int64_t>(lines * sizeof(nw::LineLook) + sprites * sizeof(nw::SpriteItem)));
 }
 BENCHMARK(BM_RenderChangedRange)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+
+// A running network's trend lines: some 1,500 places change per frame in runs of a few lines,
+// scattered over the first 100,000 lines. Arg 0 marks them as one range, as a list without spans
+// would send them; arg 1 marks each line, and the renderer sends the spans alone.
+void BM_RenderScatteredPlaces(benchmark::State& state) {
+    if (!start(state)) return;
+    Session& s = session();
+    const bool spans = state.range(0) != 0;
+    constexpr std::size_t kRuns = 200, kRunLength = 7, kStretch = 100'000;
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        const std::size_t shift = (frame++ % 16) * kRunLength;
+        std::size_t first = kLines, end = 0;
+        for (std::size_t r = 0; r < kRuns; ++r) {
+            const std::size_t at = r * (kStretch / kRuns) + shift;
+            for (std::size_t i = at; i < at + kRunLength; ++i) {
+                s.list.lines.items[i].a.z += 1;
+                if (spans) s.list.lines.markChanged(i, 1);
+            }
+            first = std::min(first, at);
+            end = std::max(end, at + kRunLength);
+        }
+        if (!spans) s.list.lines.markChanged(first, end - first);
+        s.renderer.render(s.list, 64, 64);
+        s.list.clearChanges();
+    }
+    state.counters["sent"] = static_cast<double>(s.renderer.lastFrameStats().uploadedBytes);
+}
+BENCHMARK(BM_RenderScatteredPlaces)->Arg(0)->Arg(1);
 
 // A running network whose synapse lines take their looks from the pulse's bytes: every line's
 // look moves each frame, and what is sent is the pulse's four bytes per line, not a look.

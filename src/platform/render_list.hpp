@@ -3,10 +3,11 @@
 //
 // The scene fills a RenderList and keeps it from frame to frame. Sprites, lines and meshes live in
 // RenderBatch containers that carry a revision: the renderer re-uploads a batch only when its
-// revision moved, and only the changed range when the owner said which items changed. Volumes and
-// labels have no buffers of their own and are read every frame. The item structs are the exact
-// layout of the GPU instance buffers, so a changed batch goes to the GPU as one copy, with no
-// repacking on the CPU (1,000,000 lines are 28 MB, and their looks 16 MB more).
+// revision moved, and only the changed range (or its changed spans, when they lie far apart) when
+// the owner said which items changed. Volumes and labels have no buffers of their own and are
+// read every frame. The item structs are the exact layout of the GPU instance buffers, so a
+// changed batch goes to the GPU as one copy, with no repacking on the CPU (1,000,000 lines are
+// 28 MB, and their looks 16 MB more).
 //
 // A line whose look a style source keeps in a compact state of its own (a synapse's pulse) does
 // not carry the look itself: it names the source and its key, which stay as they are while the
@@ -183,11 +184,26 @@ struct MeshItem {
 
 // What the renderer must copy from a batch to bring its GPU copy up to date.
 struct UploadPlan {
-    enum class Kind : std::uint8_t { None, All, Range };
+    // Spans: the batch's changedSpans(), each copied on its own, which costs less than the range
+    // that holds them all.
+    enum class Kind : std::uint8_t { None, All, Range, Spans };
     Kind kind = Kind::None;
-    std::size_t first = 0, count = 0;  // for Range
+    std::size_t first = 0, count = 0;  // for Range and Spans: the range that holds the changes
     friend bool operator==(const UploadPlan&, const UploadPlan&) = default;
 };
+
+// Items [first, end) of a batch.
+struct ItemSpan {
+    std::size_t first = 0, end = 0;
+    friend bool operator==(const ItemSpan&, const ItemSpan&) = default;
+};
+
+// What a buffer upload call costs the driver beyond its copy, as bytes copied in the same time:
+// two changes closer than this go up as one span, and spans are sent apart only while they and
+// their calls cost less than the range that holds them.
+inline constexpr std::size_t kUploadCallBytes = 4096;
+// Spans a batch keeps apart at most; past them it tells only the range.
+inline constexpr std::size_t kMaxUploadSpans = 1024;
 
 // What the renderer holds of a batch: which batch, and the revision and item count it uploaded
 // last. Batch 0 means nothing uploaded yet.
@@ -240,22 +256,33 @@ class RenderBatch {
         ++revision_;
         rangeBase_ = revision_;
         rangeFirst_ = rangeEnd_ = 0;
+        clearSpans();
     }
 
+    // Besides the range, the marks are kept as spans (a mark that starts within
+    // kUploadCallBytes after the last span joins it), so that changes scattered over a large
+    // batch (a few thousand trend lines among a hundred thousand) can go up without the items
+    // between them.
     void markChanged(std::size_t first, std::size_t count) {
         if (count == 0) return;
+        const std::size_t end = first + count;
         if (rangeFirst_ == rangeEnd_) {
             rangeBase_ = revision_;
             rangeFirst_ = first;
-            rangeEnd_ = first + count;
+            rangeEnd_ = end;
+            clearSpans();
         } else {
             rangeFirst_ = std::min(rangeFirst_, first);
-            rangeEnd_ = std::max(rangeEnd_, first + count);
+            rangeEnd_ = std::max(rangeEnd_, end);
         }
+        addSpan(first, end);
         ++revision_;
     }
 
-    void clearChanges() { rangeFirst_ = rangeEnd_ = 0; }
+    void clearChanges() {
+        rangeFirst_ = rangeEnd_ = 0;
+        clearSpans();
+    }
 
     std::uint64_t id() const { return id_; }
     std::uint64_t revision() const { return revision_; }
@@ -271,14 +298,67 @@ class RenderBatch {
                                  gpu.revision <= revision_ && gpu.count == items.size() &&
                                  rangeEnd_ <= items.size();
         if (!rangeUsable) return {UploadPlan::Kind::All, 0, items.size()};
-        return {UploadPlan::Kind::Range, rangeFirst_, rangeEnd_ - rangeFirst_};
+        const std::size_t range = rangeEnd_ - rangeFirst_;
+        // The spans cover the same changes as the range, marked since the same base.
+        const bool spansCheaper =
+            spans_.size() > 1 && spanItems_ * sizeof(Item) + spans_.size() * kUploadCallBytes <
+                                     range * sizeof(Item) + kUploadCallBytes;
+        return {spansCheaper ? UploadPlan::Kind::Spans : UploadPlan::Kind::Range, rangeFirst_,
+                range};
+    }
+
+    // The spans the marks since the range's base fall in, in the order marked (they may
+    // overlap), for a plan of kind Spans.
+    const std::vector<ItemSpan>& changedSpans() const { return spans_; }
+
+    // Items a plan for this batch copies.
+    std::size_t itemsToUpload(const UploadPlan& plan) const {
+        switch (plan.kind) {
+            case UploadPlan::Kind::None:
+                return 0;
+            case UploadPlan::Kind::Spans:
+                return spanItems_;
+            default:
+                return plan.count;
+        }
     }
 
   private:
+    void clearSpans() {
+        spans_.clear();
+        spanItems_ = 0;
+        spansLost_ = false;
+    }
+    void addSpan(std::size_t first, std::size_t end) {
+        if (spansLost_) return;
+        constexpr std::size_t gap = std::max<std::size_t>(1, kUploadCallBytes / sizeof(Item));
+        if (!spans_.empty()) {
+            ItemSpan& last = spans_.back();
+            if (first >= last.first && first <= last.end + gap) {
+                if (end > last.end) {
+                    spanItems_ += end - last.end;
+                    last.end = end;
+                }
+                return;
+            }
+        }
+        if (spans_.size() == kMaxUploadSpans) {
+            // Too many to send apart: the range goes up.
+            spans_.clear();
+            spansLost_ = true;
+            return;
+        }
+        spans_.push_back({first, end});
+        spanItems_ += end - first;
+    }
+
     std::uint64_t id_ = nextRenderBatchId();
     std::uint64_t revision_ = 0;
     std::uint64_t rangeBase_ = 0;
     std::size_t rangeFirst_ = 0, rangeEnd_ = 0;
+    std::vector<ItemSpan> spans_;
+    std::size_t spanItems_ = 0;  // items the spans hold, counting overlaps twice
+    bool spansLost_ = false;
 };
 
 // What the renderer holds of a LineLookBytes: which one, its layout, and the revision it

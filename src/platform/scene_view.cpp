@@ -216,15 +216,6 @@ void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& ba
 
 constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
 
-// The span of a batch written this frame.
-struct Written {
-    std::size_t first = std::numeric_limits<std::size_t>::max(), end = 0;
-    void add(std::size_t at) {
-        first = std::min(first, at);
-        end = std::max(end, at + 1);
-    }
-};
-
 // Marks the lines whose shown flags moved since the last gather (destroyed, deactivated,
 // disabled, or back). The flags are a byte per slot: eight are compared at once.
 void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std::uint32_t known) {
@@ -250,27 +241,35 @@ void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std:
         markByte(slot);
 }
 
-// The lines, their looks and their layers, and what was written of each this frame.
+// The lines, their looks and their layers. Each item written is marked on its own: the lines
+// that change in a frame of a running network (trend lines) lie far apart, and the renderer may
+// then send them without the many between them. Batches that were resized are marked whole at
+// the end.
 struct LineOut {
     RenderBatch<LineItem>& places;
     RenderBatch<LineLook>& looks;
     RenderBatch<std::uint8_t>& layers;
-    Written placesWritten, looksWritten, layersWritten;
+    bool resized = false;
 
     void put(std::uint32_t slot, const Vec3& a, const Vec3& b, std::uint8_t layer,
              const LineStyle& st, std::uint8_t lookSource = 0) {
         putLayer(slot, layer);
-        if (overwrite(places.items[slot], a, b, lookSource)) placesWritten.add(slot);
-        if (overwrite(looks.items[slot], st)) looksWritten.add(slot);
+        if (overwrite(places.items[slot], a, b, lookSource)) written(places, slot);
+        if (overwrite(looks.items[slot], st)) written(looks, slot);
     }
     // A line not shown keeps the place and look it had: nothing draws them.
     void hide(std::uint32_t slot) { putLayer(slot, kNoLayer); }
+
+    template <class Item>
+    void written(RenderBatch<Item>& batch, std::uint32_t slot) {
+        if (!resized) batch.markChanged(slot, 1);
+    }
 
   private:
     void putLayer(std::uint32_t slot, std::uint8_t layer) {
         if (layers.items[slot] == layer) return;
         layers.items[slot] = layer;
-        layersWritten.add(slot);
+        written(layers, slot);
     }
 };
 
@@ -391,10 +390,10 @@ void gatherLookBytes(const GatherCache& cache, LineLookBytes& bytes) {
 
 // Asks the sources again for the drawn lines whose group of keys changed, and writes the parts
 // of the look they give. Only the cache's entries are read, not the lines.
-void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Written& written) {
+void regatherSourcedLooks(GatherCache& cache, LineOut& out) {
     const std::uint32_t slots = static_cast<std::uint32_t>(cache.lines.size());
     const GatherCache::LineEntry* entries = cache.lines.data();
-    LineLook* items = looks.items.data();
+    LineLook* items = out.looks.items.data();
     // Lines go in runs: first every line of the run asks its source, then the run's items are
     // written. A source writes the look it gives in small pieces, and reading it back at once
     // would wait on every line for those writes to land; a run later they have.
@@ -438,7 +437,7 @@ void regatherSourcedLooks(GatherCache& cache, RenderBatch<LineLook>& looks, Writ
             LineLook& item = items[slot];
             const LineStyle was{item.colorA, item.colorB, item.widthA, item.widthB};
             const LineStyle st = LineRenderer::styleWith(was, given[k], runSourced[k]);
-            if (overwrite(item, st)) written.add(slot);
+            if (overwrite(item, st)) out.written(out.looks, slot);
         }
     }
 }
@@ -460,7 +459,7 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
         looks.items.resize(slots);
         layers.items.resize(slots, static_cast<std::uint8_t>(kNoLayer));
     }
-    LineOut out{places, looks, layers, {}, {}, {}};
+    LineOut out{places, looks, layers, resized};
     constexpr std::uint32_t kLineAhead = 8;
     static thread_local std::uint32_t marked[kComponentBlockSize];
 
@@ -511,17 +510,12 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
             regatherLine(world, pool, cache, out, bytes, marked[k]);
         }
     }
-    if (cpuSourcesChanged(cache)) regatherSourcedLooks(cache, looks, out.looksWritten);
-
-    const auto tell = [&](auto& batch, const Written& written) {
-        if (resized)
-            batch.markAllChanged();
-        else if (written.first < written.end)
-            batch.markChanged(written.first, written.end - written.first);
-    };
-    tell(places, out.placesWritten);
-    tell(looks, out.looksWritten);
-    tell(layers, out.layersWritten);
+    if (cpuSourcesChanged(cache)) regatherSourcedLooks(cache, out);
+    if (resized) {
+        places.markAllChanged();
+        looks.markAllChanged();
+        layers.markAllChanged();
+    }
 }
 
 }  // namespace

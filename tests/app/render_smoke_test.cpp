@@ -318,6 +318,39 @@ TEST_F(RenderSmokeTest, UploadsOnlyWhatWasMarkedChanged) {
     EXPECT_TRUE(near(image.at(right, 240), {0, 0, 0}, 2)) << "removed sprite is gone";
 }
 
+// Changes far apart in a large batch go up as spans: each changed item is sent, and nothing of
+// what lies between them, not even an item edited there without a mark.
+TEST_F(RenderSmokeTest, ScatteredChangesSendTheirSpansAlone) {
+    RenderList list;
+    RenderCamera cam = mainCamera();
+    cam.clear = ClearMode::ColorAndDepth;
+    cam.clearColor = {0, 0, 0, 1};
+    list.cameras.push_back(cam);
+    constexpr std::size_t kCount = 2000, kLast = kCount - 1, kMiddle = kCount / 2;
+    // Only three sprites are on a layer the camera draws.
+    list.sprites.items.assign(kCount,
+                              {{0, 0, 0}, 1, {255, 0, 0, 255}, kNoLayer, SpriteShape::Round});
+    list.sprites.items[0].position = {-2, 0, 0};
+    list.sprites.items[kMiddle].position = {0, 0, 0};
+    list.sprites.items[kLast].position = {2, 0, 0};
+    for (const std::size_t i : {std::size_t{0}, kMiddle, kLast})
+        list.sprites.items[i].layer = 0;
+    frame(list);
+    present();
+    list.clearChanges();
+
+    for (const std::size_t i : {std::size_t{0}, kMiddle, kLast})
+        list.sprites.items[i].color = {0, 0, 255, 255};
+    list.sprites.markChanged(0, 1);
+    list.sprites.markChanged(kLast, 1);
+    const Image image = frame(list);
+    present();
+    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, 2 * sizeof(SpriteItem));
+    EXPECT_TRUE(near(image.at(screenX(-2), 240), {0, 0, 255}, 2));
+    EXPECT_TRUE(near(image.at(screenX(2), 240), {0, 0, 255}, 2));
+    EXPECT_TRUE(near(image.at(screenX(0), 240), {255, 0, 0}, 2)) << "sent without a mark";
+}
+
 TEST_F(RenderSmokeTest, SkipsMalformedMeshesAndLabelsOutsideAGuiPass) {
     RenderList list;
     RenderCamera cam = mainCamera();

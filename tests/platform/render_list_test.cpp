@@ -142,6 +142,83 @@ TEST(RenderListTest, ClearChangesKeepsTheNextRangeToTheNewEdits) {
     EXPECT_EQ(list.sprites.planUpload(sprites), (UploadPlan{Kind::Range, 4, 1}));
 }
 
+// Changes scattered over a large batch go up as spans when the spans and their calls cost less
+// than the range between the first change and the last; marks close together share a span.
+TEST(RenderBatchTest, ScatteredMarksGoUpAsSpansWhenThatSendsLess) {
+    constexpr std::size_t kItems = 400'000;
+    constexpr std::size_t kNear = kUploadCallBytes / sizeof(SpriteItem);  // joins the last span
+    struct SpanCase {
+        std::string name;
+        std::vector<std::pair<std::size_t, std::size_t>> marks;  // first, count
+        Kind kind;
+        std::vector<ItemSpan> spans;  // for Spans
+        std::size_t sent;             // items
+    };
+    const std::vector<SpanCase> cases = {
+        {"two far apart", {{10, 2}, {90'000, 1}}, Kind::Spans, {{10, 12}, {90'000, 90'001}}, 3},
+        {"a mark just close enough joins the span before it",
+         {{10, 1}, {11 + kNear, 1}, {50'000, 1}},
+         Kind::Spans,
+         {{10, 12 + kNear}, {50'000, 50'001}},
+         kNear + 3},
+        {"a mark behind the last span starts one of its own, even inside an earlier one",
+         {{50'000, 1}, {10, 1}, {50'000, 1}},
+         Kind::Spans,
+         {{50'000, 50'001}, {10, 11}, {50'000, 50'001}},
+         3},
+        {"all in one span: the range", {{10, 1}, {20, 1}}, Kind::Range, {}, 11},
+        {"marks back and forth over a short stretch: spans dearer than the range",
+         {{50, 1}, {10, 1}, {50, 1}, {10, 1}},
+         Kind::Range,
+         {},
+         41},
+        {"more spans than are kept apart",
+         [] {
+             std::vector<std::pair<std::size_t, std::size_t>> m;
+             for (std::size_t i = 0; i <= kMaxUploadSpans; ++i)
+                 m.push_back({i * 2 * kNear, 1});
+             return m;
+         }(),
+         Kind::Range,
+         {},
+         kMaxUploadSpans * 2 * kNear + 1},
+    };
+    for (const SpanCase& c : cases) {
+        Batch batch;
+        batch.items.resize(kItems);
+        UploadedState gpu;
+        upload(batch, gpu);
+        for (const auto& [first, count] : c.marks)
+            batch.markChanged(first, count);
+        const UploadPlan plan = batch.planUpload(gpu);
+        EXPECT_EQ(plan.kind, c.kind) << c.name;
+        if (c.kind == Kind::Spans) {
+            EXPECT_EQ(batch.changedSpans(), c.spans) << c.name;
+        }
+        EXPECT_EQ(batch.itemsToUpload(plan), c.sent) << c.name;
+    }
+
+    // Spans tell only the changes since the range began: after an upload and a clear, the next
+    // frame's spans hold its own marks alone, and a copy older than them gets everything.
+    Batch batch;
+    batch.items.resize(kItems);
+    UploadedState gpu, older;
+    upload(batch, gpu);
+    older = gpu;
+    batch.markChanged(5, 1);
+    batch.markChanged(70'000, 1);
+    upload(batch, gpu);
+    batch.clearChanges();
+    batch.markChanged(30'000, 1);
+    batch.markChanged(99'000, 1);
+    EXPECT_EQ(batch.planUpload(gpu).kind, Kind::Spans);
+    EXPECT_EQ(batch.changedSpans(), (std::vector<ItemSpan>{{30'000, 30'001}, {99'000, 99'001}}));
+    EXPECT_EQ(batch.planUpload(older).kind, Kind::All);
+    batch.markAllChanged();
+    EXPECT_EQ(batch.planUpload(gpu).kind, Kind::All);
+    EXPECT_TRUE(batch.changedSpans().empty());
+}
+
 // The sources' bytes go to the GPU group by group: what was written since the GPU copy, as few
 // runs as the groups allow, and everything for a copy of another store or layout.
 TEST(RenderListTest, LookBytesSendTheGroupsWrittenSinceTheGpuCopy) {

@@ -324,10 +324,18 @@ void GlRenderer::Impl::syncBatch(const RenderBatch<Item>& batch, GpuBatch& gpu) 
                      GL_DYNAMIC_DRAW);
         stats.uploadedBytes += bytes;
     } else {
-        const std::size_t bytes = plan.count * sizeof(Item);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(plan.first * sizeof(Item)),
-                        static_cast<GLsizeiptr>(bytes), batch.items.data() + plan.first);
-        stats.uploadedBytes += bytes;
+        const auto send = [&](std::size_t first, std::size_t count) {
+            const std::size_t bytes = count * sizeof(Item);
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Item)),
+                            static_cast<GLsizeiptr>(bytes), batch.items.data() + first);
+            stats.uploadedBytes += bytes;
+        };
+        if (plan.kind == UploadPlan::Kind::Spans) {
+            for (const ItemSpan& span : batch.changedSpans())
+                send(span.first, span.end - span.first);
+        } else {
+            send(plan.first, plan.count);
+        }
     }
     gpu.state = batch.uploadedNow();
     checkGl("instance upload");
