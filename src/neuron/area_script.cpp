@@ -1,9 +1,12 @@
 #include "neuron/area_script.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 
 #include "neuron/neiron_script.hpp"
+#include "neuron/vector_math.hpp"
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
 
@@ -216,44 +219,73 @@ const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
     return resolve(i).script;
 }
 
-std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
-    const ActiveList& list = NeironActionList;
-    World& w = world();
-    ComponentPool<NeironScript>& pool = w.pool<NeironScript>();
-    const std::uint32_t* generations = pool.generationData();
-    const std::uint8_t* flags = pool.flagData();
-    const std::size_t n = list.refs_.size();
-    const ObjectRef* refs = list.refs_.data();
-    ActiveNeiron* entries = list.entries_.data();
-    ActiveList::Seen* seen = list.seen_.data();
-    const std::uint64_t moves = w.transformChangeCount();
-    const bool moved = list.positionsAt_ != moves;
+// One walk over the list's storage that brings each entry up to date, holes included, and
+// notes afterwards what it has seen of the world.
+struct ActiveList::Walk {
+    const ActiveList& list;
+    World& w;
+    ComponentPool<NeironScript>& pool;
+    const std::uint32_t* generations;
+    const std::uint8_t* flags;
+    const std::size_t n;
+    const ObjectRef* refs;
+    ActiveNeiron* entries;
+    Seen* seen;
+    const std::uint64_t moves;
+    const bool moved;
     // While no component lost its mark, a confirmed member's slot holds the same neuron: only
     // its charge is read from the pool then.
-    const std::uint32_t lost = w.componentsLostCount();
-    const bool check = list.lostAt_ != lost;
+    const std::uint32_t lost;
+    const bool check;
+
+    Walk(const ActiveList& l, World& world)
+        : list(l),
+          w(world),
+          pool(world.pool<NeironScript>()),
+          generations(pool.generationData()),
+          flags(pool.flagData()),
+          n(l.refs_.size()),
+          refs(l.refs_.data()),
+          entries(l.entries_.data()),
+          seen(l.seen_.data()),
+          moves(world.transformChangeCount()),
+          moved(l.positionsAt_ != moves),
+          lost(world.componentsLostCount()),
+          check(l.lostAt_ != lost) {}
+
     // The members lie scattered over the pool: their charges (and generations, when they are
-    // checked) are asked for a few places ahead, so that the fetches overlap.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < n; ++i) {
+    // checked or still unread, and the records of the unread) are asked for a few places
+    // ahead, so that the fetches overlap.
+    static constexpr std::size_t kAhead = 8;
+
+    void visit(std::size_t i) {
         if (i + kAhead < n && seen[i + kAhead].generation != 0) {
-            const std::uint32_t ahead = seen[i + kAhead].slot;
-            if (check) __builtin_prefetch(generations + ahead);
+            const Seen& a = seen[i + kAhead];
+            const std::uint32_t ahead = a.slot;
+            const bool unread = a.generation == kUnread;
+            if (check || unread) __builtin_prefetch(generations + ahead);
+            if (unread) w.prefetch(refs[i + kAhead]);
             __builtin_prefetch(&pool.hotBlock(ahead).charge[ahead & (kComponentBlockSize - 1)]);
         }
-        ActiveList::Seen& s = seen[i];
-        if (s.slot == ActiveList::kHoleSlot) continue;
+        Seen& s = seen[i];
+        if (s.slot == kHoleSlot) return;
         const ObjectRef ref = refs[i];
         ActiveNeiron& entry = entries[i];
-        if (s.generation == 0 || entry.neuron != ref ||
-            (check && (generations[s.slot] != s.generation || !(flags[s.slot] & kSlotLive)))) {
+        if (s.generation == kUnread && !check && entry.neuron == ref) {
+            // Joined since the last walk, and no component lost its mark since then: the slot
+            // taken from the component at hand still holds it.
+            s.generation = pool.generation(s.slot);
+            entry.position = ref.position();
+        } else if (s.generation == 0 || s.generation == kUnread || entry.neuron != ref ||
+                   (check &&
+                    (generations[s.slot] != s.generation || !(flags[s.slot] & kSlotLive)))) {
             // New here, written from outside, or its neuron (being) destroyed: look the member
             // up again through its record.
             entry.neuron = ref;
             entry.script = w.get<NeironScript>(ref);
             if (!entry.script) {
                 s.generation = 0;
-                continue;
+                return;
             }
             s.slot = entry.script->key().slot;
             s.generation = pool.generation(s.slot);
@@ -266,21 +298,86 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
         }
         entry.charge = pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
     }
-    list.positionsAt_ = moves;
-    list.lostAt_ = lost;
-    return {entries, n};
+
+    void finish() const {
+        list.positionsAt_ = moves;
+        list.lostAt_ = lost;
+    }
+};
+
+std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
+    ActiveList::Walk walk(NeironActionList, world());
+    for (std::size_t i = 0; i < walk.n; ++i)
+        walk.visit(i);
+    walk.finish();
+    return {walk.entries, walk.n};
+}
+
+namespace {
+using Floats4 = float __attribute__((vector_size(16)));
+using Lanes4 = std::int32_t __attribute__((vector_size(16)));
+}  // namespace
+
+Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
+    // The directions are worked out four at a time (square roots and divisions are the cost);
+    // the sum is still taken one entry after another, so it rounds exactly as the plain loop
+    // does. A left-out entry adds +0 instead, which changes nothing: a sum that starts at +0
+    // never becomes -0. Holes lie anywhere, so a branch on them would be mispredicted often.
+    ActiveList::Walk walk(NeironActionList, world());
+    const std::size_t n = walk.n;
+    const ActiveNeiron* entries = walk.entries;
+    Vec3 sum(0);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        walk.visit(i);
+        walk.visit(i + 1);
+        walk.visit(i + 2);
+        walk.visit(i + 3);
+        const ActiveNeiron* e = entries + i;
+        const Floats4 x = {e[0].position.x - P.x, e[1].position.x - P.x, e[2].position.x - P.x,
+                           e[3].position.x - P.x};
+        const Floats4 y = {e[0].position.y - P.y, e[1].position.y - P.y, e[2].position.y - P.y,
+                           e[3].position.y - P.y};
+        const Floats4 z = {e[0].position.z - P.z, e[1].position.z - P.z, e[2].position.z - P.z,
+                           e[3].position.z - P.z};
+        const Floats4 charge = {e[0].charge, e[1].charge, e[2].charge, e[3].charge};
+        const Floats4 length = _mm_sqrt_ps((x * x + y * y) + z * z);
+        const Floats4 zero = {};
+        const Lanes4 counted = {
+            -static_cast<std::int32_t>(e[0].neuron != self && e[0].script != nullptr),
+            -static_cast<std::int32_t>(e[1].neuron != self && e[1].script != nullptr),
+            -static_cast<std::int32_t>(e[2].neuron != self && e[2].script != nullptr),
+            -static_cast<std::int32_t>(e[3].neuron != self && e[3].script != nullptr)};
+        const auto far = length > 1e-05f;
+        const Floats4 cx = counted ? charge * (far ? x / length : zero) : zero;
+        const Floats4 cy = counted ? charge * (far ? y / length : zero) : zero;
+        const Floats4 cz = counted ? charge * (far ? z / length : zero) : zero;
+        for (int k = 0; k < 4; ++k) {
+            sum.x += cx[k];
+            sum.y += cy[k];
+            sum.z += cz[k];
+        }
+    }
+    for (; i < n; ++i) {
+        walk.visit(i);
+        const ActiveNeiron& entry = entries[i];
+        if (entry.neuron == self || !entry.script) continue;
+        sum += entry.charge * directionOf(entry.position - P);
+    }
+    walk.finish();
+    return sum;
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {
     ActiveList& list = NeironActionList;
     if (!list.add(neuron, script) || !script) return;
-    // The new member, at the back, is confirmed here, where its component is at hand: the
-    // walk would have to fetch the component before it could even ask for its generation.
-    World& w = world();
+    // The new member, at the back, takes its slot from the component at hand; its generation
+    // and position are read by the next walk, which asks for them ahead of its reads. Many
+    // members join and leave between two walks of a large area's list, and a read here would
+    // wait for each of them in turn.
     ActiveList::Seen& s = list.seen_.back();
     s.slot = script->key().slot;
-    s.generation = w.pool<NeironScript>().generation(s.slot);
-    list.entries_.back().position = neuron.position();
+    s.generation = ActiveList::kUnread;
 }
 
 void AreaScript::removeActive(ObjectRef neuron) {

@@ -98,18 +98,25 @@ class ActiveList {
     bool add(ObjectRef neuron, const NeironScript* script);
     // Takes the first entry naming the object off the list, if there is one.
     void remove(ObjectRef neuron);
+    // Asks for the part of the index where an edit for the object starts looking.
+    void prefetch(ObjectRef neuron) const {
+        if (!table_.empty()) __builtin_prefetch(&table_[home(neuron)]);
+    }
 
   private:
     friend struct AreaScript;
+    struct Walk;
 
     // What the gathering walk last confirmed of each place: the pool slot of the member's
     // neuron component and that slot's generation then (0: nothing confirmed yet). A place
-    // whose member left holds kHoleSlot.
+    // whose member left holds kHoleSlot. A member that joined through addActive() has its slot
+    // and kUnread: its generation and position are read by the first walk that meets it.
     struct Seen {
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
     };
     static constexpr std::uint32_t kHoleSlot = 0xffffffffu;
+    static constexpr std::uint32_t kUnread = 0xffffffffu;
     bool hole(std::size_t at) const { return seen_[at].slot == kHoleSlot; }
 
     void squeeze() const;
@@ -204,6 +211,11 @@ struct AreaScript : Component {
     // position is read again from its record only after a transform changed somewhere. The
     // span stays valid until the list or an entry's object changes.
     std::span<const ActiveNeiron> activeNeirons() const;
+    // The pull of the active neurons on the point P: the sum over the entries of
+    // activeNeirons() of charge * directionOf(position - P), in the list's order, leaving out
+    // `self` and entries with no neuron. The entries are gathered and summed in one walk, so
+    // that the fetches of each entry overlap the additions of the ones before it.
+    Vec3 pullOn(ObjectRef self, Vec3 P) const;
     // Adds a neuron to the active list unless it is listed, and takes it off again.
     void addActive(ObjectRef neuron, NeironScript* script);
     void removeActive(ObjectRef neuron);
