@@ -66,8 +66,10 @@ void AreaScript::physicsStep() {
 void ActiveList::squeeze() const {
     if (holes_ == 0) return;
     std::size_t to = 0;
+    std::size_t walked = 0;
     for (std::size_t from = 0; from < refs_.size(); ++from) {
         if (hole(from)) continue;
+        if (from < walked_) walked = to + 1;
         if (to != from) {
             // The member's index slot follows it. Entries that name no object have none, and no
             // edit uses the index while an object is listed twice.
@@ -81,12 +83,15 @@ void ActiveList::squeeze() const {
             refs_[to] = refs_[from];
             entries_[to] = entries_[from];
             seen_[to] = seen_[from];
+            chargeAt_[to] = chargeAt_[from];
         }
         ++to;
     }
     refs_.resize(to);
     entries_.resize(to);
     seen_.resize(to);
+    chargeAt_.resize(to);
+    walked_ = walked;
     holes_ = 0;
 }
 
@@ -153,6 +158,7 @@ void ActiveList::append(ObjectRef neuron, const NeironScript* script) {
     refs_.push_back(neuron);
     entries_.push_back({neuron, script});
     seen_.push_back(Seen{});
+    chargeAt_.push_back(&kNoCharge);
 }
 
 bool ActiveList::addSlow(ObjectRef neuron, const NeironScript* script) {
@@ -171,7 +177,9 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     refs_.erase(it);
     entries_.erase(entries_.begin() + at);
     seen_.erase(seen_.begin() + at);
+    chargeAt_.erase(chargeAt_.begin() + at);
     indexed_ = false;
+    walked_ = 0;
 }
 
 bool ActiveList::add(ObjectRef neuron, const NeironScript* script) {
@@ -193,6 +201,7 @@ void ActiveList::remove(ObjectRef neuron) {
     refs_[at] = ObjectRef{};
     entries_[at] = ActiveNeiron{};
     seen_[at] = Seen{kHoleSlot, 0};
+    chargeAt_[at] = &kNoCharge;
     ++holes_;
     // Squeezed once holes fill a quarter of the storage: each member then moves once for
     // every few that left, and the gathering walk skips at most a third as many as it reads.
@@ -211,6 +220,7 @@ AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
     // What the gathering walk confirmed belonged to the entry's former neuron: it confirms
     // the new one, and reads its position, itself.
     NeironActionList.seen_[i].generation = 0;
+    NeironActionList.walked_ = 0;
     return entry;
 }
 
@@ -231,12 +241,17 @@ struct ActiveList::Walk {
     const ObjectRef* refs;
     ActiveNeiron* entries;
     Seen* seen;
+    const float** chargeAt;
     const std::uint64_t moves;
     const bool moved;
     // While no component lost its mark, a confirmed member's slot holds the same neuron: only
     // its charge is read from the pool then.
     const std::uint32_t lost;
     const bool check;
+    // The front places that only need their charges read again.
+    const std::size_t known;
+    // Whether an entry was left unconfirmed: the next walk looks at every entry again.
+    bool unconfirmed = false;
 
     Walk(const ActiveList& l, World& world)
         : list(l),
@@ -248,10 +263,12 @@ struct ActiveList::Walk {
           refs(l.refs_.data()),
           entries(l.entries_.data()),
           seen(l.seen_.data()),
+          chargeAt(l.chargeAt_.data()),
           moves(world.transformChangeCount()),
           moved(l.positionsAt_ != moves),
           lost(world.componentsLostCount()),
-          check(l.lostAt_ != lost) {}
+          check(l.lostAt_ != lost),
+          known(moved || check ? 0 : std::min(l.walked_, n)) {}
 
     // The members lie scattered over the pool: their charges (and generations, when they are
     // checked or still unread, and the records of the unread) are asked for a few places
@@ -259,6 +276,11 @@ struct ActiveList::Walk {
     static constexpr std::size_t kAhead = 8;
 
     void visit(std::size_t i) {
+        if (i < known) {
+            if (i + kAhead < known) __builtin_prefetch(chargeAt[i + kAhead]);
+            entries[i].charge = *chargeAt[i];
+            return;
+        }
         if (i + kAhead < n && seen[i + kAhead].generation != 0) {
             const Seen& a = seen[i + kAhead];
             const std::uint32_t ahead = a.slot;
@@ -285,6 +307,8 @@ struct ActiveList::Walk {
             entry.script = w.get<NeironScript>(ref);
             if (!entry.script) {
                 s.generation = 0;
+                chargeAt[i] = &kNoCharge;
+                unconfirmed = true;
                 return;
             }
             s.slot = entry.script->key().slot;
@@ -296,12 +320,14 @@ struct ActiveList::Walk {
             entry.position =
                 record->parent == World::kNone ? record->localPosition : ref.position();
         }
-        entry.charge = pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
+        chargeAt[i] = &pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
+        entry.charge = *chargeAt[i];
     }
 
     void finish() const {
         list.positionsAt_ = moves;
         list.lostAt_ = lost;
+        list.walked_ = unconfirmed ? 0 : n;
     }
 };
 
@@ -318,6 +344,37 @@ using Floats4 = float __attribute__((vector_size(16)));
 using Lanes4 = std::int32_t __attribute__((vector_size(16)));
 }  // namespace
 
+namespace {
+
+// Adds the pulls of four entries with the given charges to the sums, one entry after another.
+[[gnu::always_inline]] inline void addPulls(const ActiveNeiron* e, Floats4 charge, ObjectRef self,
+                                            Vec3 P, float& sx, float& sy, float& sz) {
+    const Floats4 x = {e[0].position.x - P.x, e[1].position.x - P.x, e[2].position.x - P.x,
+                       e[3].position.x - P.x};
+    const Floats4 y = {e[0].position.y - P.y, e[1].position.y - P.y, e[2].position.y - P.y,
+                       e[3].position.y - P.y};
+    const Floats4 z = {e[0].position.z - P.z, e[1].position.z - P.z, e[2].position.z - P.z,
+                       e[3].position.z - P.z};
+    const Floats4 length = _mm_sqrt_ps((x * x + y * y) + z * z);
+    const Floats4 zero = {};
+    const Lanes4 counted = {
+        -static_cast<std::int32_t>(e[0].neuron != self && e[0].script != nullptr),
+        -static_cast<std::int32_t>(e[1].neuron != self && e[1].script != nullptr),
+        -static_cast<std::int32_t>(e[2].neuron != self && e[2].script != nullptr),
+        -static_cast<std::int32_t>(e[3].neuron != self && e[3].script != nullptr)};
+    const auto far = length > 1e-05f;
+    const Floats4 cx = counted ? charge * (far ? x / length : zero) : zero;
+    const Floats4 cy = counted ? charge * (far ? y / length : zero) : zero;
+    const Floats4 cz = counted ? charge * (far ? z / length : zero) : zero;
+    for (int k = 0; k < 4; ++k) {
+        sx += cx[k];
+        sy += cy[k];
+        sz += cz[k];
+    }
+}
+
+}  // namespace
+
 Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
     // The directions are worked out four at a time (square roots and divisions are the cost);
     // the sum is still taken one entry after another, so it rounds exactly as the plain loop
@@ -326,38 +383,33 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
     ActiveList::Walk walk(NeironActionList, world());
     const std::size_t n = walk.n;
     const ActiveNeiron* entries = walk.entries;
-    Vec3 sum(0);
+    const float* const* chargeAt = walk.chargeAt;
+    float sx = 0, sy = 0, sz = 0;
     std::size_t i = 0;
+    // The places the last walk left confirmed, in groups of four: only their charges are read,
+    // straight into the sums (the entries keep what the last full read gave), in a loop that
+    // calls nothing, so that the sums stay in registers.
+    constexpr std::size_t kAhead = ActiveList::Walk::kAhead;
+    for (const std::size_t known = walk.known & ~std::size_t{3}; i < known; i += 4) {
+        if (i + kAhead + 4 <= known) {
+            __builtin_prefetch(chargeAt[i + kAhead]);
+            __builtin_prefetch(chargeAt[i + kAhead + 1]);
+            __builtin_prefetch(chargeAt[i + kAhead + 2]);
+            __builtin_prefetch(chargeAt[i + kAhead + 3]);
+        }
+        const Floats4 charge = {*chargeAt[i], *chargeAt[i + 1], *chargeAt[i + 2], *chargeAt[i + 3]};
+        addPulls(entries + i, charge, self, P, sx, sy, sz);
+    }
     for (; i + 4 <= n; i += 4) {
         walk.visit(i);
         walk.visit(i + 1);
         walk.visit(i + 2);
         walk.visit(i + 3);
         const ActiveNeiron* e = entries + i;
-        const Floats4 x = {e[0].position.x - P.x, e[1].position.x - P.x, e[2].position.x - P.x,
-                           e[3].position.x - P.x};
-        const Floats4 y = {e[0].position.y - P.y, e[1].position.y - P.y, e[2].position.y - P.y,
-                           e[3].position.y - P.y};
-        const Floats4 z = {e[0].position.z - P.z, e[1].position.z - P.z, e[2].position.z - P.z,
-                           e[3].position.z - P.z};
-        const Floats4 charge = {e[0].charge, e[1].charge, e[2].charge, e[3].charge};
-        const Floats4 length = _mm_sqrt_ps((x * x + y * y) + z * z);
-        const Floats4 zero = {};
-        const Lanes4 counted = {
-            -static_cast<std::int32_t>(e[0].neuron != self && e[0].script != nullptr),
-            -static_cast<std::int32_t>(e[1].neuron != self && e[1].script != nullptr),
-            -static_cast<std::int32_t>(e[2].neuron != self && e[2].script != nullptr),
-            -static_cast<std::int32_t>(e[3].neuron != self && e[3].script != nullptr)};
-        const auto far = length > 1e-05f;
-        const Floats4 cx = counted ? charge * (far ? x / length : zero) : zero;
-        const Floats4 cy = counted ? charge * (far ? y / length : zero) : zero;
-        const Floats4 cz = counted ? charge * (far ? z / length : zero) : zero;
-        for (int k = 0; k < 4; ++k) {
-            sum.x += cx[k];
-            sum.y += cy[k];
-            sum.z += cz[k];
-        }
+        addPulls(e, Floats4{e[0].charge, e[1].charge, e[2].charge, e[3].charge}, self, P, sx, sy,
+                 sz);
     }
+    Vec3 sum(sx, sy, sz);
     for (; i < n; ++i) {
         walk.visit(i);
         const ActiveNeiron& entry = entries[i];

@@ -68,10 +68,12 @@ class ActiveList {
         squeeze();
         return refs_[i];
     }
-    // The caller may write through the reference, so the index is rebuilt before the next edit.
+    // The caller may write through the reference, so the index is rebuilt before the next edit
+    // and the next walk looks at every entry again.
     ObjectRef& operator[](std::size_t i) {
         squeeze();
         indexed_ = false;
+        walked_ = 0;
         return refs_[i];
     }
     const ObjectRef* begin() const {
@@ -117,6 +119,8 @@ class ActiveList {
     };
     static constexpr std::uint32_t kHoleSlot = 0xffffffffu;
     static constexpr std::uint32_t kUnread = 0xffffffffu;
+    // Where a place's charge is read when its member is not confirmed (or it is a hole).
+    static constexpr float kNoCharge = 0;
     bool hole(std::size_t at) const { return seen_[at].slot == kHoleSlot; }
 
     void squeeze() const;
@@ -143,6 +147,12 @@ class ActiveList {
     mutable std::vector<ObjectRef> refs_;
     mutable std::vector<ActiveNeiron> entries_;
     mutable std::vector<Seen> seen_;
+    // Each place's charge in the pool's charge array, once its member is confirmed.
+    mutable std::vector<const float*> chargeAt_;
+    // The places that the last walk left confirmed or holes, from the front: while nothing
+    // moved, no component lost its mark and no entry was written from outside, the walk only
+    // reads their charges again. Places further back joined since.
+    mutable std::size_t walked_ = 0;
     // The world's count of transform changes when the walk last read the members' positions:
     // while it stands, no member has moved, and each one's position is the one kept.
     mutable std::uint64_t positionsAt_ = 0;
@@ -166,6 +176,8 @@ void ActiveList::assign(It first, It last) {
     const std::size_t n = refs_.size();
     entries_.assign(n, ActiveNeiron{});
     seen_.assign(n, Seen{});
+    chargeAt_.assign(n, &kNoCharge);
+    walked_ = 0;
     holes_ = 0;
     indexed_ = false;
 }

@@ -259,12 +259,22 @@ TEST_F(Area, ActiveListEditsMatchAPlainListInOrder) {
         } else if (roll < 998) {
             // A curve played on, or a neuron moved.
             n[pick()]->Charge() = charge();
-            n[pick()]->gameObject().setPosition(Vec3(rng.range(-9.0f, 9.0f), rng.range(-9.0f, 9.0f), 3));
+            n[pick()]->gameObject().setPosition(
+                Vec3(rng.range(-9.0f, 9.0f), rng.range(-9.0f, 9.0f), 3));
         } else {
-            // A neuron destroyed, listed or not; its slots go to the next one made.
+            // A neuron destroyed, listed or not; its slots go to the next one made. The list
+            // holds neurons only and was walked just before, so that nothing but the loss
+            // tells the next walk what changed.
+            std::erase_if(model, [&](ObjectRef r) { return !w.get<NeironScript>(r); });
+            a.NeironActionList = model;
             const std::size_t k = pick();
+            const ObjectRef learner = n[(k + 1) % n.size()]->gameObject();
+            const Vec3 P(2, 3, 4);
+            ASSERT_EQ(a.pullOn(learner, P), plainPull(w, model, learner, P)) << "op " << op;
             w.destroy(n[k]->gameObject());
             step();
+            ASSERT_EQ(a.pullOn(learner, P), plainPull(w, model, learner, P))
+                << "op " << op << ", a neuron gone";
             n[k] = &neuron(2, a.gameObject(), Vec3(float(k), 1, 0));
             n[k]->Charge() = charge();
         }
