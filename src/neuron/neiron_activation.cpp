@@ -492,6 +492,7 @@ void NeironScript::ExcitationTransfer() {
 // -------------------------------------------------------------------------------
 
 Routine NeironScript::StartSummator() {
+    prefetchTrendLine();
     IgnoreInput() = true;
     paint(kRed);
     ActionN(true);
@@ -504,10 +505,12 @@ Routine NeironScript::StartSummator() {
 }
 
 Routine NeironScript::StartModule() {
+    prefetchTrendLine();
     IgnoreInput() = true;
-    ActionN(true);
     paint(kRed);
+    ActionN(true);
     co_await wait(AnswerTime);
+    prefetchTrendLine();
     ExcitationTransfer();
     ActionN(false);
     co_await wait(TimeRepose);
@@ -542,6 +545,7 @@ Routine NeironScript::PositiveRepolarization() {
         paint(Charge() > 0 ? kRed : kBlue);
         co_await wait(TimeCharge);
     }
+    prefetchTrendLine();
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
@@ -560,6 +564,7 @@ Routine NeironScript::NegativeRepolarization() {
         paint(Charge() > 0 ? kRed : kBlue);
         co_await wait(TimeCharge);
     }
+    prefetchTrendLine();
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
