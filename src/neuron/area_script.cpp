@@ -83,14 +83,12 @@ void ActiveList::squeeze() const {
             refs_[to] = refs_[from];
             entries_[to] = entries_[from];
             seen_[to] = seen_[from];
-            chargeAt_[to] = chargeAt_[from];
         }
         ++to;
     }
     refs_.resize(to);
     entries_.resize(to);
     seen_.resize(to);
-    chargeAt_.resize(to);
     walked_ = walked;
     holes_ = 0;
 }
@@ -158,7 +156,6 @@ void ActiveList::append(ObjectRef neuron, const NeironScript* script) {
     refs_.push_back(neuron);
     entries_.push_back({neuron, script});
     seen_.push_back(Seen{});
-    chargeAt_.push_back(&kNoCharge);
 }
 
 bool ActiveList::addSlow(ObjectRef neuron, const NeironScript* script) {
@@ -177,7 +174,6 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     refs_.erase(it);
     entries_.erase(entries_.begin() + at);
     seen_.erase(seen_.begin() + at);
-    chargeAt_.erase(chargeAt_.begin() + at);
     indexed_ = false;
     walked_ = 0;
 }
@@ -198,10 +194,10 @@ void ActiveList::remove(ObjectRef neuron) {
     if (!slot) return;
     const std::size_t at = *slot - 1;
     erase(slot);
-    refs_[at] = ObjectRef{};
+    // The reference a hole keeps is never read: the hole mark is, and the entry the walks
+    // give out shows no neuron.
     entries_[at] = ActiveNeiron{};
-    seen_[at] = Seen{kHoleSlot, 0};
-    chargeAt_[at] = &kNoCharge;
+    seen_[at] = Seen{kHoleSlot, 0, &kNoCharge};
     ++holes_;
     // Squeezed once holes fill a quarter of the storage: each member then moves once for
     // every few that left, and the gathering walk skips at most a third as many as it reads.
@@ -241,7 +237,6 @@ struct ActiveList::Walk {
     const ObjectRef* refs;
     ActiveNeiron* entries;
     Seen* seen;
-    const float** chargeAt;
     const std::uint64_t moves;
     const bool moved;
     // While no component lost its mark, a confirmed member's slot holds the same neuron: only
@@ -263,7 +258,6 @@ struct ActiveList::Walk {
           refs(l.refs_.data()),
           entries(l.entries_.data()),
           seen(l.seen_.data()),
-          chargeAt(l.chargeAt_.data()),
           moves(world.transformChangeCount()),
           moved(l.positionsAt_ != moves),
           lost(world.componentsLostCount()),
@@ -277,8 +271,8 @@ struct ActiveList::Walk {
 
     void visit(std::size_t i) {
         if (i < known) {
-            if (i + kAhead < known) __builtin_prefetch(chargeAt[i + kAhead]);
-            entries[i].charge = *chargeAt[i];
+            if (i + kAhead < known) __builtin_prefetch(seen[i + kAhead].charge);
+            entries[i].charge = *seen[i].charge;
             return;
         }
         if (i + kAhead < n && seen[i + kAhead].generation != 0) {
@@ -307,7 +301,7 @@ struct ActiveList::Walk {
             entry.script = w.get<NeironScript>(ref);
             if (!entry.script) {
                 s.generation = 0;
-                chargeAt[i] = &kNoCharge;
+                s.charge = &kNoCharge;
                 unconfirmed = true;
                 return;
             }
@@ -320,8 +314,8 @@ struct ActiveList::Walk {
             entry.position =
                 record->parent == World::kNone ? record->localPosition : ref.position();
         }
-        chargeAt[i] = &pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
-        entry.charge = *chargeAt[i];
+        s.charge = &pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
+        entry.charge = *s.charge;
     }
 
     void finish() const {
@@ -383,7 +377,7 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
     ActiveList::Walk walk(NeironActionList, world());
     const std::size_t n = walk.n;
     const ActiveNeiron* entries = walk.entries;
-    const float* const* chargeAt = walk.chargeAt;
+    const ActiveList::Seen* seen = walk.seen;
     float sx = 0, sy = 0, sz = 0;
     std::size_t i = 0;
     // The places the last walk left confirmed, in groups of four: only their charges are read,
@@ -392,12 +386,13 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
     constexpr std::size_t kAhead = ActiveList::Walk::kAhead;
     for (const std::size_t known = walk.known & ~std::size_t{3}; i < known; i += 4) {
         if (i + kAhead + 4 <= known) {
-            __builtin_prefetch(chargeAt[i + kAhead]);
-            __builtin_prefetch(chargeAt[i + kAhead + 1]);
-            __builtin_prefetch(chargeAt[i + kAhead + 2]);
-            __builtin_prefetch(chargeAt[i + kAhead + 3]);
+            __builtin_prefetch(seen[i + kAhead].charge);
+            __builtin_prefetch(seen[i + kAhead + 1].charge);
+            __builtin_prefetch(seen[i + kAhead + 2].charge);
+            __builtin_prefetch(seen[i + kAhead + 3].charge);
         }
-        const Floats4 charge = {*chargeAt[i], *chargeAt[i + 1], *chargeAt[i + 2], *chargeAt[i + 3]};
+        const Floats4 charge = {*seen[i].charge, *seen[i + 1].charge, *seen[i + 2].charge,
+                                *seen[i + 3].charge};
         addPulls(entries + i, charge, self, P, sx, sy, sz);
     }
     for (; i + 4 <= n; i += 4) {

@@ -109,18 +109,20 @@ class ActiveList {
     friend struct AreaScript;
     struct Walk;
 
+    // Where a place's charge is read when its member is not confirmed (or it is a hole).
+    static constexpr float kNoCharge = 0;
     // What the gathering walk last confirmed of each place: the pool slot of the member's
-    // neuron component and that slot's generation then (0: nothing confirmed yet). A place
-    // whose member left holds kHoleSlot. A member that joined through addActive() has its slot
-    // and kUnread: its generation and position are read by the first walk that meets it.
+    // neuron component and that slot's generation then (0: nothing confirmed yet), and where
+    // its charge lies in the pool's charge array. A place whose member left holds kHoleSlot.
+    // A member that joined through addActive() has its slot and kUnread: its generation and
+    // position are read by the first walk that meets it.
     struct Seen {
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
+        const float* charge = &kNoCharge;
     };
     static constexpr std::uint32_t kHoleSlot = 0xffffffffu;
     static constexpr std::uint32_t kUnread = 0xffffffffu;
-    // Where a place's charge is read when its member is not confirmed (or it is a hole).
-    static constexpr float kNoCharge = 0;
     bool hole(std::size_t at) const { return seen_[at].slot == kHoleSlot; }
 
     void squeeze() const;
@@ -147,8 +149,6 @@ class ActiveList {
     mutable std::vector<ObjectRef> refs_;
     mutable std::vector<ActiveNeiron> entries_;
     mutable std::vector<Seen> seen_;
-    // Each place's charge in the pool's charge array, once its member is confirmed.
-    mutable std::vector<const float*> chargeAt_;
     // The places that the last walk left confirmed or holes, from the front: while nothing
     // moved, no component lost its mark and no entry was written from outside, the walk only
     // reads their charges again. Places further back joined since.
@@ -176,7 +176,6 @@ void ActiveList::assign(It first, It last) {
     const std::size_t n = refs_.size();
     entries_.assign(n, ActiveNeiron{});
     seen_.assign(n, Seen{});
-    chargeAt_.assign(n, &kNoCharge);
     walked_ = 0;
     holes_ = 0;
     indexed_ = false;
