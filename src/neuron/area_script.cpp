@@ -67,13 +67,19 @@ void ActiveList::squeeze() const {
     if (holes_ == 0) return;
     std::size_t to = 0;
     std::size_t walked = 0;
-    for (std::size_t from = 0; from < refs_.size(); ++from) {
+    const bool follow = indexed_ && !duplicates_ && !table_.empty();
+    // The index slots of the members lie anywhere in the index: each is asked for a few
+    // members ahead, so that their fetches overlap.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = refs_.size();
+    for (std::size_t from = 0; from < n; ++from) {
+        if (follow && from + kAhead < n) __builtin_prefetch(&table_[home(refs_[from + kAhead])]);
         if (hole(from)) continue;
         if (from < walked_) walked = to + 1;
         if (to != from) {
             // The member's index slot follows it. Entries that name no object have none, and no
             // edit uses the index while an object is listed twice.
-            if (indexed_ && !duplicates_ && refs_[from].generation() != 0) {
+            if (follow && refs_[from].generation() != 0) {
                 const std::size_t mask = table_.size() - 1;
                 std::size_t i = home(refs_[from]);
                 while (table_[i] != from + 1)
