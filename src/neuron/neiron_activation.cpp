@@ -494,7 +494,6 @@ void NeironScript::ExcitationTransfer() {
 // -------------------------------------------------------------------------------
 
 Routine NeironScript::StartSummator() {
-    prefetchTrendLine();
     IgnoreInput() = true;
     paint(kRed);
     ActionN(true);
@@ -507,12 +506,10 @@ Routine NeironScript::StartSummator() {
 }
 
 Routine NeironScript::StartModule() {
-    prefetchTrendLine();
     IgnoreInput() = true;
-    paint(kRed);
     ActionN(true);
+    paint(kRed);
     co_await wait(AnswerTime);
-    prefetchTrendLine();
     ExcitationTransfer();
     ActionN(false);
     co_await wait(TimeRepose);
@@ -547,7 +544,6 @@ Routine NeironScript::PositiveRepolarization() {
         paint(Charge() > 0 ? kRed : kBlue);
         co_await wait(TimeCharge);
     }
-    prefetchTrendLine();
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
@@ -566,7 +562,6 @@ Routine NeironScript::NegativeRepolarization() {
         paint(Charge() > 0 ? kRed : kBlue);
         co_await wait(TimeCharge);
     }
-    prefetchTrendLine();
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);

@@ -225,11 +225,6 @@ struct NeironScript : ComponentWithOwner {
 
     SpriteRenderer* sprite() const;
     LineRenderer* trendLine() const;
-    // Asks for the trend line a response is about to show or hide, where other work (a paint,
-    // a transmission) can wait for its own fetches meanwhile: it lies apart from the neuron.
-    void prefetchTrendLine() const {
-        if (trendLine_) __builtin_prefetch(trendLine_);
-    }
 
     // The slot where the synapse of `hitSinaps[i]` should lie, from the slot the entry before
     // it had (or was guessed to have); kNoSlot when there is no guess.
