@@ -1,9 +1,12 @@
 #include "neuron/area_script.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 
 #include "neuron/neiron_script.hpp"
+#include "neuron/vector_math.hpp"
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
 
@@ -63,12 +66,20 @@ void AreaScript::physicsStep() {
 void ActiveList::squeeze() const {
     if (holes_ == 0) return;
     std::size_t to = 0;
-    for (std::size_t from = 0; from < refs_.size(); ++from) {
+    std::size_t walked = 0;
+    const bool follow = indexed_ && !duplicates_ && !table_.empty();
+    // The index slots of the members lie anywhere in the index: each is asked for a few
+    // members ahead, so that their fetches overlap.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = refs_.size();
+    for (std::size_t from = 0; from < n; ++from) {
+        if (follow && from + kAhead < n) __builtin_prefetch(&table_[home(refs_[from + kAhead])]);
         if (hole(from)) continue;
+        if (from < walked_) walked = to + 1;
         if (to != from) {
             // The member's index slot follows it. Entries that name no object have none, and no
             // edit uses the index while an object is listed twice.
-            if (indexed_ && !duplicates_ && refs_[from].generation() != 0) {
+            if (follow && refs_[from].generation() != 0) {
                 const std::size_t mask = table_.size() - 1;
                 std::size_t i = home(refs_[from]);
                 while (table_[i] != from + 1)
@@ -84,6 +95,7 @@ void ActiveList::squeeze() const {
     refs_.resize(to);
     entries_.resize(to);
     seen_.resize(to);
+    walked_ = walked;
     holes_ = 0;
 }
 
@@ -169,6 +181,7 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     entries_.erase(entries_.begin() + at);
     seen_.erase(seen_.begin() + at);
     indexed_ = false;
+    walked_ = 0;
 }
 
 bool ActiveList::add(ObjectRef neuron, const NeironScript* script) {
@@ -187,9 +200,10 @@ void ActiveList::remove(ObjectRef neuron) {
     if (!slot) return;
     const std::size_t at = *slot - 1;
     erase(slot);
-    refs_[at] = ObjectRef{};
+    // The reference a hole keeps is never read: the hole mark is, and the entry the walks
+    // give out shows no neuron.
     entries_[at] = ActiveNeiron{};
-    seen_[at] = Seen{kHoleSlot, 0};
+    seen_[at] = Seen{kHoleSlot, 0, &kNoCharge};
     ++holes_;
     // Squeezed once holes fill a quarter of the storage: each member then moves once for
     // every few that left, and the gathering walk skips at most a third as many as it reads.
@@ -208,6 +222,7 @@ AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
     // What the gathering walk confirmed belonged to the entry's former neuron: it confirms
     // the new one, and reads its position, itself.
     NeironActionList.seen_[i].generation = 0;
+    NeironActionList.walked_ = 0;
     return entry;
 }
 
@@ -216,44 +231,85 @@ const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
     return resolve(i).script;
 }
 
-std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
-    const ActiveList& list = NeironActionList;
-    World& w = world();
-    ComponentPool<NeironScript>& pool = w.pool<NeironScript>();
-    const std::uint32_t* generations = pool.generationData();
-    const std::uint8_t* flags = pool.flagData();
-    const std::size_t n = list.refs_.size();
-    const ObjectRef* refs = list.refs_.data();
-    ActiveNeiron* entries = list.entries_.data();
-    ActiveList::Seen* seen = list.seen_.data();
-    const std::uint64_t moves = w.transformChangeCount();
-    const bool moved = list.positionsAt_ != moves;
+// One walk over the list's storage that brings each entry up to date, holes included, and
+// notes afterwards what it has seen of the world.
+struct ActiveList::Walk {
+    const ActiveList& list;
+    World& w;
+    ComponentPool<NeironScript>& pool;
+    const std::uint32_t* generations;
+    const std::uint8_t* flags;
+    const std::size_t n;
+    const ObjectRef* refs;
+    ActiveNeiron* entries;
+    Seen* seen;
+    const std::uint64_t moves;
+    const bool moved;
     // While no component lost its mark, a confirmed member's slot holds the same neuron: only
     // its charge is read from the pool then.
-    const std::uint32_t lost = w.componentsLostCount();
-    const bool check = list.lostAt_ != lost;
+    const std::uint32_t lost;
+    const bool check;
+    // The front places that only need their charges read again.
+    const std::size_t known;
+    // Whether an entry was left unconfirmed: the next walk looks at every entry again.
+    bool unconfirmed = false;
+
+    Walk(const ActiveList& l, World& world)
+        : list(l),
+          w(world),
+          pool(world.pool<NeironScript>()),
+          generations(pool.generationData()),
+          flags(pool.flagData()),
+          n(l.refs_.size()),
+          refs(l.refs_.data()),
+          entries(l.entries_.data()),
+          seen(l.seen_.data()),
+          moves(world.transformChangeCount()),
+          moved(l.positionsAt_ != moves),
+          lost(world.componentsLostCount()),
+          check(l.lostAt_ != lost),
+          known(moved || check ? 0 : std::min(l.walked_, n)) {}
+
     // The members lie scattered over the pool: their charges (and generations, when they are
-    // checked) are asked for a few places ahead, so that the fetches overlap.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < n; ++i) {
+    // checked or still unread, and the records of the unread) are asked for a few places
+    // ahead, so that the fetches overlap.
+    static constexpr std::size_t kAhead = 8;
+
+    void visit(std::size_t i) {
+        if (i < known) {
+            if (i + kAhead < known) __builtin_prefetch(seen[i + kAhead].charge);
+            entries[i].charge = *seen[i].charge;
+            return;
+        }
         if (i + kAhead < n && seen[i + kAhead].generation != 0) {
-            const std::uint32_t ahead = seen[i + kAhead].slot;
-            if (check) __builtin_prefetch(generations + ahead);
+            const Seen& a = seen[i + kAhead];
+            const std::uint32_t ahead = a.slot;
+            const bool unread = a.generation == kUnread;
+            if (check || unread) __builtin_prefetch(generations + ahead);
+            if (unread) w.prefetch(refs[i + kAhead]);
             __builtin_prefetch(&pool.hotBlock(ahead).charge[ahead & (kComponentBlockSize - 1)]);
         }
-        ActiveList::Seen& s = seen[i];
-        if (s.slot == ActiveList::kHoleSlot) continue;
+        Seen& s = seen[i];
+        if (s.slot == kHoleSlot) return;
         const ObjectRef ref = refs[i];
         ActiveNeiron& entry = entries[i];
-        if (s.generation == 0 || entry.neuron != ref ||
-            (check && (generations[s.slot] != s.generation || !(flags[s.slot] & kSlotLive)))) {
+        if (s.generation == kUnread && !check && entry.neuron == ref) {
+            // Joined since the last walk, and no component lost its mark since then: the slot
+            // taken from the component at hand still holds it.
+            s.generation = pool.generation(s.slot);
+            entry.position = ref.position();
+        } else if (s.generation == 0 || s.generation == kUnread || entry.neuron != ref ||
+                   (check &&
+                    (generations[s.slot] != s.generation || !(flags[s.slot] & kSlotLive)))) {
             // New here, written from outside, or its neuron (being) destroyed: look the member
             // up again through its record.
             entry.neuron = ref;
             entry.script = w.get<NeironScript>(ref);
             if (!entry.script) {
                 s.generation = 0;
-                continue;
+                s.charge = &kNoCharge;
+                unconfirmed = true;
+                return;
             }
             s.slot = entry.script->key().slot;
             s.generation = pool.generation(s.slot);
@@ -264,23 +320,117 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
             entry.position =
                 record->parent == World::kNone ? record->localPosition : ref.position();
         }
-        entry.charge = pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
+        s.charge = &pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
+        entry.charge = *s.charge;
     }
-    list.positionsAt_ = moves;
-    list.lostAt_ = lost;
-    return {entries, n};
+
+    void finish() const {
+        list.positionsAt_ = moves;
+        list.lostAt_ = lost;
+        list.walked_ = unconfirmed ? 0 : n;
+    }
+};
+
+std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
+    ActiveList::Walk walk(NeironActionList, world());
+    for (std::size_t i = 0; i < walk.n; ++i)
+        walk.visit(i);
+    walk.finish();
+    return {walk.entries, walk.n};
+}
+
+namespace {
+using Floats4 = float __attribute__((vector_size(16)));
+using Lanes4 = std::int32_t __attribute__((vector_size(16)));
+}  // namespace
+
+namespace {
+
+// Adds the pulls of four entries with the given charges to the sums, one entry after another.
+[[gnu::always_inline]] inline void addPulls(const ActiveNeiron* e, Floats4 charge, ObjectRef self,
+                                            Vec3 P, float& sx, float& sy, float& sz) {
+    const Floats4 x = {e[0].position.x - P.x, e[1].position.x - P.x, e[2].position.x - P.x,
+                       e[3].position.x - P.x};
+    const Floats4 y = {e[0].position.y - P.y, e[1].position.y - P.y, e[2].position.y - P.y,
+                       e[3].position.y - P.y};
+    const Floats4 z = {e[0].position.z - P.z, e[1].position.z - P.z, e[2].position.z - P.z,
+                       e[3].position.z - P.z};
+    const Floats4 length = _mm_sqrt_ps((x * x + y * y) + z * z);
+    const Floats4 zero = {};
+    const Lanes4 counted = {
+        -static_cast<std::int32_t>(e[0].neuron != self && e[0].script != nullptr),
+        -static_cast<std::int32_t>(e[1].neuron != self && e[1].script != nullptr),
+        -static_cast<std::int32_t>(e[2].neuron != self && e[2].script != nullptr),
+        -static_cast<std::int32_t>(e[3].neuron != self && e[3].script != nullptr)};
+    const auto far = length > 1e-05f;
+    const Floats4 cx = counted ? charge * (far ? x / length : zero) : zero;
+    const Floats4 cy = counted ? charge * (far ? y / length : zero) : zero;
+    const Floats4 cz = counted ? charge * (far ? z / length : zero) : zero;
+    for (int k = 0; k < 4; ++k) {
+        sx += cx[k];
+        sy += cy[k];
+        sz += cz[k];
+    }
+}
+
+}  // namespace
+
+Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
+    // The directions are worked out four at a time (square roots and divisions are the cost);
+    // the sum is still taken one entry after another, so it rounds exactly as the plain loop
+    // does. A left-out entry adds +0 instead, which changes nothing: a sum that starts at +0
+    // never becomes -0. Holes lie anywhere, so a branch on them would be mispredicted often.
+    ActiveList::Walk walk(NeironActionList, world());
+    const std::size_t n = walk.n;
+    const ActiveNeiron* entries = walk.entries;
+    const ActiveList::Seen* seen = walk.seen;
+    float sx = 0, sy = 0, sz = 0;
+    std::size_t i = 0;
+    // The places the last walk left confirmed, in groups of four: only their charges are read,
+    // straight into the sums (the entries keep what the last full read gave), in a loop that
+    // calls nothing, so that the sums stay in registers.
+    constexpr std::size_t kAhead = ActiveList::Walk::kAhead;
+    for (const std::size_t known = walk.known & ~std::size_t{3}; i < known; i += 4) {
+        if (i + kAhead + 4 <= known) {
+            __builtin_prefetch(seen[i + kAhead].charge);
+            __builtin_prefetch(seen[i + kAhead + 1].charge);
+            __builtin_prefetch(seen[i + kAhead + 2].charge);
+            __builtin_prefetch(seen[i + kAhead + 3].charge);
+        }
+        const Floats4 charge = {*seen[i].charge, *seen[i + 1].charge, *seen[i + 2].charge,
+                                *seen[i + 3].charge};
+        addPulls(entries + i, charge, self, P, sx, sy, sz);
+    }
+    for (; i + 4 <= n; i += 4) {
+        walk.visit(i);
+        walk.visit(i + 1);
+        walk.visit(i + 2);
+        walk.visit(i + 3);
+        const ActiveNeiron* e = entries + i;
+        addPulls(e, Floats4{e[0].charge, e[1].charge, e[2].charge, e[3].charge}, self, P, sx, sy,
+                 sz);
+    }
+    Vec3 sum(sx, sy, sz);
+    for (; i < n; ++i) {
+        walk.visit(i);
+        const ActiveNeiron& entry = entries[i];
+        if (entry.neuron == self || !entry.script) continue;
+        sum += entry.charge * directionOf(entry.position - P);
+    }
+    walk.finish();
+    return sum;
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {
     ActiveList& list = NeironActionList;
     if (!list.add(neuron, script) || !script) return;
-    // The new member, at the back, is confirmed here, where its component is at hand: the
-    // walk would have to fetch the component before it could even ask for its generation.
-    World& w = world();
+    // The new member, at the back, takes its slot from the component at hand; its generation
+    // and position are read by the next walk, which asks for them ahead of its reads. Many
+    // members join and leave between two walks of a large area's list, and a read here would
+    // wait for each of them in turn.
     ActiveList::Seen& s = list.seen_.back();
     s.slot = script->key().slot;
-    s.generation = w.pool<NeironScript>().generation(s.slot);
-    list.entries_.back().position = neuron.position();
+    s.generation = ActiveList::kUnread;
 }
 
 void AreaScript::removeActive(ObjectRef neuron) {

@@ -68,10 +68,12 @@ class ActiveList {
         squeeze();
         return refs_[i];
     }
-    // The caller may write through the reference, so the index is rebuilt before the next edit.
+    // The caller may write through the reference, so the index is rebuilt before the next edit
+    // and the next walk looks at every entry again.
     ObjectRef& operator[](std::size_t i) {
         squeeze();
         indexed_ = false;
+        walked_ = 0;
         return refs_[i];
     }
     const ObjectRef* begin() const {
@@ -98,18 +100,29 @@ class ActiveList {
     bool add(ObjectRef neuron, const NeironScript* script);
     // Takes the first entry naming the object off the list, if there is one.
     void remove(ObjectRef neuron);
+    // Asks for the part of the index where an edit for the object starts looking.
+    void prefetch(ObjectRef neuron) const {
+        if (!table_.empty()) __builtin_prefetch(&table_[home(neuron)]);
+    }
 
   private:
     friend struct AreaScript;
+    struct Walk;
 
+    // Where a place's charge is read when its member is not confirmed (or it is a hole).
+    static constexpr float kNoCharge = 0;
     // What the gathering walk last confirmed of each place: the pool slot of the member's
-    // neuron component and that slot's generation then (0: nothing confirmed yet). A place
-    // whose member left holds kHoleSlot.
+    // neuron component and that slot's generation then (0: nothing confirmed yet), and where
+    // its charge lies in the pool's charge array. A place whose member left holds kHoleSlot.
+    // A member that joined through addActive() has its slot and kUnread: its generation and
+    // position are read by the first walk that meets it.
     struct Seen {
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
+        const float* charge = &kNoCharge;
     };
     static constexpr std::uint32_t kHoleSlot = 0xffffffffu;
+    static constexpr std::uint32_t kUnread = 0xffffffffu;
     bool hole(std::size_t at) const { return seen_[at].slot == kHoleSlot; }
 
     void squeeze() const;
@@ -136,6 +149,10 @@ class ActiveList {
     mutable std::vector<ObjectRef> refs_;
     mutable std::vector<ActiveNeiron> entries_;
     mutable std::vector<Seen> seen_;
+    // The places that the last walk left confirmed or holes, from the front: while nothing
+    // moved, no component lost its mark and no entry was written from outside, the walk only
+    // reads their charges again. Places further back joined since.
+    mutable std::size_t walked_ = 0;
     // The world's count of transform changes when the walk last read the members' positions:
     // while it stands, no member has moved, and each one's position is the one kept.
     mutable std::uint64_t positionsAt_ = 0;
@@ -159,6 +176,7 @@ void ActiveList::assign(It first, It last) {
     const std::size_t n = refs_.size();
     entries_.assign(n, ActiveNeiron{});
     seen_.assign(n, Seen{});
+    walked_ = 0;
     holes_ = 0;
     indexed_ = false;
 }
@@ -204,6 +222,11 @@ struct AreaScript : Component {
     // position is read again from its record only after a transform changed somewhere. The
     // span stays valid until the list or an entry's object changes.
     std::span<const ActiveNeiron> activeNeirons() const;
+    // The pull of the active neurons on the point P: the sum over the entries of
+    // activeNeirons() of charge * directionOf(position - P), in the list's order, leaving out
+    // `self` and entries with no neuron. The entries are gathered and summed in one walk, so
+    // that the fetches of each entry overlap the additions of the ones before it.
+    Vec3 pullOn(ObjectRef self, Vec3 P) const;
     // Adds a neuron to the active list unless it is listed, and takes it off again.
     void addActive(ObjectRef neuron, NeironScript* script);
     void removeActive(ObjectRef neuron);

@@ -92,9 +92,17 @@ void NeironScript::TypeIndexNeiron(int value) {
 
 void NeironScript::ActionN(bool value) {
     _ActionN = value;
-    if (!Area) return;
-    if (LineRenderer* trend = trendLine()) trend->setLineEnabled(value);
+    // A neuron whose area is gone changes neither; one whose area object has no area component
+    // still shows or hides its line. The area is found first, which asks whether it lives.
     AreaScript* area = areaScript();
+    if (!area && !Area) return;
+    // The trend line and the place of the neuron in the area's index lie apart from the neuron
+    // and from each other, and a response reaches neither for long: both are asked for before
+    // either is read, so that the two fetches overlap.
+    LineRenderer* trend = trendLine();
+    if (trend) __builtin_prefetch(trend);
+    if (area) area->NeironActionList.prefetch(gameObject());
+    if (trend) trend->setLineEnabled(value);
     if (!area) return;
     if (value)
         area->addActive(gameObject(), this);

@@ -2,8 +2,6 @@
 // their transmissions, the growth of a neuron in the direction of the trend, and the temporary
 // plasticity imposed by script rules.
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -63,51 +61,6 @@ std::vector<std::uint32_t>& sinapsScratch() {
 
 }  // namespace
 
-namespace {
-
-using Floats4 = float __attribute__((vector_size(16)));
-
-// The sum over the entries of charge * directionOf(position - P), in list order, leaving out
-// the neuron itself and entries with no neuron. The directions are worked out four at a time
-// (square roots and divisions are the cost); the sum is still taken one entry after another,
-// so it rounds exactly as the plain loop does. A left-out entry adds +0 instead, which changes
-// nothing: a sum that starts at +0 never becomes -0.
-Vec3 pullOf(std::span<const ActiveNeiron> entries, ObjectRef self, Vec3 P) {
-    Vec3 sum(0);
-    const std::size_t n = entries.size();
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const ActiveNeiron* e = entries.data() + i;
-        const Floats4 x = {e[0].position.x - P.x, e[1].position.x - P.x, e[2].position.x - P.x,
-                           e[3].position.x - P.x};
-        const Floats4 y = {e[0].position.y - P.y, e[1].position.y - P.y, e[2].position.y - P.y,
-                           e[3].position.y - P.y};
-        const Floats4 z = {e[0].position.z - P.z, e[1].position.z - P.z, e[2].position.z - P.z,
-                           e[3].position.z - P.z};
-        const Floats4 charge = {e[0].charge, e[1].charge, e[2].charge, e[3].charge};
-        const Floats4 length = _mm_sqrt_ps((x * x + y * y) + z * z);
-        const Floats4 zero = {};
-        const auto far = length > 1e-05f;
-        const Floats4 cx = charge * (far ? x / length : zero);
-        const Floats4 cy = charge * (far ? y / length : zero);
-        const Floats4 cz = charge * (far ? z / length : zero);
-        for (int k = 0; k < 4; ++k) {
-            if (e[k].neuron == self || !e[k].script) continue;
-            sum.x += cx[k];
-            sum.y += cy[k];
-            sum.z += cz[k];
-        }
-    }
-    for (; i < n; ++i) {
-        const ActiveNeiron& entry = entries[i];
-        if (entry.neuron == self || !entry.script) continue;
-        sum += entry.charge * directionOf(entry.position - P);
-    }
-    return sum;
-}
-
-}  // namespace
-
 bool NeironScript::PointFromSphere(Vec3 Point, Vec3 Sphere, float Radius) {
     return glm::distance(Point, Sphere) > Radius;
 }
@@ -123,8 +76,8 @@ void NeironScript::Compass() {
     const Vec3 P = self.position();
 
     // 1. The pull of the other active neurons of the area, weighted by their charge, in list
-    // order. Nothing in the sum can change the list, so it is read once before the walk.
-    VectorPattern = pullOf(area->activeNeirons(), self, P);
+    // order, read and summed in one walk of the list.
+    VectorPattern = area->pullOn(self, P);
     // 2.-4. A weak pull keeps the previous trend; with no trend either, a random direction.
     if (glm::dot(VectorPattern, VectorPattern) < kWeakPullSquared) VectorPattern = VectorTrend;
     if (glm::dot(VectorPattern, VectorPattern) == 0) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "neuron/vector_math.hpp"
 #include "neuron_fixture.hpp"
 #include "platform/random.hpp"
 
@@ -17,6 +18,18 @@ std::vector<ObjectRef> gatheredRefs(const AreaScript& a) {
     for (const AreaScript::ActiveNeiron& e : a.activeNeirons())
         if (e.neuron != ObjectRef{}) out.push_back(e.neuron);
     return out;
+}
+
+// The pull on P summed the plain way over a plain list: each entry naming a neuron other than
+// `self`, in order, with the neuron's position and charge as they are now.
+Vec3 plainPull(World& w, const std::vector<ObjectRef>& list, ObjectRef self, Vec3 P) {
+    Vec3 sum(0);
+    for (ObjectRef r : list) {
+        const NeironScript* n = w.get<NeironScript>(r);
+        if (!n || r == self) continue;
+        sum += n->Charge() * directionOf(r.position() - P);
+    }
+    return sum;
 }
 
 std::vector<ObjectRef> namedRefs(const std::vector<ObjectRef>& list) {
@@ -193,17 +206,21 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
 // The list against a plain vector edited the simple way (appended unless present, the first
 // match erased), through long runs of responses starting and ending, with rewrites from
 // outside that leave an object listed twice or entries naming nothing, destroyed neurons
-// whose slots are taken again, and a copy of the area. Reads that show the whole sequence are
-// spaced out so that holes pile up between them; the gathered entries are checked in between,
-// holes and all.
+// whose slots are taken again, moves, recharges and a copy of the area. Reads that show the
+// whole sequence are spaced out so that holes pile up between them; the gathered entries, and
+// the pull summed over them, are checked in between, holes and all. The pull must equal the
+// plain sum bit for bit, in every lane of every group of four and at any hole or learner.
 TEST_F(Area, ActiveListEditsMatchAPlainListInOrder) {
     AreaScript& a = area();
     std::vector<NeironScript*> n;
-    for (int i = 0; i < 90; ++i)
-        n.push_back(&neuron(2, a.gameObject(), Vec3(float(i), 0, 0)));
+    RandomSource rng(7);
+    auto charge = [&] { return rng.range(-1.5f, 2.5f); };
+    for (int i = 0; i < 90; ++i) {
+        n.push_back(&neuron(2, a.gameObject(), Vec3(float(i % 9), float(i / 9), 0.5f * i)));
+        n.back()->Charge() = charge();
+    }
     const ObjectRef plain = w.create("NotANeuron");
     std::vector<ObjectRef> model;
-    RandomSource rng(7);
     auto pick = [&] { return std::size_t(rng.nextU32() % n.size()); };
     auto on = [&](std::size_t k) {
         const ObjectRef r = n[k]->gameObject();
@@ -239,16 +256,39 @@ TEST_F(Area, ActiveListEditsMatchAPlainListInOrder) {
         } else if (roll < 996) {
             model.clear();
             a.NeironActionList.clear();
+        } else if (roll < 998) {
+            // A curve played on, or a neuron moved.
+            n[pick()]->Charge() = charge();
+            n[pick()]->gameObject().setPosition(
+                Vec3(rng.range(-9.0f, 9.0f), rng.range(-9.0f, 9.0f), 3));
         } else {
-            // A neuron destroyed, listed or not; its slots go to the next one made.
+            // A neuron destroyed, listed or not; its slots go to the next one made. The list
+            // holds neurons only and was walked just before, so that nothing but the loss
+            // tells the next walk what changed.
+            std::erase_if(model, [&](ObjectRef r) { return !w.get<NeironScript>(r); });
+            a.NeironActionList = model;
             const std::size_t k = pick();
+            const ObjectRef learner = n[(k + 1) % n.size()]->gameObject();
+            const Vec3 P(2, 3, 4);
+            ASSERT_EQ(a.pullOn(learner, P), plainPull(w, model, learner, P)) << "op " << op;
             w.destroy(n[k]->gameObject());
             step();
+            ASSERT_EQ(a.pullOn(learner, P), plainPull(w, model, learner, P))
+                << "op " << op << ", a neuron gone";
             n[k] = &neuron(2, a.gameObject(), Vec3(float(k), 1, 0));
+            n[k]->Charge() = charge();
         }
         ASSERT_EQ(a.NeironActionList.size(), model.size()) << "op " << op;
         if (op % 41 == 0) {
             ASSERT_EQ(gatheredRefs(a), namedRefs(model)) << "op " << op;
+        }
+        if (op % 13 == 0) {
+            // From a listed neuron or from elsewhere, with entries joined since the last walk.
+            const ObjectRef self = model.empty() || op % 2 ? n[pick()]->gameObject()
+                                                           : model[rng.nextU32() % model.size()];
+            const Vec3 P = self.position() + Vec3(0.25f, -0.5f, 0.125f) * float(op % 3);
+            const Vec3 pull = a.pullOn(self, P);
+            ASSERT_EQ(pull, plainPull(w, model, self, P)) << "op " << op;
         }
         if (op % 211 == 0) {
             ASSERT_EQ(a.NeironActionList, model) << "op " << op;
@@ -260,6 +300,8 @@ TEST_F(Area, ActiveListEditsMatchAPlainListInOrder) {
     const ObjectRef copy = w.clone(a.gameObject());
     const AreaScript& c = *copy.get<AreaScript>();
     EXPECT_EQ(c.NeironActionList, model);
+    EXPECT_EQ(c.pullOn(n[0]->gameObject(), Vec3(1, 2, 3)),
+              plainPull(w, model, n[0]->gameObject(), Vec3(1, 2, 3)));
     EXPECT_EQ(gatheredRefs(c), namedRefs(model));
     for (const AreaScript::ActiveNeiron& e : c.activeNeirons()) {
         EXPECT_EQ(e.script, w.get<NeironScript>(e.neuron));

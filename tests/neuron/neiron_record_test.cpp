@@ -87,6 +87,42 @@ TEST_F(NeironRecord, ActiveFlagWithoutAreaTouchesNothingElse) {
     EXPECT_TRUE(other.NeironActionList.empty());
 }
 
+// The trend line follows the flag whenever the neuron names a live area object, whether or
+// not that object is an area; the list only when it is one.
+TEST_F(NeironRecord, ActiveFlagShowsTheTrendLineWhenTheAreaObjectLives) {
+    struct Case {
+        const char* name;
+        bool areaComponent;
+        bool destroyed;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"an area", true, false, true},
+        {"an object that is no area", false, false, true},
+        {"an area destroyed", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectRef areaObject = c.areaComponent ? area().gameObject() : w.create("Plain");
+        NeironScript& n = neuron(0, areaObject);
+        if (c.destroyed) {
+            w.destroy(areaObject);
+            step();
+        }
+        n.ActionN(true);
+        EXPECT_EQ(n.get<LineRenderer>()->lineEnabled(), c.shown);
+        if (c.areaComponent && !c.destroyed) {
+            EXPECT_EQ(areaObject.get<AreaScript>()->NeironActionList,
+                      std::vector<ObjectRef>{n.gameObject()});
+        }
+        n.ActionN(false);
+        EXPECT_FALSE(n.get<LineRenderer>()->lineEnabled());
+        if (c.areaComponent && !c.destroyed) {
+            EXPECT_TRUE(areaObject.get<AreaScript>()->NeironActionList.empty());
+        }
+    }
+}
+
 TEST_F(NeironRecord, ActiveFlagKeepsTheNeuronListedOnceInOrderOfActivation) {
     AreaScript& a = area();
     NeironScript& first = neuron(0, a.gameObject());
