@@ -240,6 +240,23 @@ struct Mirror {
     }
 };
 
+// Compares one overlap query, and the sphere test at the same place, with the brute-force
+// answer: the same hits in the same order, with their owners and orders. Adds the hits to
+// `overlaps`, which shows that the queries found something at all.
+void compareOverlaps(const PhysicsWorld& world, const Mirror& mirror, Vec3 c, float r,
+                     std::uint32_t mask, std::vector<OverlapHit>& got, std::size_t& overlaps) {
+    world.overlapSphere(c, r, mask, got);
+    const std::vector<OverlapHit> want = mirror.overlap(c, r, mask);
+    ASSERT_EQ(got.size(), want.size()) << "at " << c.x << " " << c.y << " " << c.z << " r " << r;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        ASSERT_EQ(got[k].id, want[k].id);
+        ASSERT_EQ(got[k].owner, want[k].owner);
+        ASSERT_EQ(got[k].order, want[k].order);
+    }
+    ASSERT_EQ(world.checkSphere(c, r, mask), !want.empty());
+    overlaps += want.size();
+}
+
 class RandomScene : public ::testing::TestWithParam<PhysicsWorldConfig> {
   protected:
     std::mt19937 rng{12345};
@@ -316,16 +333,8 @@ TEST_P(RandomScene, QueriesMatchBruteForceThroughEdits) {
             const Vec3 c = point(half * 1.2f);
             const float r = q % 10 == 0 ? uniform(10, 40) : uniform(0, 5);
 
-            world.overlapSphere(c, r, mask, got);
-            const std::vector<OverlapHit> want = mirror.overlap(c, r, mask);
-            ASSERT_EQ(got.size(), want.size()) << "round " << round << " query " << q;
-            for (std::size_t k = 0; k < want.size(); ++k) {
-                ASSERT_EQ(got[k].id, want[k].id);
-                ASSERT_EQ(got[k].owner, want[k].owner);
-                ASSERT_EQ(got[k].order, want[k].order);
-            }
-            ASSERT_EQ(world.checkSphere(c, r, mask), !want.empty());
-            overlaps += want.size();
+            SCOPED_TRACE(testing::Message() << "round " << round << " query " << q);
+            ASSERT_NO_FATAL_FAILURE(compareOverlaps(world, mirror, c, r, mask, got, overlaps));
 
             // Rays from inside and from outside the scene, of short and long reach.
             Ray ray{q % 3 == 0 ? point(half * 3) : point(half),
@@ -367,14 +376,7 @@ struct Checker {
     std::size_t overlaps = 0;
 
     void compare(Vec3 c, float r) {
-        world.overlapSphere(c, r, PhysicsWorld::kAllLayers, got);
-        const std::vector<OverlapHit> want = mirror.overlap(c, r, PhysicsWorld::kAllLayers);
-        ASSERT_EQ(got.size(), want.size())
-            << "at " << c.x << " " << c.y << " " << c.z << " r " << r;
-        for (std::size_t k = 0; k < want.size(); ++k)
-            ASSERT_EQ(got[k].id, want[k].id);
-        ASSERT_EQ(world.checkSphere(c, r, PhysicsWorld::kAllLayers), !want.empty());
-        overlaps += want.size();
+        compareOverlaps(world, mirror, c, r, PhysicsWorld::kAllLayers, got, overlaps);
     }
     void add(Vec3 c, float radius) {
         const auto order = static_cast<std::uint64_t>(mirror.entries.size()) * 3;
@@ -474,17 +476,7 @@ TEST_P(RandomScene, PreparedRegionMatchesBruteForceUntilTouched) {
     std::vector<OverlapHit> got;
     std::size_t overlaps = 0;
     const auto compare = [&](Vec3 c, float r, std::uint32_t mask) {
-        world.overlapSphere(c, r, mask, got);
-        const std::vector<OverlapHit> want = mirror.overlap(c, r, mask);
-        ASSERT_EQ(got.size(), want.size())
-            << "at " << c.x << " " << c.y << " " << c.z << " r " << r;
-        for (std::size_t k = 0; k < want.size(); ++k) {
-            ASSERT_EQ(got[k].id, want[k].id);
-            ASSERT_EQ(got[k].owner, want[k].owner);
-            ASSERT_EQ(got[k].order, want[k].order);
-        }
-        ASSERT_EQ(world.checkSphere(c, r, mask), !want.empty());
-        overlaps += want.size();
+        compareOverlaps(world, mirror, c, r, mask, got, overlaps);
     };
     // Spheres wholly inside the region, up to as wide as it allows, and some that stick out
     // of it or ask for another mask.
