@@ -86,6 +86,15 @@ RenderCamera mainCamera() {
     cam.clear = ClearMode::DepthOnly;
     return cam;
 }
+// A list drawn by the main camera alone, on black.
+RenderList onBlack() {
+    RenderList list;
+    RenderCamera cam = mainCamera();
+    cam.clear = ClearMode::ColorAndDepth;
+    cam.clearColor = {0, 0, 0, 1};
+    list.cameras.push_back(cam);
+    return list;
+}
 constexpr float kPixelsPerUnit = 240.0f / 5.7735f;
 int screenX(float worldX, float depth = 10) {
     return int(kWidth / 2 + worldX * kPixelsPerUnit * 10 / depth);
@@ -278,11 +287,7 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
 }
 
 TEST_F(RenderSmokeTest, UploadsOnlyWhatWasMarkedChanged) {
-    RenderList list;
-    RenderCamera cam = mainCamera();
-    cam.clear = ClearMode::ColorAndDepth;
-    cam.clearColor = {0, 0, 0, 1};
-    list.cameras.push_back(cam);
+    RenderList list = onBlack();
     list.sprites.items = {{{-2, 0, 0}, 1, {255, 0, 0, 255}, 0, SpriteShape::Round},
                           {{2, 0, 0}, 1, {255, 0, 0, 255}, 0, SpriteShape::Round}};
     const int left = screenX(-2), right = screenX(2);
@@ -321,11 +326,7 @@ TEST_F(RenderSmokeTest, UploadsOnlyWhatWasMarkedChanged) {
 // Changes far apart in a large batch go up as spans: each changed item is sent, and nothing of
 // what lies between them, not even an item edited there without a mark.
 TEST_F(RenderSmokeTest, ScatteredChangesSendTheirSpansAlone) {
-    RenderList list;
-    RenderCamera cam = mainCamera();
-    cam.clear = ClearMode::ColorAndDepth;
-    cam.clearColor = {0, 0, 0, 1};
-    list.cameras.push_back(cam);
+    RenderList list = onBlack();
     constexpr std::size_t kCount = 2000, kLast = kCount - 1, kMiddle = kCount / 2;
     // Only three sprites are on a layer the camera draws.
     list.sprites.items.assign(kCount,
@@ -352,11 +353,7 @@ TEST_F(RenderSmokeTest, ScatteredChangesSendTheirSpansAlone) {
 }
 
 TEST_F(RenderSmokeTest, SkipsMalformedMeshesAndLabelsOutsideAGuiPass) {
-    RenderList list;
-    RenderCamera cam = mainCamera();
-    cam.clear = ClearMode::ColorAndDepth;
-    cam.clearColor = {0, 0, 0, 1};
-    list.cameras.push_back(cam);
+    RenderList list = onBlack();
     MeshItem broken;  // an index past its four vertices
     broken.positions = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
     broken.indices = {0, 1, 7};
@@ -383,11 +380,7 @@ TEST_F(RenderSmokeTest, SkipsMalformedMeshesAndLabelsOutsideAGuiPass) {
 TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
     constexpr std::uint8_t kSource = 3;
     constexpr std::uint32_t n = kLineStyleGroupSize;
-    RenderList list;
-    RenderCamera cam = mainCamera();
-    cam.clear = ClearMode::ColorAndDepth;
-    cam.clearColor = {0, 0, 0, 1};
-    list.cameras.push_back(cam);
+    RenderList list = onBlack();
     std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources> layout{};
     layout[kSource] = {LineLookDecode::Pulse, 2};
     list.lookBytes.layOut(layout);
