@@ -334,6 +334,7 @@ std::uint32_t RoutineScheduler::allocChunk() {
         chunks_.emplaceBack();
     }
     chunks_[c].next = kNone;
+    chunks_[c].ahead = kNone;
     return c;
 }
 
@@ -343,10 +344,17 @@ inline void RoutineScheduler::append(std::uint32_t bucket, std::uint32_t record,
     const std::uint32_t k = b.count % kChunkWaits;
     if (k == 0) {
         const std::uint32_t c = allocChunk();
-        if (b.tail == kNone)
-            b.head = c;
-        else
+        if (b.tail == kNone) {
+            b.head = b.lag = c;
+        } else {
             chunks_[b.tail].next = c;
+            // The chunk told of it was filled a few chunks' worth of filings ago.
+            if (b.count >= kAheadChunks * kChunkWaits) {
+                assert(b.lag != kNone);
+                chunks_[b.lag].ahead = c;
+                b.lag = chunks_[b.lag].next;
+            }
+        }
         b.tail = c;
     }
     ++b.count;
@@ -413,6 +421,12 @@ void RoutineScheduler::closeUp(Bucket& b) {
     b.tail = last;
     b.count = kept;
     b.empty = 0;
+    // The chain kept is the start of the old one, so what each chunk names further along still
+    // holds where that chunk is kept too (a chunk named that is free now is merely asked for).
+    const std::uint32_t chain = (kept + kChunkWaits - 1) / kChunkWaits;
+    b.lag = b.head;
+    for (std::uint32_t n = chain; n > kAheadChunks; --n)
+        b.lag = chunks_[b.lag].next;
 }
 
 void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
@@ -493,11 +507,12 @@ void RoutineScheduler::runPass(GameTicks now) {
         const GameTicks base = t * kBucketTicks;
         for (std::uint32_t c = read.head; c != kNone;) {
             const WaitChunk& chunk = chunks_[c];
-            if (chunk.next != kNone) {
-                const auto* ahead = reinterpret_cast<const char*>(&chunks_[chunk.next]);
-                for (std::size_t at = 0; at < sizeof(WaitChunk); at += 64)
-                    __builtin_prefetch(ahead + at);
-            }
+            for (const std::uint32_t soon : {chunk.next, chunk.ahead})
+                if (soon != kNone) {
+                    const auto* ahead = reinterpret_cast<const char*>(&chunks_[soon]);
+                    for (std::size_t at = 0; at < sizeof(WaitChunk); at += 64)
+                        __builtin_prefetch(ahead + at);
+                }
             const std::uint32_t count = std::min(read.count - seen, kChunkWaits);
             seen += count;
             for (std::uint32_t k = 0; k < count; ++k) {

@@ -136,10 +136,15 @@ class RoutineScheduler {
         std::uint32_t dueAndBucket;  // ticks after the bucket's start, then the bucket's index
     };
     static constexpr std::uint32_t kChunkBits = 4, kChunkWaits = (1u << kChunkBits) - 1;
+    // A pass reads a bucket's chunks one after another and does little with each wait: were it
+    // to learn of a chunk only from the one before, every chunk would be a fetch of its own.
+    // Each chunk also names the one kAheadChunks further along (once there is one), which the
+    // pass asks for as it comes to the chunk.
+    static constexpr std::uint32_t kAheadChunks = 4;
     struct alignas(64) WaitChunk {
         std::uint32_t next = kNone;
-        std::uint32_t unused = 0;
-        Wait waits[kChunkWaits];  // a wait's place is chunk << kChunkBits | (1 + its index)
+        std::uint32_t ahead = kNone;  // kAheadChunks further along the bucket, or kNone
+        Wait waits[kChunkWaits];      // a wait's place is chunk << kChunkBits | (1 + its index)
     };
     static_assert(sizeof(WaitChunk) == 128 && sizeof(Wait) == 8);
     Wait& waitAt(std::uint32_t at) {
@@ -149,6 +154,9 @@ class RoutineScheduler {
         std::uint32_t head = kNone, tail = kNone;
         std::uint32_t count = 0;  // waits in its chunks, all full but the last
         std::uint32_t empty = 0;  // of them, the waits of stopped routines
+        // The chunk kAheadChunks before the one to be added next, which is told of it (the head
+        // while the chain is shorter).
+        std::uint32_t lag = kNone;
     };
     static_assert(kBuckets <= (1u << (32 - kOffsetBits)));
     std::uint32_t allocChunk();
