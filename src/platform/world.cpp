@@ -171,14 +171,14 @@ bool World::isTemplate(ObjectRef object) const {
     return r && r->isTemplate;
 }
 
-ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent) {
+ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* name) {
     const std::uint32_t slot = allocObject();
     {
         const Record& s = records_[src];
         Record& r = records_[slot];
         r.activeSelf = s.activeSelf;
         r.layer = s.layer;
-        r.name = s.name;
+        r.name = name ? *name : s.name;
         r.tag = s.tag;
         r.localPosition = s.localPosition;
         if (s.rotated) {
@@ -220,6 +220,13 @@ ObjectRef World::clone(ObjectRef source, Vec3 position, Quat rotation, ObjectRef
     if (!s) return {};
     const std::uint32_t parentSlot = record(parent) ? parent.index() : kNone;
     ObjectRef c = cloneTree(source.index(), parentSlot);
+    setWorldPose(c, position, rotation);
+    return c;
+}
+
+ObjectRef World::cloneNamed(ObjectRef source, Vec3 position, Quat rotation, Atom name) {
+    if (!record(source)) return {};
+    ObjectRef c = cloneTree(source.index(), kNone, &name);
     setWorldPose(c, position, rotation);
     return c;
 }

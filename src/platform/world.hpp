@@ -73,6 +73,12 @@ class World {
     // in play even when the source is a template.
     ObjectRef clone(ObjectRef source, Vec3 position, Quat rotation, ObjectRef parent = {});
     ObjectRef clone(ObjectRef source);
+    // A clone named `name` from the start, as a clone that is renamed at once ends up, without
+    // being filed under the source's name on the way.
+    ObjectRef cloneNamed(ObjectRef source, Vec3 position, Quat rotation, Atom name);
+    // Makes room in the name index for this many more names, for a caller about to create as
+    // many objects of names of their own: the index then does not grow step by step.
+    void reserveNames(std::size_t more) { byName_.reserve(byName_.size() + more); }
     // The object and its children read as none at once; their memory is reclaimed at the end
     // of the current phase, so a method of a destroyed component can still finish.
     void destroy(ObjectRef object);
@@ -316,7 +322,8 @@ class World {
     void renumberSerials();
     void detachChild(std::uint32_t child);
     void destroyTree(std::uint32_t slot);
-    ObjectRef cloneTree(std::uint32_t src, std::uint32_t parent);
+    // The copy of the object in `src` under `parent`, named `name` if given, else as `src` is.
+    ObjectRef cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* name = nullptr);
     void refreshActive(std::uint32_t slot, bool parentActive);
     void flushStarts();
     void collect();

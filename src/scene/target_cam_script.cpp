@@ -189,8 +189,10 @@ void TargetCamScript::RunNewArea() {
     // collider: room for all of them up front spares the collider storage its step-by-step
     // growth while thousands are added.
     const std::size_t layerPlaces = gridCount(hx, kLayerStep) * gridCount(hy, kLayerStep);
-    physics.reserve(physics.raw().size() + layerPlaces +
-                    gridCount(sx, kSummatorStep) * gridCount(sy, kSummatorStep));
+    const std::size_t summatorPlaces = gridCount(sx, kSummatorStep) * gridCount(sy, kSummatorStep);
+    physics.reserve(physics.raw().size() + layerPlaces + summatorPlaces);
+    // Each neuron gets a name of its own.
+    w.reserveNames(layerPlaces + summatorPlaces);
     const auto summatorAt = [&](int x, int y) {
         return A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
     };
@@ -265,8 +267,7 @@ void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
 NeironScript* TargetCamScript::makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon) {
     if (!templateNeiron) return nullptr;
     World& w = world();
-    hintNextName();
-    const ObjectRef neuron = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
+    const ObjectRef neuron = cloneNeuron(positionNew);
     NeironScript* n = neuron.get<NeironScript>();
     if (!n) {
         w.destroy(neuron);
@@ -275,15 +276,14 @@ NeironScript* TargetCamScript::makeLayerNeuron(Vec3 positionNew, ObjectRef AreaC
     n->Area = AreaClon;
     if (AreaScript* a = AreaClon.get<AreaScript>()) a->amount += 1;
     n->TypeIndexNeiron(kAssociativeKind);
-    giveIndex(neuron, *n);
+    giveIndex(*n);
     return n;
 }
 
 void TargetCamScript::NewSummator(Vec3 positionNew) {
     if (!templateNeiron) return;
     World& w = world();
-    hintNextName();
-    const ObjectRef summator = w.clone(templateNeiron, positionNew, templateNeiron.rotation());
+    const ObjectRef summator = cloneNeuron(positionNew);
     NeironScript* n = summator.get<NeironScript>();
     if (!n) {
         w.destroy(summator);
@@ -292,7 +292,7 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     n->Area = ObjectRef{};  // a summator belongs to no area
     n->TypeIndexNeiron(kSummatorKind);
     n->thresholdTop() = kSummatorThreshold;
-    giveIndex(summator, *n);
+    giveIndex(*n);
 
     if (!templateSinaps) return;
     const Quat turn = gameObject().rotation();
@@ -361,23 +361,25 @@ ManagerScript* TargetCamScript::manager() {
     return ManagerGame.get<ManagerScript>();
 }
 
-void TargetCamScript::hintNextName() {
-    // Naming a neuron looks its name up in the name table, whose slots lie far apart in a table
-    // that a large layer has long pushed out of the caches: the slot is asked for before the
-    // clone, whose work then hides the wait.
-    if (ManagerScript* m = manager()) {
-        NeuronName name;
-        Atom::prefetch(name.of(m->EndIndexNeiron + 1));
-    }
+ObjectRef TargetCamScript::cloneNeuron(Vec3 at) {
+    World& w = world();
+    ManagerScript* m = manager();
+    if (!m) return w.clone(templateNeiron, at, templateNeiron.rotation());
+    // Named from the start: a clone renamed afterwards would first be filed under the
+    // template's name, then taken out again. Its index is given once it proves a neuron.
+    NeuronName name;
+    const Atom named(name.of(m->EndIndexNeiron + 1));
+    // The next name's slot lies anywhere in the name table, which a large layer has long
+    // pushed out of the caches: it is asked for now, and this clone's work hides the wait.
+    Atom::prefetch(name.of(m->EndIndexNeiron + 2));
+    return w.cloneNamed(templateNeiron, at, templateNeiron.rotation(), named);
 }
 
-void TargetCamScript::giveIndex(ObjectRef neuron, NeironScript& n) {
+void TargetCamScript::giveIndex(NeironScript& n) {
     ManagerScript* m = manager();
     if (!m) return;
     m->EndIndexNeiron += 1;
     n.IndexNeiron = m->EndIndexNeiron;
-    NeuronName name;
-    neuron.setName(name.of(m->EndIndexNeiron));
 }
 
 }  // namespace nw

@@ -47,9 +47,10 @@ struct TargetCamScript : Component {
   private:
     ManagerScript* manager();
     NeironScript* makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon);
-    void giveIndex(ObjectRef neuron, NeironScript& n);
-    // Starts loading what naming the next neuron will read.
-    void hintNextName();
+    // A clone of the neuron template at `at`, already named for the index giveIndex() will
+    // give it next.
+    ObjectRef cloneNeuron(Vec3 at);
+    void giveIndex(NeironScript& n);
     // Starts loading this source's script and last child; gives the script, for the next step.
     static const NeironScript* prefetchSource(ObjectRef source);
     // Reused by every summator's wiring query, so a run allocates it once.

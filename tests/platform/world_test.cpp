@@ -147,6 +147,24 @@ TEST(World, CloneCopiesFieldsAndChildrenAndTemplatesStayOutOfPlay) {
     EXPECT_EQ(w.findAllWithTag(Atom("Neiron")), std::vector<ObjectRef>{c});
     w.frame(0.02);
     EXPECT_EQ(c.get<Counter>()->updates, 1);
+
+    // A clone named from the start is found by its own name only, its children keep theirs,
+    // and one that takes a name already in use comes after the earlier holder.
+    ObjectRef named = w.cloneNamed(tmpl, {20, 0, 0}, Quat(1, 0, 0, 0), Atom("Neiron7"));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named.name().str(), "Neiron7");
+    EXPECT_EQ(w.find("Neiron7"), named);
+    EXPECT_EQ(w.find("Neiron"), c);
+    EXPECT_EQ(named.get<Counter>()->value, 42);
+    ASSERT_EQ(named.childCount(), 1u);
+    EXPECT_EQ(named.child(0).name().str(), "Part");
+    EXPECT_FLOAT_EQ(named.child(0).position().x, 21.0f);
+    EXPECT_EQ(w.findAllWithTag(Atom("Neiron")), (std::vector<ObjectRef>{c, named}));
+    ObjectRef again = w.cloneNamed(tmpl, {30, 0, 0}, Quat(1, 0, 0, 0), Atom("Neiron7"));
+    EXPECT_EQ(w.find("Neiron7"), named);
+    w.destroy(named);
+    EXPECT_EQ(w.find("Neiron7"), again);
+    EXPECT_FALSE(w.cloneNamed(ObjectRef{}, {}, Quat(1, 0, 0, 0), Atom("X")));
 }
 
 template <int N>
