@@ -86,6 +86,53 @@ void BM_NeuronStepParts(benchmark::State& state) {
 }
 BENCHMARK(BM_NeuronStepParts)->Arg(10)->Arg(70)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// Transmissions as a step makes them, timed alone: between two frames of a network of its own
+// (so that the caches hold what a step leaves in them), a few thousand random neurons each
+// transmit along their synapses. The extra excitation makes that network fire more than the
+// one above, which is why it is not shared.
+void BM_Transmissions(benchmark::State& state) {
+    static bench::Network* net = [] {
+        auto* n = new bench::Network(0.1f);
+        for (int i = 0; i < 600; ++i)
+            n->frame();
+        return n;
+    }();
+    net->world.makeCurrent();
+    constexpr std::uint32_t kPerFrame = 2500;
+    std::vector<NeironScript*> sources;
+    sources.reserve(net->neurons.size());
+    for (ObjectRef o : net->neurons)
+        sources.push_back(o.get<NeironScript>());
+    std::vector<double> perTransmission;
+    perTransmission.reserve(1 << 16);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        net->frame();
+        const Clock::time_point t0 = Clock::now();
+        // The same stream of random neurons in every run. As the routine pass does for the
+        // stages it resumes, each neuron's first lines are asked for a few transmissions ahead.
+        constexpr std::size_t kStride = 7919, kAhead = 8;
+        const std::size_t mask = net->stimulus.size() - 1;
+        const auto source = [&](std::size_t at) {
+            return sources[net->stimulus[at & mask] % sources.size()];
+        };
+        for (std::uint32_t i = 0; i < kPerFrame; ++i) {
+            const char* soon = reinterpret_cast<const char*>(source(next + kAhead * kStride));
+            for (int line = 0; line < 3; ++line)
+                __builtin_prefetch(soon + 64 * line);
+            source(next)->ExcitationTransfer();
+            next = (next + kStride) & mask;
+        }
+        const Clock::time_point t1 = Clock::now();
+        perTransmission.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() /
+                                  kPerFrame);
+    }
+    state.counters["transfer_ns"] = median(perTransmission);
+    state.counters["transfer_min_ns"] =
+        *std::min_element(perTransmission.begin(), perTransmission.end());
+}
+BENCHMARK(BM_Transmissions)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 }  // namespace
 }  // namespace nw
 
