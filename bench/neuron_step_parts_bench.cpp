@@ -70,17 +70,24 @@ void BM_NeuronStepParts(benchmark::State& state) {
     }
     bench::Network& net = network(int(state.range(0)));
     net.world.makeCurrent();
-    std::vector<double> neurons, synapses;
+    std::vector<double> neurons, synapses, stimulus;
     neurons.reserve(1 << 16);
     synapses.reserve(1 << 16);
+    stimulus.reserve(1 << 16);
     for (auto _ : state) {
-        net.frame();
+        // A frame of the network, with the stimulus's sends timed apart.
+        const Clock::time_point t0 = Clock::now();
+        net.stimulate();
+        const Clock::time_point t1 = Clock::now();
+        net.world.frame(bench::kDt);
         using Us = std::chrono::duration<double, std::micro>;
         neurons.push_back(Us(gMarks[1] - gMarks[0]).count());
         synapses.push_back(Us(gMarks[2] - gMarks[1]).count());
+        stimulus.push_back(Us(t1 - t0).count());
     }
     state.counters["neurons_us"] = median(neurons);
     state.counters["synapses_us"] = median(synapses);
+    state.counters["stimulus_us"] = median(stimulus);
     state.counters["neurons_min_us"] = *std::min_element(neurons.begin(), neurons.end());
     state.counters["synapses_min_us"] = *std::min_element(synapses.begin(), synapses.end());
 }
