@@ -29,6 +29,14 @@ struct StepMark : Component {
     void physicsStep() { gMarks[I] = Clock::now(); }
 };
 
+// The frame updates come right before the routine pass and the late updates right after it,
+// and a network has no other component with either: the two marks bound the pass.
+Clock::time_point gPass[2];
+struct PassMark : Component {
+    void update() { gPass[0] = Clock::now(); }
+    void lateUpdate() { gPass[1] = Clock::now(); }
+};
+
 bool marksInPlace() {
     static const bool inPlace = [] {
         const int a = componentType<StepMark<0>>();
@@ -51,6 +59,7 @@ bench::Network& network(int associativePercent) {
         n->world.add<StepMark<0>>(marks);
         n->world.add<StepMark<1>>(marks);
         n->world.add<StepMark<2>>(marks);
+        n->world.add<PassMark>(marks);
         for (int i = 0; i < 600; ++i)  // as neuron_step_bench: past every first run and growth
             n->frame();
     }
@@ -70,10 +79,11 @@ void BM_NeuronStepParts(benchmark::State& state) {
     }
     bench::Network& net = network(int(state.range(0)));
     net.world.makeCurrent();
-    std::vector<double> neurons, synapses, stimulus;
+    std::vector<double> neurons, synapses, stimulus, routines;
     neurons.reserve(1 << 16);
     synapses.reserve(1 << 16);
     stimulus.reserve(1 << 16);
+    routines.reserve(1 << 16);
     for (auto _ : state) {
         // A frame of the network, with the stimulus's sends timed apart.
         const Clock::time_point t0 = Clock::now();
@@ -84,10 +94,13 @@ void BM_NeuronStepParts(benchmark::State& state) {
         neurons.push_back(Us(gMarks[1] - gMarks[0]).count());
         synapses.push_back(Us(gMarks[2] - gMarks[1]).count());
         stimulus.push_back(Us(t1 - t0).count());
+        routines.push_back(Us(gPass[1] - gPass[0]).count());
     }
     state.counters["neurons_us"] = median(neurons);
     state.counters["synapses_us"] = median(synapses);
     state.counters["stimulus_us"] = median(stimulus);
+    state.counters["routines_us"] = median(routines);
+    state.counters["routines_min_us"] = *std::min_element(routines.begin(), routines.end());
     state.counters["neurons_min_us"] = *std::min_element(neurons.begin(), neurons.end());
     state.counters["synapses_min_us"] = *std::min_element(synapses.begin(), synapses.end());
 }
