@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "neuron/sinaps_pulse_internal.hpp"
 #include "platform/world.hpp"
 
 namespace nw {
@@ -61,55 +62,72 @@ static_assert(lookGroupBytes(LineLookDecode::Pulse) == 4 * kComponentBlockSize);
 
 const PulseLineStyle kPulseLineStyle;
 
-// Sixteen synapses at a time. Every test and update of the pulse is done as a lane mask, so the
-// step is the same for all of them; lanes whose synapse is not running keep what they had.
-using Lanes = std::uint8_t __attribute__((vector_size(16)));
+// A group of synapses at a time, 16, 32 or 64 by the vectors the processor has. Every test and
+// update of the pulse is done as a lane mask, so the step is the same for all of them; lanes
+// whose synapse is not running keep what they had. The walk is short of instructions more than
+// of memory, so the widest vectors pay: each width is compiled for the processors that have it
+// and the walk picks one on first use (the generic code of a width the target lacks is far
+// slower than the narrow one).
+using Lanes16 = std::uint8_t __attribute__((vector_size(16)));
+using Lanes32 = std::uint8_t __attribute__((vector_size(32)));
+using Lanes64 = std::uint8_t __attribute__((vector_size(64)));
 
-inline Lanes load(const std::uint8_t* p) {
-    Lanes v;
+// The helpers below pass wide vectors by value. They are inlined into the walk of their width,
+// compiled for processors that have such vectors, and never cross a call, so the note that the
+// calling convention differs with and without AVX is moot. It is given where the templates are
+// made, at the end of the file: it stays off from here on.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V>
+[[gnu::always_inline]] inline V load(const std::uint8_t* p) {
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void store(std::uint8_t* p, Lanes v) {
+template <class V>
+[[gnu::always_inline]] inline void store(std::uint8_t* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
 
 // Comparisons give all-ones lanes where they hold.
-template <class M>
-inline Lanes lanes(M m) {
-    return reinterpret_cast<Lanes>(m);
+template <class V, class M>
+[[gnu::always_inline]] inline V lanes(M m) {
+    return reinterpret_cast<V>(m);
 }
 
-inline Lanes pick(Lanes m, Lanes a, Lanes b) {
+template <class V>
+[[gnu::always_inline]] inline V pick(V m, V a, V b) {
     return (a & m) | (b & ~m);
 }
 
 // Returns the lanes whose look changed.
-inline Lanes pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at, const std::uint8_t* flags) {
+template <class V>
+[[gnu::always_inline]] inline V pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at,
+                                           const std::uint8_t* flags) {
     constexpr std::uint8_t kRunnable = kSlotRunnable;
-    const Lanes run = lanes((load(flags) & kRunnable) == kRunnable);
-    const Lanes bs0 = load(h.BStart + at), be0 = load(h.BEnd + at), ba0 = load(h.BA + at);
-    const Lanes bits0 = load(h.bits + at), bh0 = load(h.width + at);
-    const Lanes zero = {};
+    const V run = lanes<V>((load<V>(flags) & kRunnable) == kRunnable);
+    const V bs0 = load<V>(h.BStart + at), be0 = load<V>(h.BEnd + at), ba0 = load<V>(h.BA + at);
+    const V bits0 = load<V>(h.bits + at), bh0 = load<V>(h.width + at);
+    const V zero = {};
 
     // A transmission restarts the ramp at the source end and the fade.
-    const Lanes go = lanes((bits0 & SinapsScript::kGoAction) != 0);
-    Lanes up = lanes((bits0 & SinapsScript::kUp) != 0);
-    const Lanes bs = bs0 & ~go;
-    const Lanes ba = ba0 | go;
-    const Lanes bh = pick(go, zero + kWidthPulse, bh0);
+    const V go = lanes<V>((bits0 & SinapsScript::kGoAction) != 0);
+    V up = lanes<V>((bits0 & SinapsScript::kUp) != 0);
+    const V bs = bs0 & ~go;
+    const V ba = ba0 | go;
+    const V bh = pick(go, zero + kWidthPulse, bh0);
     // Halfway along, the ramp at the target end starts down from the middle.
-    const Lanes middle = ~go & lanes(bs == 111);
-    const Lanes be = pick(middle, zero + 111, be0);
-    up = (up | middle) & ~lanes(be == 0);
+    const V middle = ~go & lanes<V>(bs == 111);
+    const V be = pick(middle, zero + 111, be0);
+    up = (up | middle) & ~lanes<V>(be == 0);
 
-    const Lanes nbs = bs - lanes(bs <= 221);
-    const Lanes nbe = pick(up, be - 1, be - lanes(be <= 221));
-    const Lanes fade = lanes(ba >= 110);
-    const Lanes nba = ba + fade;
-    const Lanes nbh = pick(fade, bh, zero + kWidthFaded);
-    const Lanes nbits =
+    const V nbs = bs - lanes<V>(bs <= 221);
+    const V nbe = pick(up, be - 1, be - lanes<V>(be <= 221));
+    const V fade = lanes<V>(ba >= 110);
+    const V nba = ba + fade;
+    const V nbh = pick(fade, bh, zero + kWidthFaded);
+    const V nbits =
         (bits0 & static_cast<std::uint8_t>(~(SinapsScript::kUp | SinapsScript::kGoAction))) |
         (up & SinapsScript::kUp);
 
@@ -121,7 +139,83 @@ inline Lanes pulseLanes(SinapsScript::HotBlock& h, std::uint32_t at, const std::
     return run & ((nbs ^ bs0) | (nbe ^ be0) | (nba ^ ba0) | (nbh ^ bh0));
 }
 
+// The pulse of the first `count` synapses of the block; whether any look changed.
+template <class V>
+[[gnu::always_inline]] inline bool pulseBlock(SinapsScript::HotBlock& block,
+                                              const std::uint8_t* flags, std::uint32_t count) {
+    constexpr std::uint32_t kWidth = sizeof(V);
+    static_assert(SinapsScript::HotBlock::N % kWidth == 0, "a block is whole groups of lanes");
+    std::uint32_t at = 0;
+    V changed = {};
+    for (; at + kWidth <= count; at += kWidth)
+        changed |= pulseLanes<V>(block, at, flags + at);
+    if (at < count) {
+        // The last lanes of a pool that does not fill its block: lanes past the end are idle.
+        std::uint8_t tail[kWidth] = {};
+        std::memcpy(tail, flags + at, count - at);
+        changed |= pulseLanes<V>(block, at, tail);
+    }
+    std::uint64_t words[kWidth / 8];
+    std::memcpy(words, &changed, sizeof words);
+    std::uint64_t any = 0;
+    for (const std::uint64_t word : words)
+        any |= word;
+    return any != 0;
+}
+
+using PulseWalk = bool (*)(SinapsScript::HotBlock&, const std::uint8_t*, std::uint32_t);
+
+bool pulseBlock16(SinapsScript::HotBlock& block, const std::uint8_t* flags, std::uint32_t count) {
+    return pulseBlock<Lanes16>(block, flags, count);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NW_WIDE_PULSE 1
+[[gnu::target("avx2")]] bool pulseBlock32(SinapsScript::HotBlock& block, const std::uint8_t* flags,
+                                          std::uint32_t count) {
+    return pulseBlock<Lanes32>(block, flags, count);
+}
+
+[[gnu::target("avx2,avx512f,avx512bw")]] bool pulseBlock64(SinapsScript::HotBlock& block,
+                                                           const std::uint8_t* flags,
+                                                           std::uint32_t count) {
+    return pulseBlock<Lanes64>(block, flags, count);
+}
+
+PulseWalk choosePulseWalk() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw")) return pulseBlock64;
+    if (__builtin_cpu_supports("avx2")) return pulseBlock32;
+    return pulseBlock16;
+}
+#else
+PulseWalk choosePulseWalk() {
+    return pulseBlock16;
+}
+#endif
+
 }  // namespace
+
+bool detail::pulseWidthSupported(unsigned lanes) {
+#ifdef NW_WIDE_PULSE
+    __builtin_cpu_init();
+    if (lanes == 64) return __builtin_cpu_supports("avx512bw");
+    if (lanes == 32) return __builtin_cpu_supports("avx2");
+#endif
+    return lanes == 16;
+}
+
+bool detail::pulseBlockAtWidth(SinapsScript::HotBlock& block, const std::uint8_t* flags,
+                               std::uint32_t count, unsigned lanes) {
+    if (!pulseWidthSupported(lanes)) std::abort();
+#ifdef NW_WIDE_PULSE
+    if (lanes == 64) return pulseBlock64(block, flags, count);
+    if (lanes == 32) return pulseBlock32(block, flags, count);
+#endif
+    return pulseBlock16(block, flags, count);
+}
+
+namespace {}  // namespace
 
 namespace {
 
@@ -222,21 +316,9 @@ void SinapsScript::BH(float value) {
 
 void SinapsScript::physicsStepBlock(HotBlock& block, const PoolBase& pool, std::uint32_t first,
                                     std::uint32_t count) {
+    static const PulseWalk walk = choosePulseWalk();
     // The pulse creates nothing, so the flags stay where they are for the whole block.
-    const std::uint8_t* flags = pool.flagData() + first;
-    std::uint32_t at = 0;
-    Lanes changed = {};
-    for (; at + 16 <= count; at += 16)
-        changed |= pulseLanes(block, at, flags + at);
-    if (at < count) {
-        // The last lanes of a pool that does not fill its block: lanes past the end are idle.
-        std::uint8_t tail[16] = {};
-        std::memcpy(tail, flags + at, count - at);
-        changed |= pulseLanes(block, at, tail);
-    }
-    std::uint64_t halves[2];
-    std::memcpy(halves, &changed, sizeof halves);
-    if (halves[0] | halves[1]) ++block.lookChanges;
+    if (walk(block, pool.flagData() + first, count)) ++block.lookChanges;
 }
 
 void SinapsScript::start() {

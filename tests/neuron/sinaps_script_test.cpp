@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
 #include <string>
 
+#include "neuron/sinaps_pulse_internal.hpp"
 #include "neuron_fixture.hpp"
 #include "platform/scene_view.hpp"
 
@@ -264,6 +267,58 @@ TEST_F(Synapse, OnlyRunningSynapsesPulseWhereverTheyStandInThePool) {
 
 // Any kind value is kept as set: through a new target, a transmission after the world's
 // components changed, and a clone. Only 0 to 3 send; a kind set back to 0 sends again.
+// The walk takes 16, 32 or 64 synapses at a time by what the processor has. From the same
+// states, including the stop and middle values, every width this processor runs must leave the
+// same pulses, the same bits beside them and the same answer to whether a look changed, over a
+// count that ends inside a group and with stopped synapses among running ones.
+TEST(SynapsePulseWidths, EveryWidthStepsThePulsesAlike) {
+    using Block = SinapsScript::HotBlock;
+    constexpr std::uint32_t kCount = Block::N - 45;
+    std::mt19937 rng(7);
+    const std::uint8_t special[] = {0, 1, 109, 110, 111, 112, 221, 222, 223, 255};
+    const auto value = [&] {
+        return rng() % 3 ? special[rng() % std::size(special)] : std::uint8_t(rng());
+    };
+    auto start = std::make_unique<Block>();
+    std::vector<std::uint8_t> flags(Block::N);
+    for (std::uint32_t i = 0; i < Block::N; ++i) {
+        start->BStart[i] = value();
+        start->BEnd[i] = value();
+        start->BA[i] = value();
+        start->width[i] = value();
+        start->bits[i] = std::uint8_t(rng());
+        flags[i] = std::uint8_t(rng() % 5 ? kSlotRunnable : kSlotRunnable & ~kSlotEnabled);
+    }
+    const auto stepped = [&](unsigned lanes, bool& changed) {
+        auto b = std::make_unique<Block>(*start);
+        changed = detail::pulseBlockAtWidth(*b, flags.data(), kCount, lanes);
+        return b;
+    };
+    bool changed16 = false;
+    const auto narrow = stepped(16, changed16);
+    EXPECT_TRUE(changed16);
+    for (const std::uint32_t past : {kCount, Block::N - 1})
+        EXPECT_EQ(narrow->BStart[past], start->BStart[past]) << "past the count nothing moves";
+    int compared = 0;
+    for (const unsigned lanes : {32u, 64u}) {
+        SCOPED_TRACE(lanes);
+        if (!detail::pulseWidthSupported(lanes)) continue;
+        ++compared;
+        bool changed = false;
+        const auto wide = stepped(lanes, changed);
+        EXPECT_EQ(changed, changed16);
+        for (std::uint32_t i = 0; i < Block::N; ++i) {
+            if (wide->BStart[i] != narrow->BStart[i] || wide->BEnd[i] != narrow->BEnd[i] ||
+                wide->BA[i] != narrow->BA[i] || wide->width[i] != narrow->width[i] ||
+                wide->bits[i] != narrow->bits[i]) {
+                ADD_FAILURE() << "synapse " << i << " differs";
+                break;
+            }
+        }
+    }
+    if (compared == 0) GTEST_SKIP() << "this processor runs the narrow walk only";
+}
+
 TEST_F(Synapse, EveryKindValueIsKeptAndOnlyZeroToThreeSend) {
     const std::int32_t kinds[] = {0,
                                   3,
