@@ -96,13 +96,14 @@ void NeironScript::ActionN(bool value) {
     // still shows or hides its line. The area is found first, which asks whether it lives.
     AreaScript* area = areaScript();
     if (!area && !Area) return;
-    // The trend line and the place of the neuron in the area's index lie apart from the neuron
-    // and from each other, and a response reaches neither for long: both are asked for before
-    // either is read, so that the two fetches overlap.
-    LineRenderer* trend = trendLine();
-    if (trend) __builtin_prefetch(trend);
+    // The place of the neuron in the area's index lies apart from the neuron, and a response
+    // reaches it for long: it is asked for first. The trend line lies apart as well, but is only
+    // written: its flag is stored without a read and its mark set where its slot says, so that
+    // nothing waits for its fetch.
     if (area) area->NeironActionList.prefetch(gameObject());
-    if (trend) trend->setLineEnabled(value);
+    if (LineRenderer* trend = trendLine())
+        trend->setLineEnabled(value, world().pool<LineRenderer>().hotBlock(trendSlot_),
+                              trendSlot_ & (kComponentBlockSize - 1));
     if (!area) return;
     if (value)
         area->addActive(gameObject(), this);
@@ -135,7 +136,10 @@ SpriteRenderer* NeironScript::sprite() const {
 }
 
 LineRenderer* NeironScript::trendLine() const {
-    if (!trendLine_) trendLine_ = get<LineRenderer>();
+    if (!trendLine_) {
+        trendLine_ = get<LineRenderer>();
+        if (trendLine_) trendSlot_ = trendLine_->key().slot;
+    }
     return trendLine_;
 }
 
