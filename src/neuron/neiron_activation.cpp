@@ -96,11 +96,9 @@ void NeironScript::ActionN(bool value) {
     // still shows or hides its line. The area is found first, which asks whether it lives.
     AreaScript* area = areaScript();
     if (!area && !Area) return;
-    // The place of the neuron in the area's index lies apart from the neuron, and a response
-    // reaches it for long: it is asked for first. The trend line lies apart as well, but is only
-    // written: its flag is stored without a read and its mark set where its slot says, so that
-    // nothing waits for its fetch.
-    if (area) area->NeironActionList.prefetch(gameObject());
+    // The trend line lies apart from the neuron, and a response reaches it for long: it is only
+    // written, its flag stored without a read and its mark set where its slot says, so that
+    // nothing waits for its fetch. The area makes its list's edits later, several together.
     if (LineRenderer* trend = trendLine())
         trend->setLineEnabled(value, world().pool<LineRenderer>().hotBlock(trendSlot_),
                               trendSlot_ & (kComponentBlockSize - 1));
