@@ -184,7 +184,7 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     walked_ = 0;
 }
 
-bool ActiveList::add(ObjectRef neuron, const NeironScript* script) {
+bool ActiveList::addNow(ObjectRef neuron, const NeironScript* script) {
     if (!indexed_) reindex();
     if (duplicates_ || neuron.generation() == 0) return addSlow(neuron, script);
     if (find(neuron)) return false;
@@ -193,7 +193,7 @@ bool ActiveList::add(ObjectRef neuron, const NeironScript* script) {
     return true;
 }
 
-void ActiveList::remove(ObjectRef neuron) {
+void ActiveList::removeNow(ObjectRef neuron) {
     if (!indexed_) reindex();
     if (duplicates_ || neuron.generation() == 0) return removeSlow(neuron);
     std::uint32_t* slot = find(neuron);
@@ -208,6 +208,35 @@ void ActiveList::remove(ObjectRef neuron) {
     // Squeezed once holes fill a quarter of the storage: each member then moves once for
     // every few that left, and the gathering walk skips at most a third as many as it reads.
     if (holes_ >= 16 && holes_ * 4 >= refs_.size()) squeeze();
+}
+
+void ActiveList::defer(ObjectRef neuron, const NeironScript* script, bool adding) {
+    if (pending_.size() == kMaxPending) applyPending();
+    if (pending_.capacity() == 0) pending_.reserve(kMaxPending);
+    pending_.push_back({neuron, script, adding && script ? script->key().slot : 0, adding});
+}
+
+void ActiveList::applyPending() {
+    constexpr std::size_t kAhead = 4;
+    const std::size_t n = pending_.size();
+    for (std::size_t i = 0; i < n && i < kAhead; ++i)
+        prefetch(pending_[i].neuron);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) prefetch(pending_[i + kAhead].neuron);
+        const Pending& p = pending_[i];
+        if (!p.adding) {
+            removeNow(p.neuron);
+        } else if (addNow(p.neuron, p.script) && p.script) {
+            // The new member, at the back, takes its slot from the component at hand; its
+            // generation and position are read by the next walk, which asks for them ahead of
+            // its reads. Many members join and leave between two walks of a large area's list,
+            // and a read here would wait for each of them in turn.
+            Seen& s = seen_.back();
+            s.slot = p.slot;
+            s.generation = kUnread;
+        }
+    }
+    pending_.clear();
 }
 
 // --- the area's reads of it
@@ -227,7 +256,7 @@ AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
 }
 
 const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
-    NeironActionList.squeeze();
+    NeironActionList.settle();
     return resolve(i).script;
 }
 
@@ -332,6 +361,7 @@ struct ActiveList::Walk {
 };
 
 std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
+    NeironActionList.applyDeferred();
     ActiveList::Walk walk(NeironActionList, world());
     for (std::size_t i = 0; i < walk.n; ++i)
         walk.visit(i);
@@ -380,6 +410,7 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
     // the sum is still taken one entry after another, so it rounds exactly as the plain loop
     // does. A left-out entry adds +0 instead, which changes nothing: a sum that starts at +0
     // never becomes -0. Holes lie anywhere, so a branch on them would be mispredicted often.
+    NeironActionList.applyDeferred();
     ActiveList::Walk walk(NeironActionList, world());
     const std::size_t n = walk.n;
     const ActiveNeiron* entries = walk.entries;
@@ -422,19 +453,11 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {
-    ActiveList& list = NeironActionList;
-    if (!list.add(neuron, script) || !script) return;
-    // The new member, at the back, takes its slot from the component at hand; its generation
-    // and position are read by the next walk, which asks for them ahead of its reads. Many
-    // members join and leave between two walks of a large area's list, and a read here would
-    // wait for each of them in turn.
-    ActiveList::Seen& s = list.seen_.back();
-    s.slot = script->key().slot;
-    s.generation = ActiveList::kUnread;
+    NeironActionList.defer(neuron, script, true);
 }
 
 void AreaScript::removeActive(ObjectRef neuron) {
-    NeironActionList.remove(neuron);
+    NeironActionList.defer(neuron, nullptr, false);
 }
 
 }  // namespace nw

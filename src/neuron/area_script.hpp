@@ -40,6 +40,12 @@ struct ActiveNeiron {
 // sequence and, in between, whenever holes make up a quarter of the storage. Responses start
 // and end by the thousand in every step, always somewhere in the middle of the list, and
 // moving the tail down for each of them was a large part of a step.
+//
+// The edits of responses (defer()) are kept in order and made together at the next read or
+// other edit: between two edits of an area a step passes through far more memory than the
+// cache holds, and made one at a time, each edit waited for its index slot. Made together,
+// each slot is asked for a few edits ahead, so that the fetches overlap. Every reader makes
+// them first and sees the sequence they lead to.
 class ActiveList {
   public:
     using value_type = ObjectRef;
@@ -62,26 +68,29 @@ class ActiveList {
         return *this;
     }
 
-    std::size_t size() const { return refs_.size() - holes_; }
+    std::size_t size() const {
+        applyDeferred();
+        return refs_.size() - holes_;
+    }
     bool empty() const { return size() == 0; }
     const ObjectRef& operator[](std::size_t i) const {
-        squeeze();
+        settle();
         return refs_[i];
     }
     // The caller may write through the reference, so the index is rebuilt before the next edit
     // and the next walk looks at every entry again.
     ObjectRef& operator[](std::size_t i) {
-        squeeze();
+        settle();
         indexed_ = false;
         walked_ = 0;
         return refs_[i];
     }
     const ObjectRef* begin() const {
-        squeeze();
+        settle();
         return refs_.data();
     }
     const ObjectRef* end() const {
-        squeeze();
+        settle();
         return refs_.data() + refs_.size();
     }
 
@@ -97,9 +106,18 @@ class ActiveList {
     }
 
     // Appends the neuron unless it is listed; false when it was.
-    bool add(ObjectRef neuron, const NeironScript* script);
+    bool add(ObjectRef neuron, const NeironScript* script) {
+        settle();
+        return addNow(neuron, script);
+    }
     // Takes the first entry naming the object off the list, if there is one.
-    void remove(ObjectRef neuron);
+    void remove(ObjectRef neuron) {
+        settle();
+        removeNow(neuron);
+    }
+    // add() (with the member's slot taken from `script`, see AreaScript::addActive) or
+    // remove(), made at the next read or other edit.
+    void defer(ObjectRef neuron, const NeironScript* script, bool adding);
     // Asks for the part of the index where an edit for the object starts looking.
     void prefetch(ObjectRef neuron) const {
         if (!table_.empty()) __builtin_prefetch(&table_[home(neuron)]);
@@ -125,6 +143,31 @@ class ActiveList {
     static constexpr std::uint32_t kUnread = 0xffffffffu;
     bool hole(std::size_t at) const { return seen_[at].slot == kHoleSlot; }
 
+    // Makes the deferred edits: what every reader does first. The walks of the direction
+    // computation read the storage, holes and all; the other readers see the sequence, with
+    // the holes squeezed out.
+    void applyDeferred() const {
+        // Only a list edited through a non-const path has deferred edits, so the list is no
+        // const object then: readers are const for the sequence they show.
+        if (!pending_.empty()) const_cast<ActiveList&>(*this).applyPending();
+    }
+    void settle() const {
+        applyDeferred();
+        squeeze();
+    }
+    // The slot of the neuron component to add is read at once: by the time the edit is
+    // made, the neuron may be gone.
+    struct Pending {
+        ObjectRef neuron;
+        const NeironScript* script;
+        std::uint32_t slot;
+        bool adding;
+    };
+    // Deferred edits are made once this many wait, so that their list never grows again.
+    static constexpr std::size_t kMaxPending = 64;
+    void applyPending();
+    bool addNow(ObjectRef neuron, const NeironScript* script);
+    void removeNow(ObjectRef neuron);
     void squeeze() const;
     // The index maps an object to its place in the storage: each of its slots holds that place
     // plus one (0 is free), found from the object's slot number and confirmed against the
@@ -167,11 +210,14 @@ class ActiveList {
     bool indexed_ = true;
     // Set by a rebuild that found an object listed twice.
     bool duplicates_ = false;
+    std::vector<Pending> pending_;
 };
 
 template <class It>
 void ActiveList::assign(It first, It last) {
     std::vector<ObjectRef> refs(first, last);
+    // What the deferred edits would have made is replaced as a whole.
+    pending_.clear();
     refs_.swap(refs);
     const std::size_t n = refs_.size();
     entries_.assign(n, ActiveNeiron{});

@@ -96,13 +96,12 @@ void NeironScript::ActionN(bool value) {
     // still shows or hides its line. The area is found first, which asks whether it lives.
     AreaScript* area = areaScript();
     if (!area && !Area) return;
-    // The trend line and the place of the neuron in the area's index lie apart from the neuron
-    // and from each other, and a response reaches neither for long: both are asked for before
-    // either is read, so that the two fetches overlap.
-    LineRenderer* trend = trendLine();
-    if (trend) __builtin_prefetch(trend);
-    if (area) area->NeironActionList.prefetch(gameObject());
-    if (trend) trend->setLineEnabled(value);
+    // The trend line lies apart from the neuron, and a response reaches it for long: it is only
+    // written, its flag stored without a read and its mark set where its slot says, so that
+    // nothing waits for its fetch. The area makes its list's edits later, several together.
+    if (LineRenderer* trend = trendLine())
+        trend->setLineEnabled(value, world().pool<LineRenderer>().hotBlock(trendSlot_),
+                              trendSlot_ & (kComponentBlockSize - 1));
     if (!area) return;
     if (value)
         area->addActive(gameObject(), this);
@@ -135,7 +134,10 @@ SpriteRenderer* NeironScript::sprite() const {
 }
 
 LineRenderer* NeironScript::trendLine() const {
-    if (!trendLine_) trendLine_ = get<LineRenderer>();
+    if (!trendLine_) {
+        trendLine_ = get<LineRenderer>();
+        if (trendLine_) trendSlot_ = trendLine_->key().slot;
+    }
     return trendLine_;
 }
 

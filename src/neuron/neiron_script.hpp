@@ -95,6 +95,9 @@ struct NeironScript : ComponentWithOwner {
 
   private:
     mutable LineRenderer* trendLine_ = nullptr;
+    // The trend line's slot in its pool, read with trendLine_: a response switches the line
+    // through the pool's marks without reading the line itself.
+    mutable std::uint32_t trendSlot_ = 0;
 
     // Where the synapses of `hitSinaps` lie in their pool. A neuron's synapses are nearly always
     // made one after the other, so each takes the slot after the one before: only the first

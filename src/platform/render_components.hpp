@@ -135,7 +135,12 @@ struct LineRenderer : Component {
 
     LineRenderer() = default;
     LineRenderer(const LineRenderer& o)
-        : Component(o), bits_(o.bits_), look_(o.look_), styleKey_(o.styleKey_), points_(o.points_) {
+        : Component(o),
+          bits_(o.bits_),
+          look_(o.look_),
+          enabled_(o.enabled_),
+          styleKey_(o.styleKey_),
+          points_(o.points_) {
         retainShared(o);
     }
     LineRenderer& operator=(const LineRenderer& o) {
@@ -147,6 +152,7 @@ struct LineRenderer : Component {
         Component::operator=(o);
         bits_ = o.bits_;
         look_ = o.look_;
+        enabled_ = o.enabled_;
         styleKey_ = o.styleKey_;
         points_ = o.points_;
         releaseShared(oldLook, oldPoints);
@@ -210,8 +216,20 @@ struct LineRenderer : Component {
         setOwnStyle(look);
     }
 
-    bool lineEnabled() const { return bits_ & kEnabled; }
-    void setLineEnabled(bool on) { setBit(kEnabled, on); }
+    bool lineEnabled() const { return enabled_; }
+    void setLineEnabled(bool on) {
+        if (on == enabled_) return;
+        enabled_ = on;
+        markChanged();
+    }
+    // The same for a caller that switches many lines it has not read lately (a neuron's trend
+    // line, at every response) and knows where each one's mark lies: the flag is written without
+    // being read first, so a line far from the cache costs no wait. It marks the line even when
+    // the flag held already, which only has the gather read it again.
+    void setLineEnabled(bool on, HotBlock& marks, std::uint32_t index) {
+        enabled_ = on;
+        marks.mark(index);
+    }
     // false: points are in the object's local space
     bool useWorldSpace() const { return bits_ & kWorldSpace; }
     void setUseWorldSpace(bool on) { setBit(kWorldSpace, on); }
@@ -274,7 +292,7 @@ struct LineRenderer : Component {
 
   private:
     static constexpr std::uint8_t kSourcedBits = kSourcedColors | kSourcedWidths;
-    static constexpr std::uint8_t kEnabled = 4, kWorldSpace = 8;
+    static constexpr std::uint8_t kWorldSpace = 8;
     static constexpr std::uint8_t kFlagBits = 15, kSourceShift = 4;
 
     // The flags are compared first: a script that sets them every step changes nothing then.
@@ -311,9 +329,11 @@ struct LineRenderer : Component {
     }
 
     // The small fields first, right after the Component base. The low four bits of bits_ are
-    // the flags, the high four the style source's id.
-    std::uint8_t bits_ = kEnabled | kWorldSpace;
+    // the flags, the high four the style source's id. The enabled flag has a byte of its own,
+    // so that it can be stored without reading what shares it.
+    std::uint8_t bits_ = kWorldSpace;
     std::uint8_t look_ = 0;  // in detail::lineLooks, or kLookAside
+    bool enabled_ = true;
     std::uint32_t styleKey_ = 0;
     std::array<std::uint32_t, 2> points_{0, 0};  // in detail::linePoints
 };

@@ -203,6 +203,58 @@ TEST_F(Area, GatheredEntriesGivePositionAndChargeAsTheyAreNow) {
     }
 }
 
+// Responses that start and end with no read in between, by the one and by the hundred (more
+// than the list keeps waiting), some of them of neurons destroyed before the next read, and
+// once followed by a whole new sequence: what a read then shows is what the edits, made one
+// by one, would have left.
+TEST_F(Area, EditsBetweenReadsLeaveWhatEditsOneByOneWould) {
+    AreaScript& a = area();
+    std::vector<NeironScript*> n;
+    RandomSource rng(11);
+    for (int i = 0; i < 120; ++i) {
+        n.push_back(&neuron(2, a.gameObject(), Vec3(float(i % 11), float(i / 11), 0.25f * i)));
+        n.back()->Charge() = rng.range(-1.0f, 2.0f);
+    }
+    std::vector<ObjectRef> model;
+    for (const int run : {1, 3, 40, 150, 7, 300, 2, 90}) {
+        SCOPED_TRACE(run);
+        for (int k = 0; k < run; ++k) {
+            NeironScript& m = *n[rng.nextU32() % n.size()];
+            const ObjectRef r = m.gameObject();
+            const auto it = std::find(model.begin(), model.end(), r);
+            if (rng.nextU32() % 2) {
+                m.ActionN(true);
+                if (it == model.end()) model.push_back(r);
+            } else {
+                m.ActionN(false);
+                if (it != model.end()) model.erase(it);
+            }
+        }
+        if (run == 40) {
+            // The sequence given whole replaces what the edits before would have left.
+            std::reverse(model.begin(), model.end());
+            a.NeironActionList = model;
+        }
+        if (run == 7) {
+            // One joins and is destroyed before anything reads the list.
+            const std::size_t k = rng.nextU32() % n.size();
+            n[k]->ActionN(true);
+            if (std::find(model.begin(), model.end(), n[k]->gameObject()) == model.end())
+                model.push_back(n[k]->gameObject());
+            w.destroy(n[k]->gameObject());
+            step();
+            n[k] = &neuron(2, a.gameObject(), Vec3(float(k), 2, 1));
+        }
+        const ObjectRef self = n[rng.nextU32() % n.size()]->gameObject();
+        const Vec3 P(1, -2, 3);
+        ASSERT_EQ(a.pullOn(self, P), plainPull(w, model, self, P));
+        ASSERT_EQ(a.NeironActionList, model);
+        ASSERT_EQ(gatheredRefs(a), model);
+        for (const AreaScript::ActiveNeiron& e : a.activeNeirons())
+            ASSERT_EQ(e.script, w.get<NeironScript>(e.neuron));
+    }
+}
+
 // The list against a plain vector edited the simple way (appended unless present, the first
 // match erased), through long runs of responses starting and ending, with rewrites from
 // outside that leave an object listed twice or entries naming nothing, destroyed neurons

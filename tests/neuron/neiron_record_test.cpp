@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "neuron_fixture.hpp"
+#include "platform/scene_view.hpp"
 
 namespace nw::test {
 namespace {
@@ -120,6 +121,29 @@ TEST_F(NeironRecord, ActiveFlagShowsTheTrendLineWhenTheAreaObjectLives) {
         if (c.areaComponent && !c.destroyed) {
             EXPECT_TRUE(areaObject.get<AreaScript>()->NeironActionList.empty());
         }
+    }
+}
+
+// A response switches the trend line without reading it first: the gather must still learn of
+// every switch, wherever the line lies in its pool.
+TEST_F(NeironRecord, TheGatherSeesEverySwitchOfTheTrendLine) {
+    // Lines made before put the neuron's in a later storage block, not at its start.
+    for (std::uint32_t i = 0; i < kComponentBlockSize + 5; ++i)
+        w.create("Line").add<LineRenderer>();
+    AreaScript& a = area();
+    NeironScript& n = neuron(0, a.gameObject());
+    const std::uint32_t slot = n.get<LineRenderer>()->key().slot;
+    ASSERT_GT(slot, kComponentBlockSize);
+    RenderList list;
+    const auto shown = [&] {
+        collectRenderList(w, list, 1280, 720);
+        list.clearChanges();
+        return list.lineLayers.items.at(slot) != kNoLayer;
+    };
+    EXPECT_FALSE(shown());
+    for (const bool on : {true, false, true, true, false, false}) {
+        n.ActionN(on);
+        EXPECT_EQ(shown(), on) << "switched " << (on ? "on" : "off");
     }
 }
 
