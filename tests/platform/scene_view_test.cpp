@@ -149,6 +149,63 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     EXPECT_EQ(frame(), Plans(none, none, none));
 }
 
+// Lines shown or hidden by their flags alone (the object or the component, not the line) are
+// found among many by their slots' flags, eight slots at a time: each such line, wherever it sits
+// among the eight, and no other changes its layer.
+TEST(SceneView, LinesShownOrHiddenByTheirFlagsAreFoundAmongMany) {
+    World w;
+    w.makeCurrent();
+    std::vector<LineRenderer*> lines;
+    for (int i = 0; i < 43; ++i) {
+        LineRenderer& l = w.create("Line").add<LineRenderer>();
+        l.setPoints(Vec3(static_cast<float>(i), 0, 0), Vec3(static_cast<float>(i), 1, 0));
+        lines.push_back(&l);
+    }
+    RenderList list;
+    collectRenderList(w, list, 1280, 720);
+    const auto layers = [&] {
+        std::vector<std::uint32_t> shown;
+        for (const LineRenderer* l : lines)
+            shown.push_back(list.lineLayers.items[l->key().slot]);
+        return shown;
+    };
+    std::vector<std::uint32_t> expected(lines.size(), 0);
+    ASSERT_EQ(layers(), expected);
+    // First and last of a group of eight, one within, two in one group, one in the tail.
+    const std::vector<std::size_t> off = {0, 7, 13, 17, 18, 42};
+    for (std::size_t k = 0; k < off.size(); ++k) {
+        LineRenderer& l = *lines[off[k]];
+        if (k % 2 == 0)
+            l.gameObject().setActive(false);
+        else
+            l.setEnabled(false);
+        expected[off[k]] = kNoLayer;
+    }
+    collectRenderList(w, list, 1280, 720);
+    EXPECT_EQ(layers(), expected);
+    collectRenderList(w, list, 1280, 720);
+    EXPECT_EQ(layers(), expected) << "nothing moved";
+
+    lines[7]->setEnabled(true);
+    lines[18]->gameObject().setActive(true);
+    lines[42]->setEnabled(true);
+    expected[7] = expected[18] = expected[42] = 0;
+    // Hidden and shown again between two gathers: nothing to draw anew.
+    lines[30]->setEnabled(false);
+    lines[30]->setEnabled(true);
+    collectRenderList(w, list, 1280, 720);
+    EXPECT_EQ(layers(), expected);
+
+    const std::uint32_t destroyed = lines[25]->key().slot;
+    w.destroy(lines[13]->gameObject());  // already not shown
+    w.destroy(lines[25]->gameObject());
+    w.frame(0.02);
+    collectRenderList(w, list, 1280, 720);
+    EXPECT_EQ(list.lineLayers.items[destroyed], kNoLayer);
+    for (const std::size_t i : {std::size_t{7}, std::size_t{18}, std::size_t{24}, std::size_t{26}})
+        EXPECT_EQ(list.lineLayers.items[lines[i]->key().slot], 0u) << i;
+}
+
 // What the gather keeps between frames must never show through: after any edit, the list it
 // brings up to date must be the one a gather from nothing would make.
 namespace gather {
