@@ -519,12 +519,12 @@ class LineLookBytes {
 // not shown as one on no layer, so that a line shown or hidden moves no other. Per slot the cache
 // keeps what the item was made from besides the line itself: the layer of its object (valid while
 // the slot's generation is the one it was read at and the world has not changed that object's
-// transform or layer since), whether the slot's flags showed it, and the style source and key of
-// a drawn line with a source, so that a source's change is drawn without reading the line. A line
-// is read again when it says it changed, when its flags show or hide it, when its object's
-// transform moved, or when its source's group of keys changed. A line whose whole look a source
-// with bytes gives is not asked again at all: the source's bytes are copied for the groups that
-// changed, and the line's entry only says so.
+// transform or layer since), the slot's shown flags, and the style source and key of a drawn line
+// with a source, so that a source's change is drawn without reading the line. A line is read again
+// when it says it changed, when its flags or its object's transform moved, or when its source's
+// group of keys changed. A line whose whole look a source with bytes gives is not asked again at
+// all: the source's bytes are copied for the groups that changed, and the line's entry only says
+// so.
 //
 // Sprites: the sprites and their colours hold one item per slot of the sprite pool, a sprite not
 // shown as one on no layer, as the lines do. A sprite has no change mark: its colour and size are
@@ -571,7 +571,7 @@ struct GatherCache {
     std::uint64_t world = 0;  // World::id() of the world the entries describe
     std::uint64_t transformChanges = 0;
     std::vector<LineEntry> lines;
-    std::vector<std::uint8_t> lineShown;  // a bit per line slot: its flags showed it
+    std::vector<std::uint8_t> lineFlags;  // the shown bits of each line slot's flags
     std::vector<SourceSeen> sources;      // by source id
     std::vector<SpriteEntry> sprites;
 };

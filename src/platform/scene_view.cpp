@@ -237,47 +237,29 @@ void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& pl
     }
 }
 
-// Whether line `slot` was shown when it was last read: a bit per slot.
-void setSeenShown(GatherCache& cache, std::uint32_t slot, bool shown) {
-    const auto bit = static_cast<std::uint8_t>(1u << (slot & 7));
-    std::uint8_t& byte = cache.lineShown[slot >> 3];
-    byte = shown ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
-}
-
-// Marks the lines shown or hidden by their flags since the last gather (destroyed, deactivated,
-// disabled, or back). A line is drawn only with all three flags set, so one bit per slot says
-// all the gather needs of them; eight slots' flags are packed into those bits at once, and a
-// million lines' flags cost a read of their bytes and an eighth of that beside them.
+// Marks the lines whose shown flags moved since the last gather (destroyed, deactivated,
+// disabled, or back). The flags are a byte per slot: eight are compared at once.
 void markFlagChanges(ComponentPool<LineRenderer>& pool, GatherCache& cache, std::uint32_t known) {
     constexpr std::uint64_t kMask = 0x0101010101010101ull * kShown;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     const std::uint8_t* flags = pool.flagData();
-    std::uint8_t* seen = cache.lineShown.data();
-    const auto mark = [&](std::uint32_t slot) {
+    std::uint8_t* seen = cache.lineFlags.data();
+    const auto markByte = [&](std::uint32_t slot) {
+        const std::uint8_t now = flags[slot] & kShown;
+        if (now == seen[slot]) return;
+        seen[slot] = now;
         pool.hotBlock(slot).mark(slot & (kComponentBlockSize - 1));
     };
     std::uint32_t slot = 0;
     for (; slot + 8 <= known; slot += 8) {
-        std::uint64_t f;
+        std::uint64_t f, s;
         std::memcpy(&f, flags + slot, 8);
-        // Zero bytes where all three flags are set; then the top bit of each such byte alone
-        // (exact, with no borrow from a neighbour), and those eight bits moved to the top byte
-        // in slot order.
-        const std::uint64_t x = (f & kMask) ^ kMask;
-        const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-        const auto now = static_cast<std::uint8_t>(((zero >> 7) * 0x0102040810204080ull) >> 56);
-        std::uint8_t changed = now ^ seen[slot >> 3];
-        if (changed == 0) continue;
-        seen[slot >> 3] = now;
-        for (; changed; changed &= static_cast<std::uint8_t>(changed - 1))
-            mark(slot + static_cast<std::uint32_t>(std::countr_zero(changed)));
+        std::memcpy(&s, seen + slot, 8);
+        if (((f & kMask) ^ s) == 0) continue;
+        for (std::uint32_t k = slot; k < slot + 8; ++k)
+            markByte(k);
     }
-    for (; slot < known; ++slot) {
-        const bool now = (flags[slot] & kShown) == kShown;
-        if (now == ((seen[slot >> 3] >> (slot & 7)) & 1)) continue;
-        setSeenShown(cache, slot, now);
-        mark(slot);
-    }
+    for (; slot < known; ++slot)
+        markByte(slot);
 }
 
 // The lines, their looks and their layers. Each item written is marked on its own: the lines
@@ -335,7 +317,7 @@ void regatherLine(World& world, ComponentPool<LineRenderer>& pool, GatherCache& 
                   const LineLookBytes& bytes, std::uint32_t slot) {
     GatherCache::LineEntry& e = cache.lines[slot];
     const std::uint8_t flags = pool.flags(slot);
-    setSeenShown(cache, slot, (flags & kShown) == kShown);
+    cache.lineFlags[slot] = flags & kShown;
     const LineRenderer* l = (flags & kShown) == kShown ? pool.item(slot) : nullptr;
     if (!l || !l->lineEnabled()) {
         setEntrySource(cache, e, 0, 0, false);
@@ -490,7 +472,7 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
     const std::uint32_t known = static_cast<std::uint32_t>(cache.lines.size());
     if (known == 0) cache.sources.clear();
     cache.lines.resize(slots);
-    cache.lineShown.resize((slots + 7) / 8);
+    cache.lineFlags.resize(slots);
     const bool resized =
         places.items.size() != slots || looks.items.size() != slots || layers.items.size() != slots;
     if (resized) {

@@ -150,8 +150,8 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
 }
 
 // Lines shown or hidden by their flags alone (the object or the component, not the line) are
-// found among many by their slots' flags, eight slots at a time: each such line, wherever it sits
-// among the eight, and no other changes its layer.
+// found among many by their slots' flags, which are compared several slots at a time: each such
+// line, wherever it sits among them, and no other changes its layer.
 TEST(SceneView, LinesShownOrHiddenByTheirFlagsAreFoundAmongMany) {
     World w;
     w.makeCurrent();
@@ -171,8 +171,9 @@ TEST(SceneView, LinesShownOrHiddenByTheirFlagsAreFoundAmongMany) {
     };
     std::vector<std::uint32_t> expected(lines.size(), 0);
     ASSERT_EQ(layers(), expected);
-    // First and last of a group of eight, one within, two in one group, one in the tail.
-    const std::vector<std::size_t> off = {0, 7, 13, 17, 18, 42};
+    // First and last of a group of eight, one within, two in one group, others further on and one
+    // in the tail past the last full group.
+    const std::vector<std::size_t> off = {0, 7, 13, 17, 18, 35, 42};
     for (std::size_t k = 0; k < off.size(); ++k) {
         LineRenderer& l = *lines[off[k]];
         if (k % 2 == 0)
@@ -186,10 +187,12 @@ TEST(SceneView, LinesShownOrHiddenByTheirFlagsAreFoundAmongMany) {
     collectRenderList(w, list, 1280, 720);
     EXPECT_EQ(layers(), expected) << "nothing moved";
 
-    lines[7]->setEnabled(true);
-    lines[18]->gameObject().setActive(true);
-    lines[42]->setEnabled(true);
-    expected[7] = expected[18] = expected[42] = 0;
+    for (const std::size_t i :
+         {std::size_t{7}, std::size_t{18}, std::size_t{35}, std::size_t{42}}) {
+        lines[i]->setEnabled(true);
+        lines[i]->gameObject().setActive(true);
+        expected[i] = 0;
+    }
     // Hidden and shown again between two gathers: nothing to draw anew.
     lines[30]->setEnabled(false);
     lines[30]->setEnabled(true);
