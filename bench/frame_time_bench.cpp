@@ -135,9 +135,10 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
     UploadedState gpu = list.lines.uploadedNow(), gpuLooks = list.lineLooks.uploadedNow(),
                   gpuLayers = list.lineLayers.uploadedNow();
     UploadedBytesState gpuBytes = list.lookBytes.uploadedNow();
-    UploadedState gpuSprites = list.sprites.uploadedNow();
+    UploadedState gpuSprites = list.sprites.uploadedNow(),
+                  gpuSpriteColors = list.spriteColors.uploadedNow();
     std::size_t uploaded = 0, uploadedLooks = 0, uploadedLayers = 0, uploadedBytes = 0,
-                uploadedSprites = 0;
+                uploadedSprites = 0, uploadedSpriteColors = 0;
     for (auto _ : state) {
         state.PauseTiming();
         net.stimulate();
@@ -158,6 +159,9 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         gpuBytes = list.lookBytes.uploadedNow();
         uploadedSprites += list.sprites.itemsToUpload(list.sprites.planUpload(gpuSprites));
         gpuSprites = list.sprites.uploadedNow();
+        uploadedSpriteColors +=
+            list.spriteColors.itemsToUpload(list.spriteColors.planUpload(gpuSpriteColors));
+        gpuSpriteColors = list.spriteColors.uploadedNow();
         list.clearChanges();
         net.world.endFrame();
         state.ResumeTiming();
@@ -173,8 +177,10 @@ void BM_GatherLargeNetwork(benchmark::State& state) {
         static_cast<double>(uploaded * sizeof(LineItem) + uploadedLooks * sizeof(LineLook) +
                             uploadedLayers + uploadedBytes),
         benchmark::Counter::kAvgIterations);
+    // The sprites' places and their colours.
     state.counters["spriteBytesUp"] =
-        benchmark::Counter(static_cast<double>(uploadedSprites * sizeof(SpriteItem)),
+        benchmark::Counter(static_cast<double>(uploadedSprites * sizeof(SpriteItem) +
+                                               uploadedSpriteColors * sizeof(Rgba8)),
                            benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GatherLargeNetwork)->Unit(benchmark::kMillisecond)->MinTime(3.0);

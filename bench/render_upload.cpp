@@ -46,10 +46,12 @@ struct Session {
             list.lines.items[i] = {{f, 0, 0}, {f, 1, 0}};
         }
         list.sprites.items.resize(kSprites);
+        list.spriteColors.items.resize(kSprites);
         list.lines.markAllChanged();
         list.lineLooks.markAllChanged();
         list.lineLayers.markAllChanged();
         list.sprites.markAllChanged();
+        list.spriteColors.markAllChanged();
         renderer.render(list, 64, 64);
         list.clearChanges();
         ready = true;
@@ -85,14 +87,14 @@ void BM_RenderChangedRange(benchmark::State& state) {
         for (std::size_t i = 0; i < lines; ++i)
             s.list.lineLooks.items[at + i].colorA.r ^= 1;
         s.list.lineLooks.markChanged(at, lines);
-        s.list.sprites.markChanged(at / 10, sprites);
+        s.list.spriteColors.markChanged(at / 10, sprites);
         s.renderer.render(s.list, 64, 64);
         s.list.clearChanges();
         at = (at + lines) % (kLines - lines);
     }
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations()) *
-        static_cast<std::int64_t>(lines * sizeof(nw::LineLook) + sprites * sizeof(nw::SpriteItem)));
+        static_cast<std::int64_t>(lines * sizeof(nw::LineLook) + sprites * sizeof(nw::Rgba8)));
 }
 BENCHMARK(BM_RenderChangedRange)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 
@@ -165,12 +167,13 @@ void BM_RenderEverythingChanged(benchmark::State& state) {
         s.list.lineLooks.markAllChanged();
         s.list.lineLayers.markAllChanged();
         s.list.sprites.markAllChanged();
+        s.list.spriteColors.markAllChanged();
         s.renderer.render(s.list, 64, 64);
     }
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations()) *
         static_cast<std::int64_t>(kLines * (sizeof(nw::LineItem) + sizeof(nw::LineLook) + 1) +
-                                  kSprites * sizeof(nw::SpriteItem)));
+                                  kSprites * (sizeof(nw::SpriteItem) + sizeof(nw::Rgba8))));
 }
 BENCHMARK(BM_RenderEverythingChanged)->Unit(benchmark::kMillisecond);
 

@@ -68,11 +68,12 @@ enum class SpriteShape : std::uint8_t {
     SoftDisc,  // a disc fading from its centre to its rim; blended without writing depth
 };
 
-// A camera-facing disc. 28 bytes, the layout of the sprite instance buffer.
+// A camera-facing disc. 24 bytes, the layout of the sprite instance buffer. Its colour lies in a
+// buffer of its own (RenderList::spriteColors): in a running network the neurons repaint
+// themselves in every step while they stand still, and a frame then sends 4 bytes a sprite.
 struct SpriteItem {
     Vec3 position{0};
     float size = 1;  // diameter in world units
-    Rgba8 color;
     std::uint32_t layer = 0;
     SpriteShape shape = SpriteShape::Round;
 };
@@ -525,8 +526,12 @@ class LineLookBytes {
 // all: the source's bytes are copied for the groups that changed, and the line's entry only says
 // so.
 //
-// Sprites: per pool slot, the place, scale and layer read from the slot's object, valid as for
-// the lines' layers.
+// Sprites: the sprites and their colours hold one item per slot of the sprite pool, a sprite not
+// shown as one on no layer, as the lines do. A sprite has no change mark: its colour and size are
+// read every frame. What its item takes from its object (place, layer, and the scale its size is
+// multiplied by) is read again only when the entry is not valid, as for the lines' layers; the
+// item itself keeps place and layer, and the entry the rest, so that a frame reads 12 bytes of
+// it per sprite.
 struct GatherCache {
     struct LineEntry {
         std::uint32_t generation = 0;  // pool generations start at 1: 0 is no layer read
@@ -537,10 +542,12 @@ struct GatherCache {
         std::uint8_t onGpu = 0;  // 1: the shader decodes the look from the source's bytes
     };
     struct SpriteEntry {
+        // The slot's generation when its object was read; 0 when it is to be read (and its
+        // item may be shown or not), kHidden when the item is on no layer.
+        static constexpr std::uint32_t kHidden = ~std::uint32_t{0};
         std::uint32_t generation = 0;
-        std::uint32_t layer = 0;
-        Vec3 position{0};
         float scale = 1;  // the largest of the object's world scales, unsigned
+        float size = 0;   // the sprite's own size the item's was made from
     };
     // What the gather read last of a style source, per group of its keys.
     struct SourceSeen {
@@ -572,6 +579,9 @@ struct GatherCache {
 struct RenderList {
     std::vector<RenderCamera> cameras;
     RenderBatch<SpriteItem> sprites;
+    // spriteColors.items[i] is the colour of sprites.items[i]; a sprite short of a colour (a list
+    // filled by hand) is not drawn.
+    RenderBatch<Rgba8> spriteColors;
     RenderBatch<LineItem> lines;
     // lineLooks.items[i] is how lines.items[i] looks, or for a line with a lookSource its key.
     RenderBatch<LineLook> lineLooks;
@@ -588,6 +598,7 @@ struct RenderList {
 
     void clearChanges() {
         sprites.clearChanges();
+        spriteColors.clearChanges();
         lines.clearChanges();
         lineLooks.clearChanges();
         lineLayers.clearChanges();

@@ -93,57 +93,35 @@ std::uint32_t differs(const Vec3& a, const Vec3& b) {
 }
 
 [[gnu::always_inline]] inline bool overwrite(SpriteItem& old, const Vec3& position, float size,
-                                             Rgba8 color, std::uint32_t layer) {
+                                             std::uint32_t layer) {
     const std::uint32_t diff = differs(old.position, position) | (bitsOf(old.size) ^ bitsOf(size)) |
-                               (bitsOf(old.color) ^ bitsOf(color)) | (old.layer ^ layer) |
+                               (old.layer ^ layer) |
                                static_cast<std::uint32_t>(old.shape != SpriteShape::Round);
     if (diff == 0) return false;
     old.position = position;
     old.size = size;
-    old.color = color;
     old.layer = layer;
     old.shape = SpriteShape::Round;
     return true;
 }
 
-// Items written over the last frame's in place, and only where they differ: most of a large
-// network's items look the same from one frame to the next, so the renderer then re-uploads the
-// changed span alone, and unchanged items cost a read instead of a write.
+// The range of a batch's items written in place this gather: a frame of a running network
+// recolours a fifth of its sprites, scattered, and one range says that with one mark.
 template <class Item>
-class InPlaceWriter {
+class ChangedRange {
   public:
-    explicit InPlaceWriter(RenderBatch<Item>& batch)
-        : batch_(batch), before_(batch.items.size()), first_(before_) {}
-
-    template <class... Args>
-    [[gnu::always_inline]] void put(const Args&... args) {
-        if (count_ + kAhead < before_) __builtin_prefetch(&batch_.items[count_ + kAhead]);
-        if (count_ < before_) {
-            if (overwrite(batch_.items[count_], args...)) {
-                first_ = std::min(first_, count_);
-                end_ = count_ + 1;
-            }
-        } else {
-            Item& item = batch_.items.emplace_back();
-            overwrite(item, args...);
-        }
-        ++count_;
+    explicit ChangedRange(RenderBatch<Item>& batch) : batch_(batch) {}
+    void written(std::size_t i) {
+        first_ = std::min(first_, i);
+        end_ = i + 1;
     }
-
-    // Says what changed: everything when items came or went, else the span overwritten.
     void finish() {
-        if (count_ != before_) {
-            batch_.items.resize(count_);
-            batch_.markAllChanged();
-        } else if (first_ < end_) {
-            batch_.markChanged(first_, end_ - first_);
-        }
+        if (first_ < end_) batch_.markChanged(first_, end_ - first_);
     }
 
   private:
-    static constexpr std::size_t kAhead = 32;
     RenderBatch<Item>& batch_;
-    std::size_t before_, count_ = 0, first_, end_ = 0;
+    std::size_t first_ = std::numeric_limits<std::size_t>::max(), end_ = 0;
 };
 
 // Brings the cache up to date with the world: drops the entries of the objects whose transform
@@ -184,37 +162,80 @@ void catchUp(World& world, GatherCache& cache) {
 // a few slots ahead, so that the fetches overlap.
 constexpr std::uint32_t kRecordAhead = 8;
 
-void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& batch) {
+constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
+
+void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& places,
+                   RenderBatch<Rgba8>& colors) {
+    using Entry = GatherCache::SpriteEntry;
     ComponentPool<SpriteRenderer>& pool = world.pool<SpriteRenderer>();
     const std::uint32_t slots = pool.capacity();
-    if (cache.sprites.size() < slots) cache.sprites.resize(slots);
-    InPlaceWriter<SpriteItem> out(batch);
-    constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
+    // New entries are to be read, and may stand for items still shown: each is looked at once.
+    cache.sprites.resize(slots);
+    const bool resized = places.items.size() != slots || colors.items.size() != slots;
+    if (resized) {
+        SpriteItem none;
+        none.layer = kNoLayer;
+        places.items.resize(slots, none);
+        colors.items.resize(slots);
+    }
+    ChangedRange<SpriteItem> placesOut(places);
+    ChangedRange<Rgba8> colorsOut(colors);
+    Entry* entries = cache.sprites.data();
+    SpriteItem* items = places.items.data();
+    Rgba8* colorItems = colors.items.data();
+    const std::uint8_t* flags = pool.flagData();
+    const std::uint32_t* generations = pool.generationData();
     for (std::uint32_t slot = 0; slot < slots; ++slot) {
         const std::uint32_t ahead = slot + kRecordAhead;
-        if (ahead < slots && (pool.flags(ahead) & kSlotLive) &&
-            cache.sprites[ahead].generation != pool.generation(ahead))
+        if (ahead < slots && (flags[ahead] & kShown) == kShown &&
+            entries[ahead].generation != generations[ahead])
             world.prefetch(pool.item(ahead)->gameObject());
-        if ((pool.flags(slot) & kShown) != kShown) continue;
-        const SpriteRenderer& s = *pool.item(slot);
-        if (!s.visible) continue;
-        GatherCache::SpriteEntry& e = cache.sprites[slot];
-        if (e.generation != pool.generation(slot)) {
-            const ObjectRef o = s.gameObject();
+        Entry& e = entries[slot];
+        const SpriteRenderer* s = (flags[slot] & kShown) == kShown ? pool.item(slot) : nullptr;
+        if (!s || !s->visible) {
+            // A sprite not shown keeps its place and colour: nothing draws them.
+            if (e.generation != Entry::kHidden) {
+                e.generation = Entry::kHidden;
+                if (items[slot].layer != kNoLayer) {
+                    items[slot].layer = kNoLayer;
+                    placesOut.written(slot);
+                }
+            }
+            continue;
+        }
+        const std::uint32_t generation = generations[slot];
+        if (e.generation != generation || e.generation == Entry::kHidden) {
+            const ObjectRef o = s->gameObject();
             const World::Record* r = world.record(o);
             const bool root = r->parent == World::kNone;
             const Vec3 scale = glm::abs(root ? world.localScaleOf(o.index()) : o.lossyScale());
-            e.generation = pool.generation(slot);
-            e.layer = r->layer;
-            e.position = root ? r->localPosition : o.position();
+            e.generation = generation;
             e.scale = std::max({scale.x, scale.y, scale.z});
+            e.size = s->size;
+            if (overwrite(items[slot], root ? r->localPosition : o.position(), s->size * e.scale,
+                          r->layer))
+                placesOut.written(slot);
+        } else if (bitsOf(e.size) != bitsOf(s->size)) {
+            e.size = s->size;
+            const float size = s->size * e.scale;
+            if (bitsOf(items[slot].size) != bitsOf(size)) {
+                items[slot].size = size;
+                placesOut.written(slot);
+            }
         }
-        out.put(e.position, s.size * e.scale, s.color, e.layer);
+        if (bitsOf(colorItems[slot]) != bitsOf(s->color)) {
+            colorItems[slot] = s->color;
+            colorsOut.written(slot);
+        }
     }
-    out.finish();
+    if (resized) {
+        places.markAllChanged();
+        colors.markAllChanged();
+    } else {
+        placesOut.finish();
+        colorsOut.finish();
+    }
 }
-
-constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
 
 // Marks the lines whose shown flags moved since the last gather (destroyed, deactivated,
 // disabled, or back). The flags are a byte per slot: eight are compared at once.
@@ -543,7 +564,7 @@ void collectRenderList(World& world, RenderList& list, float screenW, float scre
     // scale, layer) rarely changes: it is kept between frames and read again only for the
     // objects the world says changed.
     catchUp(world, list.gather);
-    gatherSprites(world, list.gather, list.sprites);
+    gatherSprites(world, list.gather, list.sprites, list.spriteColors);
     gatherLines(world, list.gather, list.lines, list.lineLooks, list.lineLayers, list.lookBytes);
 
     list.volumes.clear();

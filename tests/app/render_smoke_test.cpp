@@ -178,10 +178,11 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
     addGradient(list);
 
     list.sprites.items = {
-        {{0, 0, 0}, 1, {255, 0, 0, 255}, 0, SpriteShape::Round},
-        {{4, 0, 0}, 2, {255, 255, 0, 255}, 0, SpriteShape::SoftDisc},
-        {{-4, 0, 0}, 2, {0, 255, 0, 255}, kGradientLayer, SpriteShape::Round},  // masked out
+        {{0, 0, 0}, 1, 0, SpriteShape::Round},
+        {{4, 0, 0}, 2, 0, SpriteShape::SoftDisc},
+        {{-4, 0, 0}, 2, kGradientLayer, SpriteShape::Round},  // masked out
     };
+    list.spriteColors.items = {{255, 0, 0, 255}, {255, 255, 0, 255}, {0, 255, 0, 255}};
     // The third line is not shown: it keeps a place and a look, on no layer.
     list.lines.items = {
         {{-3, 2, 0}, {3, 2, 0}}, {{-3, -2, 0}, {3, -2, 0}}, {{-1.5f, -1, 0}, {-1.5f, 1, 0}}};
@@ -288,37 +289,39 @@ TEST_F(RenderSmokeTest, DrawsEveryKindOfItemThroughTheCamerasInDepthOrder) {
 
 TEST_F(RenderSmokeTest, UploadsOnlyWhatWasMarkedChanged) {
     RenderList list = onBlack();
-    list.sprites.items = {{{-2, 0, 0}, 1, {255, 0, 0, 255}, 0, SpriteShape::Round},
-                          {{2, 0, 0}, 1, {255, 0, 0, 255}, 0, SpriteShape::Round}};
+    list.sprites.items = {{{-2, 0, 0}, 1, 0, SpriteShape::Round},
+                          {{2, 0, 0}, 1, 0, SpriteShape::Round}};
+    list.spriteColors.items = {{255, 0, 0, 255}, {255, 0, 0, 255}};
     const int left = screenX(-2), right = screenX(2);
 
     frame(list);
     present();
-    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, 2 * sizeof(SpriteItem));
+    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, 2 * (sizeof(SpriteItem) + sizeof(Rgba8)));
     list.clearChanges();
 
     // Edited without a mark: the GPU copy is left alone, so the old colour stays on screen.
-    list.sprites.items[0].color = {0, 0, 255, 255};
-    list.sprites.items[1].color = {0, 0, 255, 255};
+    list.spriteColors.items[0] = {0, 0, 255, 255};
+    list.spriteColors.items[1] = {0, 0, 255, 255};
     Image image = frame(list);
     present();
     EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, 0u);
     EXPECT_TRUE(near(image.at(left, 240), {255, 0, 0}, 2));
 
-    // Marking the second sprite sends it alone.
-    list.sprites.markChanged(1, 1);
+    // Marking the second sprite's colour sends that colour alone, not the sprite's place.
+    list.spriteColors.markChanged(1, 1);
     image = frame(list);
     present();
-    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, sizeof(SpriteItem));
+    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, sizeof(Rgba8));
     EXPECT_TRUE(near(image.at(left, 240), {255, 0, 0}, 2));
     EXPECT_TRUE(near(image.at(right, 240), {0, 0, 255}, 2));
     list.clearChanges();
 
-    list.sprites.items.pop_back();
-    list.sprites.markAllChanged();
+    // A sprite short of a colour is not drawn.
+    list.spriteColors.items.pop_back();
+    list.spriteColors.markAllChanged();
     image = frame(list);
     present();
-    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, sizeof(SpriteItem));
+    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, sizeof(Rgba8));
     EXPECT_TRUE(near(image.at(left, 240), {0, 0, 255}, 2));
     EXPECT_TRUE(near(image.at(right, 240), {0, 0, 0}, 2)) << "removed sprite is gone";
 }
@@ -329,8 +332,8 @@ TEST_F(RenderSmokeTest, ScatteredChangesSendTheirSpansAlone) {
     RenderList list = onBlack();
     constexpr std::size_t kCount = 2000, kLast = kCount - 1, kMiddle = kCount / 2;
     // Only three sprites are on a layer the camera draws.
-    list.sprites.items.assign(kCount,
-                              {{0, 0, 0}, 1, {255, 0, 0, 255}, kNoLayer, SpriteShape::Round});
+    list.sprites.items.assign(kCount, {{0, 0, 0}, 1, kNoLayer, SpriteShape::Round});
+    list.spriteColors.items.assign(kCount, {255, 0, 0, 255});
     list.sprites.items[0].position = {-2, 0, 0};
     list.sprites.items[kMiddle].position = {0, 0, 0};
     list.sprites.items[kLast].position = {2, 0, 0};
@@ -341,12 +344,12 @@ TEST_F(RenderSmokeTest, ScatteredChangesSendTheirSpansAlone) {
     list.clearChanges();
 
     for (const std::size_t i : {std::size_t{0}, kMiddle, kLast})
-        list.sprites.items[i].color = {0, 0, 255, 255};
-    list.sprites.markChanged(0, 1);
-    list.sprites.markChanged(kLast, 1);
+        list.spriteColors.items[i] = {0, 0, 255, 255};
+    list.spriteColors.markChanged(0, 1);
+    list.spriteColors.markChanged(kLast, 1);
     const Image image = frame(list);
     present();
-    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, 2 * sizeof(SpriteItem));
+    EXPECT_EQ(renderer_->lastFrameStats().uploadedBytes, 2 * sizeof(Rgba8));
     EXPECT_TRUE(near(image.at(screenX(-2), 240), {0, 0, 255}, 2));
     EXPECT_TRUE(near(image.at(screenX(2), 240), {0, 0, 255}, 2));
     EXPECT_TRUE(near(image.at(screenX(0), 240), {255, 0, 0}, 2)) << "sent without a mark";

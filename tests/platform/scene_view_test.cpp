@@ -26,6 +26,7 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     root.setLocalScale(Vec3(2));
     root.setLayer(3);
     root.add<SpriteRenderer>().size = 1.5f;
+    root.get<SpriteRenderer>()->color = {1, 2, 3, 4};
     ObjectRef child = w.create("Child", root);
     child.setLocalPosition({1, 0, 0});
     child.add<SpriteRenderer>().size = 1;
@@ -43,12 +44,21 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     RenderList list;
     collectRenderList(w, list, 1280, 720);
     ASSERT_EQ(list.cameras.size(), 1u);
-    ASSERT_EQ(list.sprites.items.size(), 2u);
-    EXPECT_EQ(list.sprites.items[0].position, Vec3(10, 0, 0));
-    EXPECT_FLOAT_EQ(list.sprites.items[0].size, 3.0f);  // size times the object's scale
-    EXPECT_EQ(list.sprites.items[0].layer, 3u);
-    EXPECT_NEAR(list.sprites.items[1].position.x, 12, 1e-5);  // a child at its world place
-    EXPECT_FLOAT_EQ(list.sprites.items[1].size, 2.0f);
+    // A sprite per slot of the pool, as the lines have.
+    ASSERT_EQ(list.sprites.items.size(), 4u);
+    ASSERT_EQ(list.spriteColors.items.size(), 4u);
+    const auto sprite = [&](ObjectRef o) -> const SpriteItem& {
+        return list.sprites.items[o.get<SpriteRenderer>()->key().slot];
+    };
+    EXPECT_EQ(sprite(root).position, Vec3(10, 0, 0));
+    EXPECT_FLOAT_EQ(sprite(root).size, 3.0f);  // size times the object's scale
+    EXPECT_EQ(sprite(root).layer, 3u);
+    EXPECT_EQ(list.spriteColors.items[root.get<SpriteRenderer>()->key().slot], (Rgba8{1, 2, 3, 4}));
+    EXPECT_NEAR(sprite(child).position.x, 12, 1e-5);  // a child at its world place
+    EXPECT_FLOAT_EQ(sprite(child).size, 2.0f);
+    EXPECT_EQ(sprite(child).layer, 0u);
+    EXPECT_EQ(sprite(hidden).layer, kNoLayer) << "a sprite not shown keeps its place unseen";
+    EXPECT_EQ(sprite(disabled).layer, kNoLayer);
     ASSERT_EQ(list.lines.items.size(), 2u);
     EXPECT_NEAR(list.lines.items[0].a.x, 12, 1e-5);
     EXPECT_NEAR(list.lines.items[0].b.y, 2, 1e-5);  // local points pass through the transform
@@ -137,6 +147,66 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     EXPECT_EQ(list.lineLooks.items.size(), 7u);
     EXPECT_EQ(list.lineLayers.items.size(), 7u);
     EXPECT_EQ(frame(), Plans(none, none, none));
+}
+
+// Lines shown or hidden by their flags alone (the object or the component, not the line) are
+// found among many by their slots' flags, which are compared several slots at a time: each such
+// line, wherever it sits among them, and no other changes its layer.
+TEST(SceneView, LinesShownOrHiddenByTheirFlagsAreFoundAmongMany) {
+    World w;
+    w.makeCurrent();
+    std::vector<LineRenderer*> lines;
+    for (int i = 0; i < 43; ++i) {
+        LineRenderer& l = w.create("Line").add<LineRenderer>();
+        l.setPoints(Vec3(static_cast<float>(i), 0, 0), Vec3(static_cast<float>(i), 1, 0));
+        lines.push_back(&l);
+    }
+    RenderList list;
+    collectRenderList(w, list, 1280, 720);
+    const auto layers = [&] {
+        std::vector<std::uint32_t> shown;
+        for (const LineRenderer* l : lines)
+            shown.push_back(list.lineLayers.items[l->key().slot]);
+        return shown;
+    };
+    std::vector<std::uint32_t> expected(lines.size(), 0);
+    ASSERT_EQ(layers(), expected);
+    // First and last of a group of eight, one within, two in one group, others further on and one
+    // in the tail past the last full group.
+    const std::vector<std::size_t> off = {0, 7, 13, 17, 18, 35, 42};
+    for (std::size_t k = 0; k < off.size(); ++k) {
+        LineRenderer& l = *lines[off[k]];
+        if (k % 2 == 0)
+            l.gameObject().setActive(false);
+        else
+            l.setEnabled(false);
+        expected[off[k]] = kNoLayer;
+    }
+    collectRenderList(w, list, 1280, 720);
+    EXPECT_EQ(layers(), expected);
+    collectRenderList(w, list, 1280, 720);
+    EXPECT_EQ(layers(), expected) << "nothing moved";
+
+    for (const std::size_t i :
+         {std::size_t{7}, std::size_t{18}, std::size_t{35}, std::size_t{42}}) {
+        lines[i]->setEnabled(true);
+        lines[i]->gameObject().setActive(true);
+        expected[i] = 0;
+    }
+    // Hidden and shown again between two gathers: nothing to draw anew.
+    lines[30]->setEnabled(false);
+    lines[30]->setEnabled(true);
+    collectRenderList(w, list, 1280, 720);
+    EXPECT_EQ(layers(), expected);
+
+    const std::uint32_t destroyed = lines[25]->key().slot;
+    w.destroy(lines[13]->gameObject());  // already not shown
+    w.destroy(lines[25]->gameObject());
+    w.frame(0.02);
+    collectRenderList(w, list, 1280, 720);
+    EXPECT_EQ(list.lineLayers.items[destroyed], kNoLayer);
+    for (const std::size_t i : {std::size_t{7}, std::size_t{18}, std::size_t{24}, std::size_t{26}})
+        EXPECT_EQ(list.lineLayers.items[lines[i]->key().slot], 0u) << i;
 }
 
 // What the gather keeps between frames must never show through: after any edit, the list it
@@ -239,10 +309,6 @@ struct Scene {
     // The lists bit for bit, as the renderer would upload them, and the looks as drawn; of a
     // line not shown, only that it is not (its place and look are drawn by nothing).
     static bool same(const RenderList& a, const RenderList& b) {
-        const auto sameSprite = [](const SpriteItem& x, const SpriteItem& y) {
-            return x.position == y.position && x.size == y.size && x.color == y.color &&
-                   x.layer == y.layer && x.shape == y.shape;
-        };
         const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
@@ -258,8 +324,19 @@ struct Scene {
                 !bitwise(drawnLineLook(a, i), drawnLineLook(b, i)))
                 return false;
         }
-        return std::equal(a.sprites.items.begin(), a.sprites.items.end(), b.sprites.items.begin(),
-                          b.sprites.items.end(), sameSprite);
+        const std::size_t sprites = a.sprites.items.size();
+        if (b.sprites.items.size() != sprites || a.spriteColors.items.size() != sprites ||
+            b.spriteColors.items.size() != sprites)
+            return false;
+        for (std::size_t i = 0; i < sprites; ++i) {
+            const SpriteItem &x = a.sprites.items[i], &y = b.sprites.items[i];
+            if (x.layer != y.layer) return false;
+            if (x.layer == kNoLayer) continue;
+            if (x.position != y.position || x.size != y.size || x.shape != y.shape ||
+                a.spriteColors.items[i] != b.spriteColors.items[i])
+                return false;
+        }
+        return true;
     }
 
     void expectEditShown(const char* what) {
@@ -297,6 +374,31 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
          }},
         {"a line's object on another layer", [](Scene& s) { s.synapse.setLayer(5); }},
         {"a sprite's object on another layer", [](Scene& s) { s.neuron.setLayer(6); }},
+        {"a sprite recoloured",
+         [](Scene& s) {
+             s.neuron.get<SpriteRenderer>()->color = {1, 2, 3, 4};
+         }},
+        {"a sprite resized", [](Scene& s) { s.synapse.get<SpriteRenderer>()->size = 2; }},
+        {"a sprite hidden", [](Scene& s) { s.neuron.get<SpriteRenderer>()->visible = false; }},
+        {"a sprite's component disabled",
+         [](Scene& s) { s.synapse.get<SpriteRenderer>()->setEnabled(false); }},
+        {"a sprite hidden, then resized, recoloured and moved, and shown again",
+         [](Scene& s) {
+             SpriteRenderer& sprite = *s.neuron.get<SpriteRenderer>();
+             sprite.visible = false;
+             collectRenderList(s.w, s.list, 1280, 720);
+             sprite.size = 4;
+             sprite.color = {5, 6, 7, 8};
+             s.neuron.setPosition({0, 9, 0});
+             sprite.visible = true;
+         }},
+        {"a sprite's object deactivated and active again, resized",
+         [](Scene& s) {
+             s.crowd[7].setActive(false);
+             collectRenderList(s.w, s.list, 1280, 720);
+             s.crowd[7].get<SpriteRenderer>()->size = 3;
+             s.crowd[7].setActive(true);
+         }},
         {"reparented", [](Scene& s) { s.synapse.setParent(s.crowd[3], false); }},
         {"the whole crowd moved",
          [](Scene& s) {
@@ -479,34 +581,61 @@ TEST(SceneView, ALineEditedWhileAnotherWorldIsCurrentShowsTheEdit) {
     EXPECT_EQ(list.lineLooks.items[slot].colorA, (Rgba8{255, 0, 0, 255}));
 }
 
-// Sprites, like lines, are written in place: the renderer hears of the sprites that changed.
+// Sprites, like lines, are written in place, one per slot: the renderer hears of the places and
+// the colours that changed, each apart, and a sprite hidden or shown again moves no other.
 TEST(SceneView, SpritesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     World w;
     w.makeCurrent();
     std::vector<ObjectRef> objects;
     for (int i = 0; i < 5; ++i) {
         objects.push_back(w.create("Sprite"));
+        objects.back().setPosition({static_cast<float>(i), 0, 0});
         objects.back().add<SpriteRenderer>();
     }
     RenderList list;
-    UploadedState gpu;
+    UploadedState places, colors;
+    using Kind = UploadPlan::Kind;
+    using Plans = std::pair<UploadPlan, UploadPlan>;  // for the places and the colours
     const auto frame = [&] {
         collectRenderList(w, list, 1280, 720);
-        const UploadPlan plan = list.sprites.planUpload(gpu);
-        gpu = list.sprites.uploadedNow();
+        const Plans plans{list.sprites.planUpload(places), list.spriteColors.planUpload(colors)};
+        places = list.sprites.uploadedNow();
+        colors = list.spriteColors.uploadedNow();
         list.clearChanges();
-        return plan;
+        return plans;
     };
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::None) << "nothing moved";
+    const UploadPlan none{};
+    const auto range = [](std::size_t first, std::size_t count) {
+        return UploadPlan{Kind::Range, first, count};
+    };
+    const UploadPlan all{Kind::All, 0, 5};
+    EXPECT_EQ(frame(), Plans(all, all));
+    EXPECT_EQ(frame(), Plans(none, none)) << "nothing moved";
+
     objects[1].get<SpriteRenderer>()->color = {1, 2, 3, 4};
     objects[3].setPosition({0, 8, 0});
-    EXPECT_EQ(frame(), (UploadPlan{UploadPlan::Kind::Range, 1, 3}));
-    EXPECT_EQ(list.sprites.items[1].color, (Rgba8{1, 2, 3, 4}));
+    EXPECT_EQ(frame(), Plans(range(3, 1), range(1, 1)));
+    EXPECT_EQ(list.spriteColors.items[1], (Rgba8{1, 2, 3, 4}));
     EXPECT_EQ(list.sprites.items[3].position, Vec3(0, 8, 0));
+
     objects[2].get<SpriteRenderer>()->visible = false;
-    EXPECT_EQ(frame().kind, UploadPlan::Kind::All);
-    EXPECT_EQ(list.sprites.items.size(), 4u);
+    EXPECT_EQ(frame(), Plans(range(2, 1), none));
+    ASSERT_EQ(list.sprites.items.size(), 5u);
+    EXPECT_EQ(list.sprites.items[2].layer, kNoLayer);
+    EXPECT_EQ(list.sprites.items[3].position, Vec3(0, 8, 0)) << "the sprites after it stay";
+    EXPECT_EQ(frame(), Plans(none, none));
+
+    objects[4].get<SpriteRenderer>()->size = 3;
+    objects[2].get<SpriteRenderer>()->visible = true;
+    EXPECT_EQ(frame(), Plans(range(2, 3), none));
+    EXPECT_EQ(list.sprites.items[2].layer, 0u);
+    EXPECT_EQ(list.sprites.items[2].position, Vec3(2, 0, 0));
+    EXPECT_FLOAT_EQ(list.sprites.items[4].size, 3.0f);
+
+    w.create("Another").add<SpriteRenderer>();
+    const UploadPlan grown{Kind::All, 0, 6};
+    EXPECT_EQ(frame(), Plans(grown, grown));
+    EXPECT_EQ(frame(), Plans(none, none));
 }
 
 }  // namespace

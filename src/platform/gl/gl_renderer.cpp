@@ -21,7 +21,7 @@
 namespace nw {
 namespace {
 
-static_assert(sizeof(SpriteItem) == 28, "sprite instance layout changed: update the attributes");
+static_assert(sizeof(SpriteItem) == 24, "sprite instance layout changed: update the attributes");
 static_assert(sizeof(LineItem) == 28, "line instance layout changed: update the attributes");
 static_assert(sizeof(LineLook) == 16, "line look layout changed: update the attributes");
 static_assert(sizeof(Rgba8) == 4 && sizeof(Vec3) == 12);
@@ -86,6 +86,7 @@ struct GlRenderer::Impl {
     GLint volMvp = -1, volModelView = -1, volNormal = -1, volColor = -1, volLit = -1, volOrtho = -1;
 
     GpuBatch sprites, lines;
+    GpuBatch spriteColors;           // its buffer only: the sprites' vertex array reads it
     GpuBatch lineLooks, lineLayers;  // their buffers only: the lines' vertex array reads them
     // The style sources' raw bytes, which the line shader reads through a buffer texture.
     GLuint lookBytesBuffer = 0, lookBytesTexture = 0;
@@ -215,7 +216,7 @@ bool GlRenderer::Impl::build(std::string& error) {
     volLit = volumeProgram.uniform("u_lit");
     volOrtho = volumeProgram.uniform("u_ortho");
 
-    // Sprite instances: the buffer holds SpriteItem as it is.
+    // Sprite instances: the buffers hold SpriteItem and the colours as they are.
     glGenVertexArrays(1, &sprites.vao);
     glGenBuffers(1, &sprites.vbo);
     glBindVertexArray(sprites.vao);
@@ -223,10 +224,11 @@ bool GlRenderer::Impl::build(std::string& error) {
     constexpr GLsizei ss = sizeof(SpriteItem);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ss, offsetPtr(offsetof(SpriteItem, position)));
     glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, ss, offsetPtr(offsetof(SpriteItem, size)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ss,
-                          offsetPtr(offsetof(SpriteItem, color)));
     glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, ss, offsetPtr(offsetof(SpriteItem, layer)));
     glVertexAttribIPointer(4, 1, GL_UNSIGNED_BYTE, ss, offsetPtr(offsetof(SpriteItem, shape)));
+    glGenBuffers(1, &spriteColors.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteColors.vbo);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Rgba8), offsetPtr(0));
     for (GLuint a = 0; a < 5; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
@@ -293,7 +295,7 @@ void GlRenderer::Impl::destroy() {
     lineProgram.destroy();
     meshProgram.destroy();
     volumeProgram.destroy();
-    for (GpuBatch* b : {&sprites, &lines, &lineLooks, &lineLayers}) {
+    for (GpuBatch* b : {&sprites, &spriteColors, &lines, &lineLooks, &lineLayers}) {
         if (b->vao) glDeleteVertexArrays(1, &b->vao);
         glDeleteBuffers(1, &b->vbo);
         *b = {};
@@ -562,11 +564,14 @@ void GlRenderer::Impl::drawCamera(const RenderList& list, const RenderCamera& ca
         if (v.color.a >= 1.0f && layerVisible(cam.layerMask, v.layer)) drawVolume(v, cam, false);
     }
 
-    if (!list.sprites.items.empty()) {
+    // A sprite without a colour (a list filled by hand, short of them) is not drawn.
+    const std::size_t spriteCount =
+        std::min(list.sprites.items.size(), list.spriteColors.items.size());
+    if (spriteCount > 0) {
         glUseProgram(spriteProgram.id());
         setCameraUniforms(spriteU, cam, r.height);
         glBindVertexArray(sprites.vao);
-        const auto count = static_cast<GLsizei>(list.sprites.items.size());
+        const auto count = static_cast<GLsizei>(spriteCount);
         glUniform1ui(spriteU.shape, static_cast<GLuint>(SpriteShape::Round));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
         glDepthMask(GL_FALSE);
@@ -645,6 +650,7 @@ void GlRenderer::render(const RenderList& list, int framebufferW, int framebuffe
     m.lastH = framebufferH;
 
     m.syncBatch(list.sprites, m.sprites);
+    m.syncBatch(list.spriteColors, m.spriteColors);
     m.syncBatch(list.lines, m.lines);
     m.syncBatch(list.lineLooks, m.lineLooks);
     m.syncBatch(list.lineLayers, m.lineLayers);
