@@ -67,6 +67,17 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
     EXPECT_EQ(list.lineLayers.items[1], kNoLayer) << "a line not shown keeps its place unseen";
 }
 
+// `count` lines one unit tall, one unit apart along x, each on an object of its own.
+std::vector<LineRenderer*> uprightLines(World& w, int count) {
+    std::vector<LineRenderer*> lines;
+    for (int i = 0; i < count; ++i) {
+        LineRenderer& l = w.create("Line").add<LineRenderer>();
+        l.setPoints(Vec3(static_cast<float>(i), 0, 0), Vec3(static_cast<float>(i), 1, 0));
+        lines.push_back(&l);
+    }
+    return lines;
+}
+
 // Lines are gathered over the last frame's in place, one item, one look and one layer per line
 // slot: the renderer, holding what it uploaded of each after each frame, must be told exactly the
 // span that moved, and everything when the slots grow. A line hidden or shown again changes its
@@ -74,12 +85,7 @@ TEST(SceneView, TheRenderListHoldsWhatIsShownWhereItStands) {
 TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
     World w;
     w.makeCurrent();
-    std::vector<LineRenderer*> lines;
-    for (int i = 0; i < 6; ++i) {
-        LineRenderer& l = w.create("Line").add<LineRenderer>();
-        l.setPoints(Vec3(static_cast<float>(i), 0, 0), Vec3(static_cast<float>(i), 1, 0));
-        lines.push_back(&l);
-    }
+    const std::vector<LineRenderer*> lines = uprightLines(w, 6);
     RenderList list;
     UploadedState places, looks, layers;
     using Kind = UploadPlan::Kind;
@@ -155,12 +161,7 @@ TEST(SceneView, LinesTellTheRendererOnlyWhatChangedSinceItsLastUpload) {
 TEST(SceneView, LinesShownOrHiddenByTheirFlagsAreFoundAmongMany) {
     World w;
     w.makeCurrent();
-    std::vector<LineRenderer*> lines;
-    for (int i = 0; i < 43; ++i) {
-        LineRenderer& l = w.create("Line").add<LineRenderer>();
-        l.setPoints(Vec3(static_cast<float>(i), 0, 0), Vec3(static_cast<float>(i), 1, 0));
-        lines.push_back(&l);
-    }
+    const std::vector<LineRenderer*> lines = uprightLines(w, 43);
     RenderList list;
     collectRenderList(w, list, 1280, 720);
     const auto layers = [&] {
