@@ -74,8 +74,8 @@ using Lanes64 = std::uint8_t __attribute__((vector_size(64)));
 
 // The helpers below pass wide vectors by value. They are inlined into the walk of their width,
 // compiled for processors that have such vectors, and never cross a call, so the note that the
-// calling convention differs with and without AVX is moot. It is given where the templates are
-// made, at the end of the file: it stays off from here on.
+// calling convention differs with and without AVX is moot. GCC gives the note at the end of the
+// file, so it is turned off from here to the end.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class V>
@@ -214,8 +214,6 @@ bool detail::pulseBlockAtWidth(SinapsScript::HotBlock& block, const std::uint8_t
 #endif
     return pulseBlock16(block, flags, count);
 }
-
-namespace {}  // namespace
 
 namespace {
 
