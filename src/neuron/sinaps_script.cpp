@@ -303,6 +303,18 @@ void SinapsScript::TypeSinaps(std::int32_t value) {
     h.link[k].word = sends ? kNoTarget : static_cast<std::uint32_t>(value);
 }
 
+void SinapsScript::setLink(ObjectRef target, std::int32_t kind, float force) {
+    HotBlock& h = hot();
+    const std::uint32_t k = index();
+    const bool sends = kind >= 0 && kind < kOtherKind;
+    const std::uint32_t code = sends ? static_cast<std::uint32_t>(kind) : kOtherKind;
+    h.link[k].target = target;
+    h.bits[k] = static_cast<std::uint8_t>((h.bits[k] & ~kKindBits) | (code << kKindShift));
+    // A new target's slot is not known yet; any other kind keeps its value here.
+    h.link[k].word = sends ? kNoTarget : static_cast<std::uint32_t>(kind);
+    h.link[k].force = force;
+}
+
 void SinapsScript::BH(float value) {
     const float hundredths = std::round(value * 100.0f);
     HotBlock& h = hot();

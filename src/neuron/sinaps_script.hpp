@@ -94,6 +94,10 @@ struct SinapsScript : Component {
     }
     void TypeSinaps(std::int32_t value);
 
+    // NeironTarget, TypeSinaps and Force at once, as the three setters in that order leave
+    // them: a generator wiring thousands of synapses then finds the synapse's entry once.
+    void setLink(ObjectRef target, std::int32_t kind, float force);
+
     bool GoAction() const { return hot().bits[index()] & kGoAction; }
     void GoAction(bool value) { setBit(kGoAction, value); }
     std::uint8_t BStart() const { return hot().BStart[index()]; }

@@ -81,6 +81,16 @@ class PoolBase {
     };
     virtual Memory memory() const = 0;
 
+    // Makes room in the per-slot lists for `more` components beyond those the pool holds, for
+    // a caller about to create that many at once: the lists then are not copied over and
+    // over, each time into memory the system has to provide afresh, while they grow.
+    void reserve(std::size_t more) {
+        const std::size_t capacity = flags_.size() + more;
+        if (capacity <= flags_.capacity()) return;
+        flags_.reserve(capacity);
+        generations_.reserve(capacity);
+    }
+
     bool hasPhysicsStep = false, hasUpdate = false, hasLateUpdate = false, hasGui = false;
     MessageTableBase* messages = nullptr;
 

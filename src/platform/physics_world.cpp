@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace nw {
 
@@ -518,7 +519,11 @@ void PhysicsWorld::layOutRegion(std::uint32_t spare) {
         g.binStart[b + 1] = g.binStart[b] + g.count[b] + spare;
     if (g.binStart[bins] > g.room) {
         g.room = g.binStart[bins];
-        g.entries = std::make_unique_for_overwrite<RegionEntry[]>(g.room);
+        // Left uninitialised: only the first `count` of a bin are read.
+        static_assert(std::is_trivially_default_constructible_v<RegionEntry>);
+        const std::size_t bytes = g.room * sizeof(RegionEntry);
+        g.entries = {static_cast<RegionEntry*>(allocateLargeBlock(bytes, alignof(RegionEntry))),
+                     Region::EntriesFree{bytes}};
     }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/collider_geometry.hpp"
+#include "platform/large_blocks.hpp"
 #include "platform/math_types.hpp"
 #include "platform/spatial_grid.hpp"
 
@@ -167,7 +168,16 @@ class PhysicsWorld {
         std::vector<std::uint32_t> binStart;  // per bin, and the end
         // No room between bins: a new entry finds none.
         bool packed = false;
-        std::unique_ptr<RegionEntry[]> entries;
+        // From the large blocks, which keep a freed table for the next one of its size: a
+        // table from the heap would be pages the system must first find and clear, each time
+        // a scene asks for one as large as a big layer needs.
+        struct EntriesFree {
+            std::size_t bytes;  // value-initialised (0) with an empty table
+            void operator()(RegionEntry* p) const noexcept {
+                freeLargeBlock(p, bytes, alignof(RegionEntry));
+            }
+        };
+        std::unique_ptr<RegionEntry[], EntriesFree> entries;
         std::size_t room = 0;  // of entries
         std::vector<RegionEntry> gathered;
         // Large colliders in the mask whose bounds touch the region.

@@ -215,6 +215,27 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* 
     return ref;
 }
 
+void World::reserveClones(ObjectRef source, std::size_t count) {
+    if (!record(source) || count == 0) return;
+    // Components of one type on several objects of the tree need room for each of them.
+    std::vector<std::pair<ComponentType, std::size_t>> need;
+    const auto walk = [&](const auto& self, std::uint32_t slot) -> void {
+        for (const Record::Entry& e : records_[slot].components) {
+            auto it = std::find_if(need.begin(), need.end(),
+                                   [&](const auto& n) { return n.first == e.type; });
+            if (it == need.end())
+                need.emplace_back(e.type, count);
+            else
+                it->second += count;
+        }
+        for (std::uint32_t ch = firstChildOf(slot); ch != kNone; ch = nextChildOf(ch))
+            self(self, ch);
+    };
+    walk(walk, source.index());
+    for (const auto& [type, more] : need)
+        poolFor(type).reserve(more);
+}
+
 ObjectRef World::clone(ObjectRef source, Vec3 position, Quat rotation, ObjectRef parent) {
     const Record* s = record(source);
     if (!s) return {};

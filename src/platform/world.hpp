@@ -79,6 +79,9 @@ class World {
     // Makes room in the name index for this many more names, for a caller about to create as
     // many objects of names of their own: the index then does not grow step by step.
     void reserveNames(std::size_t more) { byName_.reserve(byName_.size() + more); }
+    // Makes room for `count` more clones of `source` (the object and its children) in the
+    // stores of their components, for a caller about to make them one after another.
+    void reserveClones(ObjectRef source, std::size_t count);
     // The object and its children read as none at once; their memory is reclaimed at the end
     // of the current phase, so a method of a destroyed component can still finish.
     void destroy(ObjectRef object);

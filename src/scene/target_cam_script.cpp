@@ -193,6 +193,10 @@ void TargetCamScript::RunNewArea() {
     physics.reserve(physics.raw().size() + layerPlaces + summatorPlaces);
     // Each neuron gets a name of its own.
     w.reserveNames(layerPlaces + summatorPlaces);
+    // And components of its own: the stores of what they are, grown step by step, would be
+    // copied again and again into memory the system has to provide afresh.
+    if (templateNeiron) w.reserveClones(templateNeiron, layerPlaces + summatorPlaces);
+    std::size_t synapsesToCome = 0;
     const auto summatorAt = [&](int x, int y) {
         return A + Vec3(static_cast<float>(x), static_cast<float>(y), kSummatorDistance);
     };
@@ -239,7 +243,9 @@ void TargetCamScript::RunNewArea() {
                 if (NeironScript* n = makeLayerNeuron(P, cloneArea); n && wiring) {
                     // Its synapse list gets one entry per summator within reach: room for
                     // them at once spares the list its growth step by step.
-                    n->hitSinaps.reserve(feedersNear(P - A, sx, sy, neuronRadius + 1));
+                    const std::size_t feeders = feedersNear(P - A, sx, sy, neuronRadius + 1);
+                    n->hitSinaps.reserve(feeders);
+                    synapsesToCome += feeders;
                 }
             }
         }
@@ -250,6 +256,7 @@ void TargetCamScript::RunNewArea() {
     // The layer is complete: its table is packed for the wiring queries, which each read a
     // wide patch of it.
     if (reach) physics.packRegion();
+    if (wiring) w.reserveClones(templateSinaps, synapsesToCome);
     for (int x = -sx; x <= sx; x += kSummatorStep) {
         for (int y = -sy; y <= sy; y += kSummatorStep) {
             const Vec3 P = summatorAt(x, y);
@@ -337,9 +344,7 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
             w.destroy(made);
             continue;
         }
-        sinaps->NeironTarget(summator);
-        sinaps->TypeSinaps(kSinapsKindD);
-        sinaps->Force(kSummatorForce);
+        sinaps->setLink(summator, kSinapsKindD, kSummatorForce);
         from->hitSinaps.push_back(made);
     }
     found_.clear();

@@ -356,6 +356,31 @@ TEST_F(Synapse, EveryKindValueIsKeptAndOnlyZeroToThreeSend) {
     }
 }
 
+// Setting target, kind and force at once leaves the synapse as the three setters do: a target
+// slot remembered for the old target is forgotten, and only kinds 0 to 3 send.
+TEST_F(Synapse, LinkingAtOnceActsAsTheThreeSetters) {
+    const std::int32_t kinds[] = {0, 1, 3, 4, -1, std::numeric_limits<std::int32_t>::max()};
+    for (const std::int32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        NeironScript& source = neuron(0);
+        NeironScript& first = neuron(0);
+        NeironScript& second = neuron(0);
+        SinapsScript& s = link(source, first.gameObject(), 0, 0.5f);
+        step();
+        source.ExcitationTransfer();  // first's slot is remembered here
+        s.setLink(second.gameObject(), kind, 0.25f);
+        EXPECT_EQ(s.NeironTarget(), second.gameObject());
+        EXPECT_EQ(s.TypeSinaps(), kind);
+        EXPECT_FLOAT_EQ(s.Force(), 0.25f);
+        source.ExcitationTransfer();
+        const bool adds = kind == 0 || kind == 3;
+        EXPECT_FLOAT_EQ(first.Adder(), 0.5f);
+        EXPECT_FLOAT_EQ(second.Adder(), adds ? 0.25f : 0);
+        EXPECT_FLOAT_EQ(second.bonusThreshold(), kind == 1 ? 0.25f : 0);
+        step(30);
+    }
+}
+
 // A clone starts with the source's target, force and kind, and from then on they are its own:
 // a transmission along both delivers each one's force.
 TEST_F(Synapse, ACloneKeepsTheTargetForceAndKindAndTransmitsItsOwn) {
