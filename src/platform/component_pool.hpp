@@ -83,10 +83,13 @@ class PoolBase {
 
     // Makes room in the per-slot lists for `more` components beyond those the pool holds, for
     // a caller about to create that many at once: the lists then are not copied over and
-    // over, each time into memory the system has to provide afresh, while they grow.
+    // over, each time into memory the system has to provide afresh, while they grow. It grows
+    // them by no less than their own step, so that a large pool asked again and again for a
+    // little more room is not copied whole each time.
     void reserve(std::size_t more) {
-        const std::size_t capacity = flags_.size() + more;
-        if (capacity <= flags_.capacity()) return;
+        const std::size_t n = flags_.size();
+        if (n + more <= flags_.capacity()) return;
+        const std::size_t capacity = std::max(n + more, nextCapacity(n));
         flags_.reserve(capacity);
         generations_.reserve(capacity);
     }
@@ -140,9 +143,11 @@ class PoolBase {
     // The per-slot lists grow by a quarter (and by at least a block's worth of slots) rather
     // than doubling: a pool of a million components would otherwise keep up to a million
     // slots' worth of lists it never uses.
+    static std::size_t nextCapacity(std::size_t n) {
+        return n + std::max<std::size_t>(kPoolBlockSize, n / 4);
+    }
     void growSlotLists() {
-        const std::size_t n = flags_.size();
-        const std::size_t capacity = n + std::max<std::size_t>(kPoolBlockSize, n / 4);
+        const std::size_t capacity = nextCapacity(flags_.size());
         flags_.reserve(capacity);
         generations_.reserve(capacity);
     }
