@@ -294,24 +294,23 @@ void SinapsScript::forgetTargets(HotBlock& h, std::uint32_t epoch) {
     h.targetEpoch = epoch;
 }
 
-void SinapsScript::TypeSinaps(std::int32_t value) {
-    HotBlock& h = hot();
-    const std::uint32_t k = index();
+void SinapsScript::setKind(HotBlock& h, std::uint32_t k, std::int32_t value) {
     const bool sends = value >= 0 && value < kOtherKind;
     const std::uint32_t code = sends ? static_cast<std::uint32_t>(value) : kOtherKind;
     h.bits[k] = static_cast<std::uint8_t>((h.bits[k] & ~kKindBits) | (code << kKindShift));
+    // A kind that sends has its target's slot found again; any other keeps its value here.
     h.link[k].word = sends ? kNoTarget : static_cast<std::uint32_t>(value);
+}
+
+void SinapsScript::TypeSinaps(std::int32_t value) {
+    setKind(hot(), index(), value);
 }
 
 void SinapsScript::setLink(ObjectRef target, std::int32_t kind, float force) {
     HotBlock& h = hot();
     const std::uint32_t k = index();
-    const bool sends = kind >= 0 && kind < kOtherKind;
-    const std::uint32_t code = sends ? static_cast<std::uint32_t>(kind) : kOtherKind;
     h.link[k].target = target;
-    h.bits[k] = static_cast<std::uint8_t>((h.bits[k] & ~kKindBits) | (code << kKindShift));
-    // A new target's slot is not known yet; any other kind keeps its value here.
-    h.link[k].word = sends ? kNoTarget : static_cast<std::uint32_t>(kind);
+    setKind(h, k, kind);
     h.link[k].force = force;
 }
 

@@ -74,6 +74,7 @@ struct SinapsScript : Component {
         return h.link[k].word;
     }
     static void forgetTargets(HotBlock& h, std::uint32_t epoch);
+    static void setKind(HotBlock& h, std::uint32_t k, std::int32_t value);
 
     SinapsScript() = default;
     SinapsScript& operator=(const SinapsScript&) = delete;
