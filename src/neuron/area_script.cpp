@@ -470,10 +470,10 @@ void addPullsOf(const detail::PullColumns& c, std::size_t from, std::size_t to, 
     constexpr std::size_t kAhead = 16;
     const V zero = {};
     const V px = zero + P.x, py = zero + P.y, pz = zero + P.z;
-    // Kept here, so that it stays in a register: the caller's might be any float.
-    Floats4 sum = total;
-    std::size_t i = from;
-    for (; i + kLanes <= to; i += kLanes) {
+    struct Pulls {
+        V x, y, z;
+    };
+    auto pullsAt = [&](std::size_t i) {
         if (i + kAhead + kLanes <= c.count) {
             for (std::size_t k = 0; k < kLanes; ++k)
                 __builtin_prefetch(c.charge(i + kAhead + k));
@@ -487,8 +487,22 @@ void addPullsOf(const detail::PullColumns& c, std::size_t from, std::size_t to, 
         // As directionOf() does it: the same operations in the same order, lane by lane.
         const V length = rootOf((x * x + y * y) + z * z);
         const auto far = length > 1e-05f;
-        addInOrder(sum, charge * (far ? x / length : zero), charge * (far ? y / length : zero),
-                   charge * (far ? z / length : zero));
+        return Pulls{charge * (far ? x / length : zero), charge * (far ? y / length : zero),
+                     charge * (far ? z / length : zero)};
+    };
+    // Kept here, so that it stays in a register: the caller's might be any float.
+    Floats4 sum = total;
+    std::size_t i = from;
+    if (i + kLanes <= to) {
+        // Each group's pulls are added after the next group's are worked out: the additions
+        // wait for one another, and placed after it they do not hold up its division.
+        Pulls ready = pullsAt(i);
+        for (i += kLanes; i + kLanes <= to; i += kLanes) {
+            const Pulls next = pullsAt(i);
+            addInOrder(sum, ready.x, ready.y, ready.z);
+            ready = next;
+        }
+        addInOrder(sum, ready.x, ready.y, ready.z);
     }
     if constexpr (kLanes > 4) {
         addPullsOf<Floats4>(c, i, to, P, sum);
@@ -614,7 +628,17 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
     // that starts at +0 never becomes -0). Otherwise the walk below tests every place.
     if (!list.unbounded_ && std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z)) {
         const PullSum add = pullSum();
-        for (const std::size_t known = walk.known; i < known;) {
+        const std::size_t known = walk.known;
+        // A firing neuron takes the pull on its own position, where its own place has no
+        // direction and adds a zero too, as long as its charge is a number: nothing moved
+        // since the places' positions were read. Then its place need not be looked up, which
+        // would wait for two lines of the index.
+        const NeironScript* own = known ? walk.w.get<NeironScript>(self) : nullptr;
+        if (own && std::isfinite(own->Charge()) && self.position() == P) {
+            add(columns, 0, known, P, sum);
+            i = known;
+        }
+        while (i < known) {
             const std::size_t at = list.nextPlaceOf(self, i, known);
             add(columns, i, at, P, sum);
             i = at == known ? known : at + 1;

@@ -370,8 +370,8 @@ TEST_F(Area, ActiveListEditsMatchAPlainListInOrder) {
 
 // The learner is left out of its area's pull wherever the list holds it: listed once through a
 // response, listed twice or written in from outside (where the list's index cannot tell the
-// place), at either end, or not at all. Each case is read twice, the second time from what the
-// first read confirmed.
+// place), at either end, or not at all, whatever its charge. Each case is read twice, the second
+// time from what the first read confirmed.
 TEST_F(Area, PullLeavesOutTheLearnerWhereverItIsListed) {
     AreaScript& a = area();
     std::vector<NeironScript*> n;
@@ -419,6 +419,12 @@ TEST_F(Area, PullLeavesOutTheLearnerWhereverItIsListed) {
         {"not listed",
          [&] {
              a.NeironActionList = refs({0, 1, 2, 3, 5, 6, 7, 8});
+         }},
+        // Its own pull from its own place would be a zero if its charge were a number.
+        {"listed with a charge that is not a number",
+         [&] {
+             n[4]->Charge() = std::numeric_limits<float>::quiet_NaN();
+             a.NeironActionList = refs({0, 1, 4, 5});
          }},
     };
     for (const Case& c : cases) {
