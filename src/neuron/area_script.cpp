@@ -1,5 +1,4 @@
 #include "neuron/area_script.hpp"
-#include "neuron/area_pull_internal.hpp"
 
 #include <immintrin.h>
 
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "neuron/area_pull_internal.hpp"
 #include "neuron/neiron_script.hpp"
 #include "neuron/vector_math.hpp"
 #include "platform/render_components.hpp"
