@@ -3,8 +3,12 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
+#include "neuron/area_pull_internal.hpp"
 #include "neuron/neiron_script.hpp"
 #include "neuron/vector_math.hpp"
 #include "platform/render_components.hpp"
@@ -89,12 +93,18 @@ void ActiveList::squeeze() const {
             refs_[to] = refs_[from];
             entries_[to] = entries_[from];
             seen_[to] = seen_[from];
+            xs_[to] = xs_[from];
+            ys_[to] = ys_[from];
+            zs_[to] = zs_[from];
         }
         ++to;
     }
     refs_.resize(to);
     entries_.resize(to);
     seen_.resize(to);
+    xs_.resize(to);
+    ys_.resize(to);
+    zs_.resize(to);
     walked_ = walked;
     holes_ = 0;
 }
@@ -162,6 +172,9 @@ void ActiveList::append(ObjectRef neuron, const NeironScript* script) {
     refs_.push_back(neuron);
     entries_.push_back({neuron, script});
     seen_.push_back(Seen{});
+    xs_.push_back(0.0f);
+    ys_.push_back(0.0f);
+    zs_.push_back(0.0f);
 }
 
 bool ActiveList::addSlow(ObjectRef neuron, const NeironScript* script) {
@@ -180,6 +193,9 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     refs_.erase(it);
     entries_.erase(entries_.begin() + at);
     seen_.erase(seen_.begin() + at);
+    xs_.erase(xs_.begin() + at);
+    ys_.erase(ys_.begin() + at);
+    zs_.erase(zs_.begin() + at);
     indexed_ = false;
     walked_ = 0;
 }
@@ -200,10 +216,9 @@ void ActiveList::removeNow(ObjectRef neuron) {
     if (!slot) return;
     const std::size_t at = *slot - 1;
     erase(slot);
-    // The reference a hole keeps is never read: the hole mark is, and the entry the walks
-    // give out shows no neuron.
-    entries_[at] = ActiveNeiron{};
-    seen_[at] = Seen{kHoleSlot, 0, &kNoCharge};
+    // The reference, the entry and the position a hole keeps are never read as a member's: the
+    // hole mark is, and the walks give out the entry as one with no neuron.
+    seen_[at] = Seen{&kNoCharge, kHoleSlot, 0};
     ++holes_;
     // Squeezed once holes fill a quarter of the storage: each member then moves once for
     // every few that left, and the gathering walk skips at most a third as many as it reads.
@@ -307,7 +322,10 @@ struct ActiveList::Walk {
     void visit(std::size_t i) {
         if (i < known) {
             if (i + kAhead < known) __builtin_prefetch(seen[i + kAhead].charge);
-            entries[i].charge = *seen[i].charge;
+            if (seen[i].slot == kHoleSlot)
+                entries[i] = ActiveNeiron{};
+            else
+                entries[i].charge = *seen[i].charge;
             return;
         }
         if (i + kAhead < n && seen[i + kAhead].generation != 0) {
@@ -319,14 +337,17 @@ struct ActiveList::Walk {
             __builtin_prefetch(&pool.hotBlock(ahead).charge[ahead & (kComponentBlockSize - 1)]);
         }
         Seen& s = seen[i];
-        if (s.slot == kHoleSlot) return;
+        if (s.slot == kHoleSlot) {
+            entries[i] = ActiveNeiron{};
+            return;
+        }
         const ObjectRef ref = refs[i];
         ActiveNeiron& entry = entries[i];
         if (s.generation == kUnread && !check && entry.neuron == ref) {
             // Joined since the last walk, and no component lost its mark since then: the slot
             // taken from the component at hand still holds it.
             s.generation = pool.generation(s.slot);
-            entry.position = ref.position();
+            list.place(i, ref.position());
         } else if (s.generation == 0 || s.generation == kUnread || entry.neuron != ref ||
                    (check &&
                     (generations[s.slot] != s.generation || !(flags[s.slot] & kSlotLive)))) {
@@ -342,12 +363,11 @@ struct ActiveList::Walk {
             }
             s.slot = entry.script->key().slot;
             s.generation = pool.generation(s.slot);
-            entry.position = ref.position();
+            list.place(i, ref.position());
         } else if (moved) {
             // A root object's world position is its local one.
             const World::Record* record = w.record(ref);
-            entry.position =
-                record->parent == World::kNone ? record->localPosition : ref.position();
+            list.place(i, record->parent == World::kNone ? record->localPosition : ref.position());
         }
         s.charge = &pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
         entry.charge = *s.charge;
@@ -369,87 +389,279 @@ std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
     return {walk.entries, walk.n};
 }
 
+// --- the pull of the active neurons
+// ------------------------------------------------------------------------
+
 namespace {
+
 using Floats4 = float __attribute__((vector_size(16)));
 using Lanes4 = std::int32_t __attribute__((vector_size(16)));
-}  // namespace
+using Floats8 = float __attribute__((vector_size(32)));
 
-namespace {
+// The helpers below pass wide vectors by value. They are inlined into the sum of their width,
+// compiled for processors that have such vectors, and never cross a call, so the note that the
+// calling convention differs with and without AVX is moot. GCC gives the note at the end of the
+// file, so it is turned off from here to the end.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-// Adds the pulls of four entries with the given charges to the sums, one entry after another.
-[[gnu::always_inline]] inline void addPulls(const ActiveNeiron* e, Floats4 charge, ObjectRef self,
-                                            Vec3 P, float& sx, float& sy, float& sz) {
-    const Floats4 x = {e[0].position.x - P.x, e[1].position.x - P.x, e[2].position.x - P.x,
-                       e[3].position.x - P.x};
-    const Floats4 y = {e[0].position.y - P.y, e[1].position.y - P.y, e[2].position.y - P.y,
-                       e[3].position.y - P.y};
-    const Floats4 z = {e[0].position.z - P.z, e[1].position.z - P.z, e[2].position.z - P.z,
-                       e[3].position.z - P.z};
-    const Floats4 length = _mm_sqrt_ps((x * x + y * y) + z * z);
+// Not forced inline: the wide one may only be inlined into code for processors that have it,
+// which the sums of each width make sure of by inlining everything they call.
+inline Floats4 rootOf(Floats4 v) {
+    return _mm_sqrt_ps(v);
+}
+[[gnu::target("avx2")]] inline Floats8 rootOf(Floats8 v) {
+    return _mm256_sqrt_ps(v);
+}
+
+// Adds the pulls (cx, cy, cz) of a group of places to the sums of x, y and z in the first three
+// floats of `sum`, one place after another. A place's pull goes to all three sums in one
+// addition, which rounds each of them exactly as an addition of its own does; the sums are a
+// chain of additions, and this keeps it one addition long a place.
+inline void addInOrder(Floats4& sum, Floats4 cx, Floats4 cy, Floats4 cz) {
     const Floats4 zero = {};
+    const Floats4 xy01 = _mm_unpacklo_ps(cx, cy);   // x0 y0 x1 y1
+    const Floats4 xy23 = _mm_unpackhi_ps(cx, cy);   // x2 y2 x3 y3
+    const Floats4 z01 = _mm_unpacklo_ps(cz, zero);  // z0 0 z1 0
+    const Floats4 z23 = _mm_unpackhi_ps(cz, zero);  // z2 0 z3 0
+    sum += _mm_movelh_ps(xy01, z01);
+    sum += _mm_movehl_ps(z01, xy01);
+    sum += _mm_movelh_ps(xy23, z23);
+    sum += _mm_movehl_ps(z23, xy23);
+}
+[[gnu::target("avx2")]] inline void addInOrder(Floats4& sum, Floats8 cx, Floats8 cy, Floats8 cz) {
+    const Floats8 zero = {};
+    // Each half of the wide vectors holds four places: 0-3 and 4-7.
+    const Floats8 xy01 = _mm256_unpacklo_ps(cx, cy);
+    const Floats8 xy23 = _mm256_unpackhi_ps(cx, cy);
+    const Floats8 z01 = _mm256_unpacklo_ps(cz, zero);
+    const Floats8 z23 = _mm256_unpackhi_ps(cz, zero);
+    const Floats8 p0 = _mm256_shuffle_ps(xy01, z01, 0x44);  // x0 y0 z0 0 | x4 y4 z4 0
+    const Floats8 p1 = _mm256_shuffle_ps(xy01, z01, 0xee);  // place 1 | place 5
+    const Floats8 p2 = _mm256_shuffle_ps(xy23, z23, 0x44);  // place 2 | place 6
+    const Floats8 p3 = _mm256_shuffle_ps(xy23, z23, 0xee);  // place 3 | place 7
+    sum += _mm256_castps256_ps128(p0);
+    sum += _mm256_castps256_ps128(p1);
+    sum += _mm256_castps256_ps128(p2);
+    sum += _mm256_castps256_ps128(p3);
+    sum += _mm256_extractf128_ps(p0, 1);
+    sum += _mm256_extractf128_ps(p1, 1);
+    sum += _mm256_extractf128_ps(p2, 1);
+    sum += _mm256_extractf128_ps(p3, 1);
+}
+
+template <class V>
+V loadLanes(const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The pulls on P of the places [from, to) of the columns added to `sum` in their order, with
+// their directions worked out V's lanes at a time (square roots and divisions are the cost),
+// then four at a time and one at a time for the last places. Every place counts: the caller
+// leaves out the ones that must not.
+template <class V>
+void addPullsOf(const detail::PullColumns& c, std::size_t from, std::size_t to, Vec3 P,
+                Floats4& total) {
+    constexpr std::size_t kLanes = sizeof(V) / sizeof(float);
+    // The charges lie scattered over the pool; each is asked for this many places ahead, so
+    // that the fetches overlap. The columns themselves are read in order and come by
+    // themselves.
+    constexpr std::size_t kAhead = 16;
+    const V zero = {};
+    const V px = zero + P.x, py = zero + P.y, pz = zero + P.z;
+    struct Pulls {
+        V x, y, z;
+    };
+    auto pullsAt = [&](std::size_t i) {
+        if (i + kAhead + kLanes <= c.count) {
+            for (std::size_t k = 0; k < kLanes; ++k)
+                __builtin_prefetch(c.charge(i + kAhead + k));
+        }
+        V charge;
+        for (std::size_t k = 0; k < kLanes; ++k)
+            charge[k] = *c.charge(i + k);
+        const V x = loadLanes<V>(c.xs + i) - px;
+        const V y = loadLanes<V>(c.ys + i) - py;
+        const V z = loadLanes<V>(c.zs + i) - pz;
+        // As directionOf() does it: the same operations in the same order, lane by lane.
+        const V length = rootOf((x * x + y * y) + z * z);
+        const auto far = length > 1e-05f;
+        return Pulls{charge * (far ? x / length : zero), charge * (far ? y / length : zero),
+                     charge * (far ? z / length : zero)};
+    };
+    // Kept here, so that it stays in a register: the caller's might be any float.
+    Floats4 sum = total;
+    std::size_t i = from;
+    if (i + kLanes <= to) {
+        // Each group's pulls are added after the next group's are worked out: the additions
+        // wait for one another, and placed after it they do not hold up its division.
+        Pulls ready = pullsAt(i);
+        for (i += kLanes; i + kLanes <= to; i += kLanes) {
+            const Pulls next = pullsAt(i);
+            addInOrder(sum, ready.x, ready.y, ready.z);
+            ready = next;
+        }
+        addInOrder(sum, ready.x, ready.y, ready.z);
+    }
+    if constexpr (kLanes > 4) {
+        addPullsOf<Floats4>(c, i, to, P, sum);
+    } else {
+        for (; i < to; ++i) {
+            const Vec3 pull = *c.charge(i) * directionOf(Vec3(c.xs[i], c.ys[i], c.zs[i]) - P);
+            sum += Floats4{pull.x, pull.y, pull.z, 0};
+        }
+    }
+    total = sum;
+}
+
+using PullSum = void (*)(const detail::PullColumns&, std::size_t, std::size_t, Vec3, Floats4&);
+
+// Everything is inlined into the sum of each width, so that the wide helpers end up in code
+// for processors that have them, and the sums stay in registers.
+[[gnu::flatten]] void addPulls4(const detail::PullColumns& c, std::size_t from, std::size_t to,
+                                Vec3 P, Floats4& sum) {
+    addPullsOf<Floats4>(c, from, to, P, sum);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NW_WIDE_PULL 1
+[[gnu::target("avx2"), gnu::flatten]] void addPulls8(const detail::PullColumns& c, std::size_t from,
+                                                     std::size_t to, Vec3 P, Floats4& sum) {
+    addPullsOf<Floats8>(c, from, to, P, sum);
+}
+
+PullSum choosePullSum() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return addPulls8;
+    return addPulls4;
+}
+#else
+PullSum choosePullSum() {
+    return addPulls4;
+}
+#endif
+
+PullSum pullSum() {
+    static const PullSum chosen = choosePullSum();
+    return chosen;
+}
+
+// Adds the pulls of four places that the walk has just brought up to date, leaving out `self`
+// and places with no neuron. A left-out place adds +0 instead, which changes nothing: a sum
+// that starts at +0 never becomes -0. Holes lie anywhere, so a branch on them would be
+// mispredicted often.
+void addCheckedPulls(const ActiveNeiron* e, const float* xs, const float* ys, const float* zs,
+                     ObjectRef self, Vec3 P, Floats4& sum) {
+    const Floats4 zero = {};
+    const Floats4 x = loadLanes<Floats4>(xs) - P.x;
+    const Floats4 y = loadLanes<Floats4>(ys) - P.y;
+    const Floats4 z = loadLanes<Floats4>(zs) - P.z;
+    const Floats4 charge = {e[0].charge, e[1].charge, e[2].charge, e[3].charge};
+    const Floats4 length = rootOf((x * x + y * y) + z * z);
     const Lanes4 counted = {
         -static_cast<std::int32_t>(e[0].neuron != self && e[0].script != nullptr),
         -static_cast<std::int32_t>(e[1].neuron != self && e[1].script != nullptr),
         -static_cast<std::int32_t>(e[2].neuron != self && e[2].script != nullptr),
         -static_cast<std::int32_t>(e[3].neuron != self && e[3].script != nullptr)};
     const auto far = length > 1e-05f;
-    const Floats4 cx = counted ? charge * (far ? x / length : zero) : zero;
-    const Floats4 cy = counted ? charge * (far ? y / length : zero) : zero;
-    const Floats4 cz = counted ? charge * (far ? z / length : zero) : zero;
-    for (int k = 0; k < 4; ++k) {
-        sx += cx[k];
-        sy += cy[k];
-        sz += cz[k];
-    }
+    addInOrder(sum, counted ? charge * (far ? x / length : zero) : zero,
+               counted ? charge * (far ? y / length : zero) : zero,
+               counted ? charge * (far ? z / length : zero) : zero);
 }
 
 }  // namespace
 
-Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
-    // The directions are worked out four at a time (square roots and divisions are the cost);
-    // the sum is still taken one entry after another, so it rounds exactly as the plain loop
-    // does. A left-out entry adds +0 instead, which changes nothing: a sum that starts at +0
-    // never becomes -0. Holes lie anywhere, so a branch on them would be mispredicted often.
-    NeironActionList.applyDeferred();
-    ActiveList::Walk walk(NeironActionList, world());
-    const std::size_t n = walk.n;
-    const ActiveNeiron* entries = walk.entries;
-    const ActiveList::Seen* seen = walk.seen;
-    float sx = 0, sy = 0, sz = 0;
-    std::size_t i = 0;
-    // The places the last walk left confirmed, in groups of four: only their charges are read,
-    // straight into the sums (the entries keep what the last full read gave), in a loop that
-    // calls nothing, so that the sums stay in registers.
-    constexpr std::size_t kAhead = ActiveList::Walk::kAhead;
-    for (const std::size_t known = walk.known & ~std::size_t{3}; i < known; i += 4) {
-        if (i + kAhead + 4 <= known) {
-            __builtin_prefetch(seen[i + kAhead].charge);
-            __builtin_prefetch(seen[i + kAhead + 1].charge);
-            __builtin_prefetch(seen[i + kAhead + 2].charge);
-            __builtin_prefetch(seen[i + kAhead + 3].charge);
-        }
-        const Floats4 charge = {*seen[i].charge, *seen[i + 1].charge, *seen[i + 2].charge,
-                                *seen[i + 3].charge};
-        addPulls(entries + i, charge, self, P, sx, sy, sz);
+bool detail::pullWidthSupported(unsigned lanes) {
+#ifdef NW_WIDE_PULL
+    __builtin_cpu_init();
+    if (lanes == 8) return __builtin_cpu_supports("avx2");
+#endif
+    return lanes == 4;
+}
+
+Vec3 detail::pullAtWidth(const PullColumns& columns, Vec3 P, unsigned lanes) {
+    if (!pullWidthSupported(lanes)) std::abort();
+    Floats4 sum = {};
+#ifdef NW_WIDE_PULL
+    if (lanes == 8) {
+        addPulls8(columns, 0, columns.count, P, sum);
+        return Vec3(sum[0], sum[1], sum[2]);
     }
+#endif
+    addPulls4(columns, 0, columns.count, P, sum);
+    return Vec3(sum[0], sum[1], sum[2]);
+}
+
+std::size_t ActiveList::nextPlaceOf(ObjectRef r, std::size_t from, std::size_t to) const {
+    if (indexed_ && !duplicates_ && r.generation() != 0) {
+        // Listed once at most, and the index knows where.
+        if (table_.empty()) return to;
+        const std::size_t mask = table_.size() - 1;
+        for (std::size_t i = home(r);; i = (i + 1) & mask) {
+            const std::uint32_t at = table_[i];
+            if (at == 0) return to;
+            if (refs_[at - 1] == r) return at - 1 >= from && at - 1 < to ? at - 1 : to;
+        }
+    }
+    return static_cast<std::size_t>(std::find(refs_.begin() + static_cast<std::ptrdiff_t>(from),
+                                              refs_.begin() + static_cast<std::ptrdiff_t>(to), r) -
+                                    refs_.begin());
+}
+
+Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
+    NeironActionList.applyDeferred();
+    const ActiveList& list = NeironActionList;
+    ActiveList::Walk walk(list, world());
+    const std::size_t n = walk.n;
+    static_assert(offsetof(ActiveList::Seen, charge) == 0);
+    const detail::PullColumns columns{
+        list.xs_.data(),          list.ys_.data(),
+        list.zs_.data(),          reinterpret_cast<const unsigned char*>(walk.seen),
+        sizeof(ActiveList::Seen), n};
+    Floats4 sum = {};
+    std::size_t i = 0;
+    // The places the last walk left confirmed or holes: only their charges are read again,
+    // straight into the sums, and nothing in them needs a test but `self`, which is left out by
+    // summing around its place. Each of the others is a neuron, or a hole, whose charge reads
+    // 0 at a finite position: from a finite P its pull is a zero, which changes no sum (a sum
+    // that starts at +0 never becomes -0). Otherwise the walk below tests every place.
+    if (!list.unbounded_ && std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z)) {
+        const PullSum add = pullSum();
+        const std::size_t known = walk.known;
+        // A firing neuron takes the pull on its own position, where its own place has no
+        // direction and adds a zero too, as long as its charge is a number: nothing moved
+        // since the places' positions were read. Then its place need not be looked up, which
+        // would wait for two lines of the index.
+        const NeironScript* own = known ? walk.w.get<NeironScript>(self) : nullptr;
+        if (own && std::isfinite(own->Charge()) && self.position() == P) {
+            add(columns, 0, known, P, sum);
+            i = known;
+        }
+        while (i < known) {
+            const std::size_t at = list.nextPlaceOf(self, i, known);
+            add(columns, i, at, P, sum);
+            i = at == known ? known : at + 1;
+        }
+    }
+    const ActiveNeiron* entries = walk.entries;
     for (; i + 4 <= n; i += 4) {
         walk.visit(i);
         walk.visit(i + 1);
         walk.visit(i + 2);
         walk.visit(i + 3);
-        const ActiveNeiron* e = entries + i;
-        addPulls(e, Floats4{e[0].charge, e[1].charge, e[2].charge, e[3].charge}, self, P, sx, sy,
-                 sz);
+        addCheckedPulls(entries + i, columns.xs + i, columns.ys + i, columns.zs + i, self, P, sum);
     }
-    Vec3 sum(sx, sy, sz);
     for (; i < n; ++i) {
         walk.visit(i);
         const ActiveNeiron& entry = entries[i];
         if (entry.neuron == self || !entry.script) continue;
-        sum += entry.charge * directionOf(entry.position - P);
+        const Vec3 pull =
+            entry.charge * directionOf(Vec3(columns.xs[i], columns.ys[i], columns.zs[i]) - P);
+        sum += Floats4{pull.x, pull.y, pull.z, 0};
     }
     walk.finish();
-    return sum;
+    return Vec3(sum[0], sum[1], sum[2]);
 }
 
 void AreaScript::addActive(ObjectRef neuron, NeironScript* script) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -129,19 +130,31 @@ class ActiveList {
 
     // Where a place's charge is read when its member is not confirmed (or it is a hole).
     static constexpr float kNoCharge = 0;
-    // What the gathering walk last confirmed of each place: the pool slot of the member's
-    // neuron component and that slot's generation then (0: nothing confirmed yet), and where
-    // its charge lies in the pool's charge array. A place whose member left holds kHoleSlot.
-    // A member that joined through addActive() has its slot and kUnread: its generation and
-    // position are read by the first walk that meets it.
+    // What the gathering walk last confirmed of each place: where its charge lies in the
+    // pool's charge array, the pool slot of the member's neuron component and that slot's
+    // generation then (0: nothing confirmed yet). A place whose member left holds kHoleSlot
+    // and reads its charge from kNoCharge; that is all its leaving writes, since the places
+    // lie anywhere and each other line written would be one more wait. A member that joined
+    // through addActive() has its slot and kUnread: its generation and position are read by
+    // the first walk that meets it.
     struct Seen {
+        const float* charge = &kNoCharge;
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
-        const float* charge = &kNoCharge;
     };
     static constexpr std::uint32_t kHoleSlot = 0xffffffffu;
     static constexpr std::uint32_t kUnread = 0xffffffffu;
     bool hole(std::size_t at) const { return seen_[at].slot == kHoleSlot; }
+    // The position of a place as the walks read it, in both forms they keep.
+    void place(std::size_t at, Vec3 p) const {
+        entries_[at].position = p;
+        xs_[at] = p.x;
+        ys_[at] = p.y;
+        zs_[at] = p.z;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) unbounded_ = true;
+    }
+    // The first place in [from, to) that names the object, or `to`.
+    std::size_t nextPlaceOf(ObjectRef r, std::size_t from, std::size_t to) const;
 
     // Makes the deferred edits: what every reader does first. The walks of the direction
     // computation read the storage, holes and all; the other readers see the sequence, with
@@ -192,6 +205,12 @@ class ActiveList {
     mutable std::vector<ObjectRef> refs_;
     mutable std::vector<ActiveNeiron> entries_;
     mutable std::vector<Seen> seen_;
+    // The positions the walks last read, by coordinate, so that the sum of the pulls takes
+    // them a group of places at a time. A hole keeps its member's, or the origin.
+    mutable std::vector<float> xs_, ys_, zs_;
+    // Whether a position that is not finite was read since the sequence was last given whole:
+    // the pull of a hole at such a place would not be a zero.
+    mutable bool unbounded_ = false;
     // The places that the last walk left confirmed or holes, from the front: while nothing
     // moved, no component lost its mark and no entry was written from outside, the walk only
     // reads their charges again. Places further back joined since.
@@ -222,6 +241,10 @@ void ActiveList::assign(It first, It last) {
     const std::size_t n = refs_.size();
     entries_.assign(n, ActiveNeiron{});
     seen_.assign(n, Seen{});
+    xs_.assign(n, 0.0f);
+    ys_.assign(n, 0.0f);
+    zs_.assign(n, 0.0f);
+    unbounded_ = false;
     walked_ = 0;
     holes_ = 0;
     indexed_ = false;

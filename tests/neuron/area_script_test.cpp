@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 
+#include "neuron/area_pull_internal.hpp"
 #include "neuron/vector_math.hpp"
 #include "neuron_fixture.hpp"
 #include "platform/random.hpp"
@@ -362,6 +366,171 @@ TEST_F(Area, ActiveListEditsMatchAPlainListInOrder) {
         }
     }
     EXPECT_EQ(a.NeironActionList, model);
+}
+
+// The learner is left out of its area's pull wherever the list holds it: listed once through a
+// response, listed twice or written in from outside (where the list's index cannot tell the
+// place), at either end, or not at all, whatever its charge. Each case is read twice, the second
+// time from what the first read confirmed.
+TEST_F(Area, PullLeavesOutTheLearnerWhereverItIsListed) {
+    AreaScript& a = area();
+    std::vector<NeironScript*> n;
+    RandomSource rng(5);
+    for (int i = 0; i < 11; ++i) {
+        n.push_back(&neuron(2, a.gameObject(), Vec3(rng.range(-4.0f, 4.0f), float(i), 1)));
+        n.back()->Charge() = rng.range(-1.0f, 2.0f);
+    }
+    const ObjectRef self = n[4]->gameObject();
+    auto refs = [&](std::initializer_list<int> at) {
+        std::vector<ObjectRef> out;
+        for (const int k : at)
+            out.push_back(n[std::size_t(k)]->gameObject());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> list;
+    };
+    const Case cases[] = {
+        {"listed once by a response",
+         [&] {
+             for (const int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})
+                 n[std::size_t(k)]->ActionN(true);
+         }},
+        {"listed twice",
+         [&] {
+             a.NeironActionList = refs({4, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+             // An edit that changes nothing has the list index its members again.
+             n[10]->ActionN(false);
+         }},
+        {"written in from outside",
+         [&] {
+             a.NeironActionList = refs({0, 1, 2, 3, 5, 6, 7, 8, 9});
+             a.NeironActionList[6] = self;
+         }},
+        {"at the front",
+         [&] {
+             a.NeironActionList = refs({4, 1, 2, 3, 5, 6, 7, 8, 9});
+         }},
+        {"at the back",
+         [&] {
+             a.NeironActionList = refs({1, 2, 3, 5, 6, 7, 8, 9, 10, 4});
+         }},
+        {"not listed",
+         [&] {
+             a.NeironActionList = refs({0, 1, 2, 3, 5, 6, 7, 8});
+         }},
+        // Its own pull from its own place would be a zero if its charge were a number.
+        {"listed with a charge that is not a number",
+         [&] {
+             n[4]->Charge() = std::numeric_limits<float>::quiet_NaN();
+             a.NeironActionList = refs({0, 1, 4, 5});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.NeironActionList.clear();
+        c.list();
+        const std::vector<ObjectRef> model(a.NeironActionList.begin(), a.NeironActionList.end());
+        for (int pass = 0; pass < 2; ++pass) {
+            // From the learner's own place, where its direction is none, and from beside it.
+            for (const Vec3 P : {self.position(), self.position() + Vec3(0.5f, -1, 0.25f)}) {
+                ASSERT_EQ(a.pullOn(self, P), plainPull(w, model, self, P)) << "pass " << pass;
+            }
+        }
+    }
+}
+
+// A neuron that left the list adds nothing to the pull, wherever it stood and from wherever the
+// pull is taken, even at or from a point at infinity, where a direction is not a number.
+TEST_F(Area, ANeuronThatLeftAddsNothingFromAnyPoint) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Vec3 leaverAt;
+        Vec3 P;
+        bool othersListed;
+    };
+    const Case cases[] = {
+        {"left from infinity", Vec3(inf, 0, 0), Vec3(1, 2, 3), true},
+        // Any other neuron listed would pull with no direction from there.
+        {"pulled from infinity", Vec3(2, 0, 0), Vec3(0, -inf, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AreaScript& a = area();
+        NeironScript& self = neuron(2, a.gameObject(), Vec3(0, 1, 0));
+        NeironScript& leaver = neuron(2, a.gameObject(), c.leaverAt);
+        NeironScript& other = neuron(2, a.gameObject(), Vec3(1, 1, 5));
+        self.Charge() = 2;
+        leaver.Charge() = 1.5f;
+        other.Charge() = 0.75f;
+        std::vector<ObjectRef> model{self.gameObject()};
+        self.ActionN(true);
+        leaver.ActionN(true);
+        if (c.othersListed) {
+            other.ActionN(true);
+            model.push_back(other.gameObject());
+        }
+        a.pullOn(self.gameObject(), c.P);
+        leaver.ActionN(false);
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(a.pullOn(self.gameObject(), c.P), plainPull(w, model, self.gameObject(), c.P))
+                << "pass " << pass;
+        }
+    }
+}
+
+// Every width the processor offers sums the same lists to the same bits as the plain sum, one
+// place after another: places beside P and at it, charges of either sign and zero, holes (a
+// zero charge at the origin), and lengths that end inside and past each group of lanes.
+TEST(AreaPull, EveryWidthSumsAsThePlainLoop) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coordinate(-6.0f, 6.0f);
+    std::uniform_real_distribution<float> charge(-1.5f, 2.5f);
+    const float zero = 0;
+    const Vec3 P(0.5f, -1.25f, 2);
+    int compared = 0;
+    for (const std::size_t count : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 33u, 500u}) {
+        SCOPED_TRACE(count);
+        std::vector<float> xs(count), ys(count), zs(count), charges(count);
+        std::vector<const float*> at(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Vec3 p(coordinate(rng), coordinate(rng), coordinate(rng));
+            const std::uint32_t kind = rng() % 8;
+            if (kind == 0) p = P;                           // at P: no direction
+            if (kind == 1) p = P + Vec3(4e-6f, 0, -4e-6f);  // too close to have one
+            if (kind == 2) p = P + Vec3(0, 1e-5f, 0);       // just far enough
+            charges[i] = kind == 3 ? 0.0f : kind == 4 ? -0.0f : charge(rng);
+            at[i] = &charges[i];
+            if (kind == 5) {
+                p = Vec3(0);
+                at[i] = &zero;
+            }
+            xs[i] = p.x;
+            ys[i] = p.y;
+            zs[i] = p.z;
+        }
+        Vec3 plain(0);
+        for (std::size_t i = 0; i < count; ++i)
+            plain += *at[i] * directionOf(Vec3(xs[i], ys[i], zs[i]) - P);
+        const detail::PullColumns columns{xs.data(),
+                                          ys.data(),
+                                          zs.data(),
+                                          reinterpret_cast<const unsigned char*>(at.data()),
+                                          sizeof(const float*),
+                                          count};
+        for (const unsigned lanes : {4u, 8u}) {
+            SCOPED_TRACE(lanes);
+            if (!detail::pullWidthSupported(lanes)) continue;
+            ++compared;
+            const Vec3 sum = detail::pullAtWidth(columns, P, lanes);
+            EXPECT_EQ(std::memcmp(&sum, &plain, sizeof sum), 0)
+                << sum.x << " " << sum.y << " " << sum.z << " against " << plain.x << " " << plain.y
+                << " " << plain.z;
+        }
+    }
+    EXPECT_GE(compared, 10) << "the four-lane sum runs everywhere";
 }
 
 }  // namespace
