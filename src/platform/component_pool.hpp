@@ -83,6 +83,16 @@ class PoolBase {
 
     bool hasPhysicsStep = false, hasUpdate = false, hasLateUpdate = false, hasGui = false;
     MessageTableBase* messages = nullptr;
+    // For a type whose timed routines read what its fields point to (dense arrays, other
+    // components): the routine pass calls it a few resumptions ahead of resuming a routine of
+    // the component, once the component's first lines, asked for earlier, have come, so that
+    // the type asks for the rest. Stage 0 first, then stage 1 a little later for whatever only
+    // what stage 0 asked for leads to. `routine` is the routine's name. A slot whose component
+    // is no longer constructed (a routine started from a destroy hook outlives it) is passed
+    // over.
+    using RoutineAhead = void (*)(const PoolBase& pool, std::uint32_t slot, Atom routine,
+                                  int stage);
+    RoutineAhead routineAhead = nullptr;
 
   protected:
     // Freed slots are reused last freed first. The list runs through the freed elements
@@ -195,6 +205,11 @@ class ComponentPool final : public PoolBase {
         hasGui = requires(T & t) {
             t.onGui();
         };
+        if constexpr (requires(const T& t, Atom a) { t.prefetchForRoutine(a, 0); })
+            routineAhead = [](const PoolBase& pool, std::uint32_t slot, Atom routine, int stage) {
+                if (pool.flagData()[slot] & kSlotConstructed)
+                    static_cast<const T*>(pool.at(slot))->prefetchForRoutine(routine, stage);
+            };
         if constexpr (requires(MessageTable<T> & m) { T::registerMessages(m); }) {
             T::registerMessages(table_);
             messages = &table_;
