@@ -360,7 +360,8 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     const RoutineScheduler& routines = w.routines();
     // The components are found through the block's owners, whose entries for these few
     // neurons lie in lines of their own: those are asked for first, furthest ahead.
-    constexpr std::uint32_t kOwnerAhead = 16, kAhead = 8, kEntryAhead = 5, kBlockAhead = 2;
+    constexpr std::uint32_t kOwnerAhead = 20, kAhead = 12, kEntryAhead = 8, kBlockAhead = 4,
+                            kRoutineAhead = 2;
     const auto objectOf = [&](std::uint32_t k) { return h.owner[crossed[k]]->objectSlot(); };
     // A response reads the component's first two lines' worth (the pointers to its sprite and
     // trend line, asked for below, lie in the second), which may straddle three lines.
@@ -387,9 +388,10 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
         if (k + kBlockAhead < found) routines.prefetchObjectBlock(objectOf(k + kBlockAhead));
         // A neuron that fires while its evaluation runs stops it, and that is nearly always
         // its newest routine.
-        if (k + 1 < found)
-            if (const NeironScript* next = h.owner[crossed[k + 1]]; next->TimeEvaluationBool)
-                routines.prefetchNewestRoutine(next->objectSlot());
+        if (k + kRoutineAhead < found)
+            if (const NeironScript* soon = h.owner[crossed[k + kRoutineAhead]];
+                soon->TimeEvaluationBool)
+                routines.prefetchNewestRoutine(soon->objectSlot());
         const std::uint32_t j = crossed[k];
         // Responses make no components, but a walk must not trust what it cannot see: the
         // flags are read again, where they are now. The neuron is damped right after its
@@ -564,11 +566,9 @@ void NeironScript::ExcitationTransfer() {
 // --- timed routines
 // -------------------------------------------------------------------------------
 
-void NeironScript::prefetchForRoutine(Atom routine, int stage) const {
+void NeironScript::prefetchForRoutine(const PoolBase& pool, Atom routine, int stage) const {
     // An evaluation's end reads and writes only the component's own fields.
     if (routine == kEvaluationTime) return;
-    const bool transmits = _ActionN && (routine == kStartSummator || routine == kStartModule ||
-                                        routine == kStartWhite);
     if (stage == 0) {
         // Every other stage reads or writes the neuron's entries and paints its sprite.
         const std::uint32_t i = index();
@@ -578,7 +578,10 @@ void NeironScript::prefetchForRoutine(Atom routine, int stage) const {
     }
     // A response's stage that follows its answer wait, while the neuron is still marked as
     // acting, transmits along its synapses: the synapses' entries, and then their targets.
-    if (transmits) askTransfer(World::current(), stage);
+    // Those are found through the component's lists, which only a constructed one still has.
+    if ((routine == kStartSummator || routine == kStartModule || routine == kStartWhite) &&
+        _ActionN && (pool.flagData()[key().slot] & kSlotConstructed))
+        askTransfer(World::current(), stage);
 }
 
 Routine NeironScript::StartSummator() {

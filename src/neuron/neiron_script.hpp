@@ -192,7 +192,7 @@ struct NeironScript : ComponentWithOwner {
     // --- transmission and learning ---
     void ExcitationTransfer();
     // Asks for what the next stage of the named routine will read, ahead of its resumption.
-    void prefetchForRoutine(Atom routine, int stage) const;
+    void prefetchForRoutine(const PoolBase& pool, Atom routine, int stage) const;
     void Compass();
     void NewNeiron();
     static bool PointFromSphere(Vec3 Point, Vec3 Sphere, float Radius);

@@ -563,7 +563,7 @@ void RoutineScheduler::runPass(GameTicks now) {
     // Every resumption touches its record, its routine's frame and its owner's fields,
     // scattered over memory: they are asked for a few entries ahead, so that the fetches
     // overlap with the work instead of coming one after another.
-    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8, kChainAhead = 4, kNextAhead = 2;
+    constexpr std::size_t kRecordAhead = 24, kDataAhead = 12, kChainAhead = 6, kNextAhead = 3;
     // Owners keep what their routines read in their first lines.
     constexpr std::size_t kLine = 64, kOwnerLines = 3;
     for (std::size_t k = 0; k < due_.size(); ++k) {

@@ -64,12 +64,14 @@ class RoutineScheduler {
 
     // Stopping the newest routine of an object, once its record has come, touches its frame
     // (ending it destroys that) and the place its wait is filed at (emptied): both are asked
-    // for by a caller that is about to stop it.
+    // for by a caller that is about to stop it, with the next older routine's record, which a
+    // stop by name reads on its way too.
     void prefetchNewestRoutine(std::uint32_t objectSlot) const {
         const std::uint32_t* head = headOf(objectSlot);
         if (!head || *head == kNone) return;
         const Record& r = records_[*head];
         __builtin_prefetch(r.handle.address(), 1);
+        if (r.next != kNone) __builtin_prefetch(&records_[r.next]);
         if ((r.wait & ~kIndexMask) == 0)
             __builtin_prefetch(&chunks_[r.wait >> kChunkBits].waits[(r.wait & kChunkWaits) - 1], 1);
     }

@@ -716,7 +716,9 @@ struct AsksAhead : Component {
     };
     int id = 0;
     std::vector<Entry>* log = nullptr;
-    void prefetchForRoutine(Atom routine, int stage) const { log->push_back({id, stage, routine}); }
+    void prefetchForRoutine(const PoolBase&, Atom routine, int stage) const {
+        log->push_back({id, stage, routine});
+    }
     Routine Walk(Atom name) {
         for (int i = 0; i < 3; ++i) {
             co_await wait(0);
