@@ -360,7 +360,8 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     const RoutineScheduler& routines = w.routines();
     // The components are found through the block's owners, whose entries for these few
     // neurons lie in lines of their own: those are asked for first, furthest ahead.
-    constexpr std::uint32_t kOwnerAhead = 16, kAhead = 8, kEntryAhead = 5, kBlockAhead = 2;
+    constexpr std::uint32_t kOwnerAhead = 20, kAhead = 12, kEntryAhead = 8, kBlockAhead = 4,
+                            kRoutineAhead = 2;
     const auto objectOf = [&](std::uint32_t k) { return h.owner[crossed[k]]->objectSlot(); };
     // A response reads the component's first two lines' worth (the pointers to its sprite and
     // trend line, asked for below, lie in the second), which may straddle three lines.
@@ -385,6 +386,12 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
             if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
         }
         if (k + kBlockAhead < found) routines.prefetchObjectBlock(objectOf(k + kBlockAhead));
+        // A neuron that fires while its evaluation runs stops it, and that is nearly always
+        // its newest routine.
+        if (k + kRoutineAhead < found)
+            if (const NeironScript* soon = h.owner[crossed[k + kRoutineAhead]];
+                soon->TimeEvaluationBool)
+                routines.prefetchNewestRoutine(soon->objectSlot());
         const std::uint32_t j = crossed[k];
         // Responses make no components, but a walk must not trust what it cannot see: the
         // flags are read again, where they are now. The neuron is damped right after its
@@ -455,38 +462,31 @@ std::uint32_t NeironScript::directTarget(World& w, SinapsScript::HotBlock& s, st
     return cached;
 }
 
-void NeironScript::ExcitationTransfer() {
-    World& w = world();
+void NeironScript::askTransfer(World& w, int round) const {
     ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
-    // The synapse list, the synapses' entries in the dense arrays (a few lines when the
-    // synapses took consecutive slots, more when not) and the targets' sums lie apart: all of
-    // them are asked for before the first is read, so that the fetches overlap instead of
-    // coming one after the other as the loop reaches each. The targets' slots are only known
-    // once the entries are in. A wrong guess is harmless here, since a prefetch never faults
-    // and pools never give their storage back.
-    {
-        const char* list = reinterpret_cast<const char*>(hitSinaps.data());
-        for (std::size_t at = 0; at < hitSinaps.size() * sizeof(ObjectRef); at += 64)
-            __builtin_prefetch(list + at);
-    }
     const std::size_t count = hitSinaps.size();
     const std::uint32_t capacity = sinapses.capacity();
     std::uint32_t guess = kNoSlot;
-    for (std::size_t i = 0; i < count; ++i) {
-        guess = guessSinaps(i, guess);
-        if (guess >= capacity) continue;
-        SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
-        const std::uint32_t k = guess & kMask;
-        // An entry may straddle two lines: both ends are asked for.
-        const char* entry = reinterpret_cast<const char*>(&h.link[k]);
-        __builtin_prefetch(entry);
-        __builtin_prefetch(entry + sizeof h.link[k] - 1);
-        __builtin_prefetch(&h.bits[k], 1);
+    if (round == 0) {
+        const char* list = reinterpret_cast<const char*>(hitSinaps.data());
+        for (std::size_t at = 0; at < count * sizeof(ObjectRef); at += 64)
+            __builtin_prefetch(list + at);
+        for (std::size_t i = 0; i < count; ++i) {
+            guess = guessSinaps(i, guess);
+            if (guess >= capacity) continue;
+            SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
+            const std::uint32_t k = guess & kMask;
+            // An entry may straddle two lines: both ends are asked for.
+            const char* entry = reinterpret_cast<const char*>(&h.link[k]);
+            __builtin_prefetch(entry);
+            __builtin_prefetch(entry + sizeof h.link[k] - 1);
+            __builtin_prefetch(&h.bits[k], 1);
+        }
+        return;
     }
     const std::uint32_t epoch = w.componentsLostCount() + w.componentsAddedCount();
-    guess = kNoSlot;
     for (std::size_t i = 0; i < count; ++i) {
         guess = guessSinaps(i, guess);
         if (guess >= capacity) continue;
@@ -501,6 +501,23 @@ void NeironScript::ExcitationTransfer() {
             if (SinapsScript::kindCode(h, k) == 2) __builtin_prefetch(&target.owner[t & kMask]);
         }
     }
+}
+
+void NeironScript::ExcitationTransfer() {
+    World& w = world();
+    ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
+    ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
+    constexpr std::uint32_t kMask = kComponentBlockSize - 1;
+    // The synapse list, the synapses' entries in the dense arrays (a few lines when the
+    // synapses took consecutive slots, more when not) and the targets' sums lie apart: all of
+    // them are asked for before the first is read, so that the fetches overlap instead of
+    // coming one after the other as the loop reaches each. The targets' slots are only known
+    // once the entries are in. A wrong guess is harmless here, since a prefetch never faults
+    // and pools never give their storage back. From a timed routine the pass has asked for
+    // the same a little earlier already (see prefetchForRoutine).
+    askTransfer(w, 0);
+    askTransfer(w, 1);
+    std::uint32_t guess = kNoSlot;
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling. The synapses' blocks never move, so a block found before
     // a delivery is still the synapse's after it.
@@ -548,6 +565,24 @@ void NeironScript::ExcitationTransfer() {
 
 // --- timed routines
 // -------------------------------------------------------------------------------
+
+void NeironScript::prefetchForRoutine(const PoolBase& pool, Atom routine, int stage) const {
+    // An evaluation's end reads and writes only the component's own fields.
+    if (routine == kEvaluationTime) return;
+    if (stage == 0) {
+        // Every other stage reads or writes the neuron's entries and paints its sprite.
+        const std::uint32_t i = index();
+        __builtin_prefetch(&hot_->n[i], 1);
+        __builtin_prefetch(&hot_->charge[i], 1);
+        if (sprite_) __builtin_prefetch(&sprite_->color, 1);
+    }
+    // A response's stage that follows its answer wait, while the neuron is still marked as
+    // acting, transmits along its synapses: the synapses' entries, and then their targets.
+    // Those are found through the component's lists, which only a constructed one still has.
+    if ((routine == kStartSummator || routine == kStartModule || routine == kStartWhite) &&
+        _ActionN && (pool.flagData()[key().slot] & kSlotConstructed))
+        askTransfer(World::current(), stage);
+}
 
 Routine NeironScript::StartSummator() {
     IgnoreInput() = true;

@@ -191,6 +191,8 @@ struct NeironScript : ComponentWithOwner {
 
     // --- transmission and learning ---
     void ExcitationTransfer();
+    // Asks for what the next stage of the named routine will read, ahead of its resumption.
+    void prefetchForRoutine(const PoolBase& pool, Atom routine, int stage) const;
     void Compass();
     void NewNeiron();
     static bool PointFromSphere(Vec3 Point, Vec3 Sphere, float Radius);
@@ -236,6 +238,9 @@ struct NeironScript : ComponentWithOwner {
         if (i == 0) return firstSinaps_;
         return before == kNoSlot ? kNoSlot : before + 1;
     }
+    // Asks for what a transmission reads: round 0 the synapse list and the synapses' entries,
+    // round 1, once those have come, the targets' entries.
+    void askTransfer(World& w, int round) const;
     // The pool slot of the synapse of `hitSinaps[i]`, given its guess, or kNoSlot where it is
     // gone. Its fields are read from the pool's dense arrays at that slot.
     std::uint32_t sinapsSlot(World& w, std::size_t i, std::uint32_t guess);

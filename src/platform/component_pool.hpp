@@ -96,6 +96,17 @@ class PoolBase {
 
     bool hasPhysicsStep = false, hasUpdate = false, hasLateUpdate = false, hasGui = false;
     MessageTableBase* messages = nullptr;
+    // For a type whose timed routines read what its fields point to (dense arrays, other
+    // components): the routine pass calls it a few resumptions ahead of resuming a routine of
+    // the component, once the component's first lines, asked for earlier, have come, so that
+    // the type asks for the rest. Stage 0 first, then stage 1 a little later for whatever only
+    // what stage 0 asked for leads to. `routine` is the routine's name. The component may no
+    // longer be constructed (a routine started from a destroy hook outlives it): its element
+    // is still the pool's memory, but what it pointed to may be gone, and only a prefetch may
+    // go there before the type has checked the slot's flags.
+    using RoutineAhead = void (*)(const PoolBase& pool, std::uint32_t slot, Atom routine,
+                                  int stage);
+    RoutineAhead routineAhead = nullptr;
 
   protected:
     // Freed slots are reused last freed first. The list runs through the freed elements
@@ -210,6 +221,12 @@ class ComponentPool final : public PoolBase {
         hasGui = requires(T & t) {
             t.onGui();
         };
+        if constexpr (requires(const T& t, const PoolBase& p, Atom a) {
+                          t.prefetchForRoutine(p, a, 0);
+                      })
+            routineAhead = [](const PoolBase& pool, std::uint32_t slot, Atom routine, int stage) {
+                static_cast<const T*>(pool.at(slot))->prefetchForRoutine(pool, routine, stage);
+            };
         if constexpr (requires(MessageTable<T> & m) { T::registerMessages(m); }) {
             T::registerMessages(table_);
             messages = &table_;

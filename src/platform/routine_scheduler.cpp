@@ -63,6 +63,10 @@ void* Routine::promise_type::operator new(std::size_t size) {
     SizeClass& c = sizeClasses()[cls];
     if (FreeNode* n = c.free) {
         c.free = n->next;
+        // The next free frame's link is read by the next start of this size, and that frame
+        // was freed long ago more often than not: it is asked for now, so that a start does
+        // not wait for the frame it takes before it can even begin to run it.
+        if (c.free) __builtin_prefetch(c.free, 1);
         return n;
     }
     const std::size_t frameBytes = cls * kClassBytes;
@@ -193,6 +197,8 @@ std::uint32_t RoutineScheduler::allocRecord() {
     if (const std::uint32_t id = freeRecord_; id != kNone) {
         freeRecord_ = records_[id].next;
         records_[id].next = kNone;
+        // Likewise the next free record, which the next start reads its link from.
+        if (freeRecord_ != kNone) __builtin_prefetch(&records_[freeRecord_], 1);
         return id;
     }
     records_.emplaceBack();
@@ -480,6 +486,12 @@ void RoutineScheduler::takeFar(GameTicks before, bool intoPass) {
     }
 }
 
+inline void RoutineScheduler::ownerAhead(const Record& r, int stage) const {
+    if (r.ownerType >= ownerPools_.size()) return;
+    const PoolBase* pool = ownerPools_[r.ownerType];
+    if (pool && pool->routineAhead) pool->routineAhead(*pool, r.ownerSlot, r.name, stage);
+}
+
 void RoutineScheduler::runPass(GameTicks now) {
     now_ = now;
     updatePhase_ = false;
@@ -551,7 +563,7 @@ void RoutineScheduler::runPass(GameTicks now) {
     // Every resumption touches its record, its routine's frame and its owner's fields,
     // scattered over memory: they are asked for a few entries ahead, so that the fetches
     // overlap with the work instead of coming one after another.
-    constexpr std::size_t kRecordAhead = 16, kDataAhead = 8, kChainAhead = 4, kNextAhead = 2;
+    constexpr std::size_t kRecordAhead = 24, kDataAhead = 12, kChainAhead = 6, kNextAhead = 3;
     // Owners keep what their routines read in their first lines.
     constexpr std::size_t kLine = 64, kOwnerLines = 3;
     for (std::size_t k = 0; k < due_.size(); ++k) {
@@ -580,25 +592,30 @@ void RoutineScheduler::runPass(GameTicks now) {
         // A routine that ends leaves its object's list through the records of the object's
         // newer routines, nearly always one at most, started since it began waiting: its
         // record is asked for once the object's entry has come.
+        // The owner's own fields have come by now: its pool asks for what they lead to.
         if (k + kChainAhead < due_.size()) {
             const DueWait& soon = due_[k + kChainAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from)
+            if (ahead.wait == soon.from) {
                 if (const std::uint32_t* head = headOf(ahead.objectSlot);
                     head && *head != soon.record && *head != kNone)
                     __builtin_prefetch(&records_[*head]);
+                ownerAhead(ahead, 0);
+            }
         }
         // Now and then two have started since: the next one's is asked for once the newest's
         // record has come.
         if (k + kNextAhead < due_.size()) {
             const DueWait& soon = due_[k + kNextAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from)
+            if (ahead.wait == soon.from) {
                 if (const std::uint32_t* head = headOf(ahead.objectSlot);
                     head && *head != soon.record && *head != kNone) {
                     const std::uint32_t next = records_[*head].next;
                     if (next != soon.record && next != kNone) __builtin_prefetch(&records_[next]);
                 }
+                ownerAhead(ahead, 1);
+            }
         }
         const DueWait& d = due_[k];
         Record& r = records_[d.record];

@@ -62,6 +62,20 @@ class RoutineScheduler {
         if (head && *head != kNone) __builtin_prefetch(&records_[*head]);
     }
 
+    // Stopping the newest routine of an object, once its record has come, touches its frame
+    // (ending it destroys that) and the place its wait is filed at (emptied): both are asked
+    // for by a caller that is about to stop it, with the next older routine's record, which a
+    // stop by name reads on its way too.
+    void prefetchNewestRoutine(std::uint32_t objectSlot) const {
+        const std::uint32_t* head = headOf(objectSlot);
+        if (!head || *head == kNone) return;
+        const Record& r = records_[*head];
+        __builtin_prefetch(r.handle.address(), 1);
+        if (r.next != kNone) __builtin_prefetch(&records_[r.next]);
+        if ((r.wait & ~kIndexMask) == 0)
+            __builtin_prefetch(&chunks_[r.wait >> kChunkBits].waits[(r.wait & kChunkWaits) - 1], 1);
+    }
+
     // For memory accounting: bytes of storage held, in use or kept for reuse.
     struct MemoryUse {
         std::size_t records = 0;      // one per routine running at the peak
@@ -107,6 +121,9 @@ class RoutineScheduler {
     void resume(std::uint32_t id);
     void cancel(std::uint32_t id);
     void dropWait(std::uint32_t at);
+    // Lets the owner's pool ask for what the routine's next stage will read (see
+    // PoolBase::routineAhead).
+    void ownerAhead(const Record& r, int stage) const;
     // Inlined into the wait: a wait is stored field by field, without a round trip through
     // memory that would wait for every store the routine's stage left behind.
     [[gnu::always_inline]] inline void file(std::uint32_t record, GameTicks due);

@@ -706,6 +706,60 @@ TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
     EXPECT_EQ(g.ended, (std::vector<int>{18, 17, 15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 0}));
 }
 
+// Logs what the pass asks it for ahead of its routines' stages, and each stage it runs.
+struct AsksAhead : Component {
+    struct Entry {
+        int id;
+        int stage;  // the stage asked ahead for, or -1 for a resumption
+        Atom routine;
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    int id = 0;
+    std::vector<Entry>* log = nullptr;
+    void prefetchForRoutine(const PoolBase&, Atom routine, int stage) const {
+        log->push_back({id, stage, routine});
+    }
+    Routine Walk(Atom name) {
+        for (int i = 0; i < 3; ++i) {
+            co_await wait(0);
+            log->push_back({id, -1, name});
+        }
+    }
+};
+
+TEST(Routine, APassLetsTheOwnersPoolAskAheadOfEachResumptionForTheRoutineNamed) {
+    World w;
+    w.makeCurrent();
+    std::vector<AsksAhead::Entry> log;
+    std::vector<AsksAhead*> owners;
+    for (int i = 0; i < 16; ++i) {
+        AsksAhead& a = w.create("A" + std::to_string(i)).add<AsksAhead>();
+        a.id = i;
+        a.log = &log;
+        owners.push_back(&a);
+        const Atom name(i % 2 ? "Odd" : "Even");
+        a.startRoutine(name, a.Walk(name));
+    }
+    w.frame(0.02);
+    owners[12]->stopRoutines(Atom("Even"));
+    log.clear();
+    w.frame(0.02);
+    // Both stages are asked for, in order and before the stage runs, under the routine's name,
+    // for the owners past the first few of the pass; a stopped routine's owner is not asked.
+    for (int id : {11, 14, 15}) {
+        const Atom name(id % 2 ? "Odd" : "Even");
+        const auto at = [&](int stage) {
+            return std::find(log.begin(), log.end(), AsksAhead::Entry{id, stage, name}) -
+                   log.begin();
+        };
+        EXPECT_LT(at(0), at(1)) << id;
+        EXPECT_LT(at(1), at(-1)) << id;
+        EXPECT_LT(at(-1), std::ssize(log)) << id;
+    }
+    EXPECT_TRUE(
+        std::none_of(log.begin(), log.end(), [](const AsksAhead::Entry& e) { return e.id == 12; }));
+}
+
 // Starts a routine while it is being added, before the world has put it in play.
 struct StartsOnCreate : Component {
     int stages = 0;
