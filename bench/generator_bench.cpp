@@ -109,6 +109,59 @@ BENCHMARK(BM_RunNewAreaNewSeed)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The two boxes of the comparison, measured turn about within each iteration: eight runs
+// of the small box (after one untimed run, so that they meet the caches and branch history that
+// the cases above give them), then one run of the large box. On a shared machine whose speed
+// drifts by tens of percent from one second to the next, the two cases above run seconds apart
+// and their ratio takes the drift with it; taken turn about, both boxes see the same machine,
+// and the ratio of their costs per neuron is the one the iteration's times give.
+template <class Seed>
+void runNewAreaTurnAbout(benchmark::State& state, Seed seedOf) {
+    constexpr int kSmallRuns = 8;
+    const Vec3 small(40, 30, 10), large(400, 400, 10);
+    double smallSeconds = 0, largeSeconds = 0;
+    std::int64_t smallNeurons = 0, largeNeurons = 0;
+    std::uint32_t run = 0;
+    const auto timedRun = [&](Vec3 scale, bool timed, double& seconds, std::int64_t& neurons) {
+        GeneratorScene s(scale);
+        seedRandom(seedOf(run++));
+        const auto begin = std::chrono::steady_clock::now();
+        s.gen->RunNewArea();
+        const auto end = std::chrono::steady_clock::now();
+        if (!timed) return 0.0;
+        const double t = std::chrono::duration<double>(end - begin).count();
+        seconds += t;
+        neurons += s.manager->EndIndexNeiron;
+        return t;
+    };
+    for (auto _ : state) {
+        double untimedSeconds = 0;
+        std::int64_t untimedNeurons = 0;
+        timedRun(small, false, untimedSeconds, untimedNeurons);
+        double iteration = 0;
+        for (int i = 0; i < kSmallRuns; ++i)
+            iteration += timedRun(small, true, smallSeconds, smallNeurons);
+        iteration += timedRun(large, true, largeSeconds, largeNeurons);
+        state.SetIterationTime(iteration);
+    }
+    if (smallNeurons == 0 || largeNeurons == 0) return;
+    const double smallPer = smallSeconds / static_cast<double>(smallNeurons);
+    const double largePer = largeSeconds / static_cast<double>(largeNeurons);
+    state.counters["small_us"] = smallPer * 1e6;
+    state.counters["large_us"] = largePer * 1e6;
+    state.counters["ratio"] = largePer / smallPer;
+}
+
+void BM_RunNewAreaTurnAbout(benchmark::State& state) {
+    runNewAreaTurnAbout(state, [](std::uint32_t) { return 1u; });
+}
+BENCHMARK(BM_RunNewAreaTurnAbout)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RunNewAreaTurnAboutNewSeed(benchmark::State& state) {
+    runNewAreaTurnAbout(state, [](std::uint32_t i) { return i + 1; });
+}
+BENCHMARK(BM_RunNewAreaTurnAboutNewSeed)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 NW_PROGRAM_BENCHMARK_MAIN()
