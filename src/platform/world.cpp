@@ -409,7 +409,9 @@ void World::destroy(ObjectRef object) {
     if (!record(object)) return;
     if (lastHovered_ == object) lastHovered_ = {};
     detachChild(object.index());
+    ++destroying_;
     destroyTree(object.index());
+    --destroying_;
 }
 
 void World::collect() {
@@ -600,7 +602,12 @@ void World::send(ObjectRef target, MessageId message, const MessageArg& arg) {
         if (!r) return;  // a handler destroyed the object
         const Record::Entry e = r->components[i];
         PoolBase* p = pools_[e.type].get();
-        if (!p->messages || !(p->flags(e.slot) & kSlotLive)) continue;
+        if (!p->messages) continue;
+        // The slot flags lie apart from everything else a delivery reads, in a list that a
+        // sender to random objects misses in. They are only needed while a destruction runs:
+        // otherwise every component listed in a live record is live (see destroying_).
+        assert(destroying_ > 0 || (p->flags(e.slot) & kSlotLive));
+        if (destroying_ > 0 && !(p->flags(e.slot) & kSlotLive)) continue;
         if (MessageSlotHandler h = p->messages->findSlot(message))
             h(*p, e.slot, arg);
         else if (MessageHandler h = p->messages->find(message))
