@@ -91,6 +91,14 @@ class MessageTableBase {
     MessageSlotHandler findSlot(MessageId m) const {
         return m.id() < handlers_.size() ? handlers_[m.id()].slot : nullptr;
     }
+    struct Handlers {
+        MessageHandler component = nullptr;
+        MessageSlotHandler slot = nullptr;
+    };
+    // Both forms at once, for a delivery that prefers the second: one look-up instead of two.
+    Handlers handlers(MessageId m) const {
+        return m.id() < handlers_.size() ? handlers_[m.id()] : Handlers{};
+    }
 
   protected:
     void set(MessageId m, MessageHandler h, MessageSlotHandler slot = nullptr) {
@@ -99,10 +107,6 @@ class MessageTableBase {
     }
 
   private:
-    struct Handlers {
-        MessageHandler component = nullptr;
-        MessageSlotHandler slot = nullptr;
-    };
     std::vector<Handlers> handlers_;
 };
 

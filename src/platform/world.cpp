@@ -409,7 +409,9 @@ void World::destroy(ObjectRef object) {
     if (!record(object)) return;
     if (lastHovered_ == object) lastHovered_ = {};
     detachChild(object.index());
+    ++destroying_;
     destroyTree(object.index());
+    --destroying_;
 }
 
 void World::collect() {
@@ -593,18 +595,26 @@ void World::startComponent(ComponentType type, std::uint32_t slot) {
 void World::send(ObjectRef target, MessageId message, const MessageArg& arg) {
     const Record* r = record(target);
     if (!r || !r->activeInHierarchy) return;
-    // Handlers may add components to this object: walk by index over a stable count.
+    // Handlers may add components to this object: walk by index over a stable count, reading
+    // the list afresh each time (a fifth component moves it out of the record). Records never
+    // move, so only a handler can make the object's record stale: it is checked after each.
     const std::size_t n = r->components.size();
     for (std::size_t i = 0; i < n; ++i) {
-        r = record(target);
-        if (!r) return;  // a handler destroyed the object
         const Record::Entry e = r->components[i];
         PoolBase* p = pools_[e.type].get();
-        if (!p->messages || !(p->flags(e.slot) & kSlotLive)) continue;
-        if (MessageSlotHandler h = p->messages->findSlot(message))
-            h(*p, e.slot, arg);
-        else if (MessageHandler h = p->messages->find(message))
-            h(p->at(e.slot), arg);
+        if (!p->messages) continue;
+        const MessageTableBase::Handlers h = p->messages->handlers(message);
+        if (!h.slot && !h.component) continue;
+        // The slot flags lie apart from everything else a delivery reads, in a list that a
+        // sender to random objects misses in. They are only needed while a destruction runs:
+        // otherwise every component listed in a live record is live (see destroying_).
+        assert(destroying_ > 0 || (p->flags(e.slot) & kSlotLive));
+        if (destroying_ > 0 && !(p->flags(e.slot) & kSlotLive)) continue;
+        if (h.slot)
+            h.slot(*p, e.slot, arg);
+        else
+            h.component(p->at(e.slot), arg);
+        if (!r->alive || r->generation != target.generation()) return;  // destroyed by it
     }
 }
 

@@ -391,6 +391,11 @@ class World {
     std::function<void(ObjectRef)> transformListener_;
     ObjectRef lastHovered_;
     int walking_ = 0;  // > 0 while a hook walk runs: reclamation waits
+    // > 0 while destroy() runs. A component loses its live mark only there, and its record
+    // reads as dead once the object's components are all done, so outside it every component
+    // listed in a live record is live. Within it a destroy hook may reach its own object, whose
+    // earlier components are already gone while the record still lives.
+    int destroying_ = 0;
 };
 
 inline World& world() {

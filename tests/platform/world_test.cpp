@@ -268,6 +268,102 @@ TEST(World, AComponentAddedDuringAWalkOverAFullInlineListLeavesTheWalkWhole) {
     EXPECT_EQ(w.pool<Mourner<3>>().flags(last), 0) << "released with its object";
 }
 
+// A destroy hook that messages its own object: the components already destroyed before it
+// must not hear, the hook's own component and those after it still do. Once the object is
+// gone, nothing does. The three pings differ so that a delivery to the wrong one shows.
+struct Listener : Component {
+    std::vector<int>* heard = nullptr;
+    int id = 0;
+    void Ping() { heard->push_back(id); }
+    static void registerMessages(MessageTable<Listener>& t) { t.on<&Listener::Ping>("Ping"); }
+};
+struct PingingMourner : Component {
+    std::vector<int>* heard = nullptr;
+    void Ping() { heard->push_back(2); }
+    void onDestroy() { gameObject().send(MessageId("Ping")); }
+    static void registerMessages(MessageTable<PingingMourner>& t) {
+        t.on<&PingingMourner::Ping>("Ping");
+    }
+};
+
+TEST(World, AMessageFromADestroyHookReachesOnlyTheComponentsNotYetDestroyed) {
+    World w;
+    w.makeCurrent();
+    std::vector<int> heard;
+    ObjectRef o = w.create("O");
+    Listener& first = o.add<Listener>();
+    first.heard = &heard;
+    first.id = 1;
+    o.add<PingingMourner>().heard = &heard;
+    // A second listener of the same type, on a slot of its pool after the first one's.
+    Listener& last = o.add<Listener>();
+    last.heard = &heard;
+    last.id = 3;
+    o.send(MessageId("Ping"));
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 3}));
+    heard.clear();
+    w.destroy(o);
+    EXPECT_EQ(heard, (std::vector<int>{2, 3}));
+    heard.clear();
+    o.send(MessageId("Ping"));
+    w.frame(0.02);
+    EXPECT_TRUE(heard.empty());
+}
+
+// Handlers that change the object they are called on in the middle of a delivery.
+struct Wrecker : Component {
+    std::vector<int>* heard = nullptr;
+    void Ping() {
+        heard->push_back(2);
+        world().destroy(gameObject());
+    }
+    static void registerMessages(MessageTable<Wrecker>& t) { t.on<&Wrecker::Ping>("Ping"); }
+};
+struct Recruiter : Component {
+    std::vector<int>* heard = nullptr;
+    void Ping() {
+        heard->push_back(2);
+        Listener& late = gameObject().add<Listener>();  // the fifth: the list leaves the record
+        late.heard = heard;
+        late.id = 5;
+    }
+    static void registerMessages(MessageTable<Recruiter>& t) { t.on<&Recruiter::Ping>("Ping"); }
+};
+
+// A handler that destroys its object ends the delivery; one that adds a component to a full
+// inline list moves the list mid-walk, and the walk still reaches every component it began
+// with, and only those.
+TEST(World, AHandlerThatDestroysOrGrowsItsObjectLeavesTheRestOfTheDeliveryRight) {
+    World w;
+    w.makeCurrent();
+    std::vector<int> heard;
+    const auto listen = [&](ObjectRef o, int id) {
+        Listener& l = o.add<Listener>();
+        l.heard = &heard;
+        l.id = id;
+    };
+    ObjectRef wrecked = w.create("Wrecked");
+    listen(wrecked, 1);
+    wrecked.add<Wrecker>().heard = &heard;
+    listen(wrecked, 3);
+    wrecked.send(MessageId("Ping"));
+    EXPECT_FALSE(wrecked);
+    EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+
+    heard.clear();
+    ObjectRef grown = w.create("Grown");
+    listen(grown, 1);
+    grown.add<Recruiter>().heard = &heard;
+    listen(grown, 3);
+    listen(grown, 4);
+    grown.send(MessageId("Ping"));
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 3, 4}));
+    heard.clear();
+    w.frame(0.02);
+    grown.send(MessageId("Ping"));
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 3, 4, 5})) << "the added one hears the next";
+}
+
 struct Lifetime : Component {
     static inline int live = 0;
     Lifetime() { ++live; }
