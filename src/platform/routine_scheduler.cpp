@@ -307,12 +307,21 @@ void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom n
     if (!anyRunning(name)) return;
     const ObjectEntry* e = entryOf(objectSlot);
     if (!e || !mayRun(*e, name)) return;
-    forEachOfObject(objectSlot, [&](std::uint32_t id) {
+    // The walk ends once it has passed as many routines of the name's class as the object
+    // runs (unless the count is at its top): the older records need not be read.
+    const std::uint8_t cls = nameClass_[name.id()];
+    std::uint32_t left = (e->names >> (cls * kClassBits)) & kClassTop;
+    for (std::uint32_t id = e->head; id != kNone;) {
         const Record& r = records_[id];
-        if (r.name == name && r.ownerSlot == owner.slot && r.ownerType == owner.type &&
-            !r.cancelled)
-            cancel(id);
-    });
+        const std::uint32_t older = r.next;
+        if (nameClass_[r.name.id()] == cls) {
+            if (r.name == name && r.ownerSlot == owner.slot && r.ownerType == owner.type &&
+                !r.cancelled)
+                cancel(id);
+            if (left != kClassTop && --left == 0) return;
+        }
+        id = older;
+    }
 }
 
 void RoutineScheduler::stopAll(ComponentKey owner, std::uint32_t objectSlot) {
