@@ -362,7 +362,6 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     // neurons lie in lines of their own: those are asked for first, furthest ahead.
     constexpr std::uint32_t kOwnerAhead = 20, kAhead = 12, kEntryAhead = 8, kBlockAhead = 4,
                             kRoutineAhead = 2;
-    const auto objectOf = [&](std::uint32_t k) { return h.owner[crossed[k]]->objectSlot(); };
     // A response reads the component's first two lines' worth (the pointers to its sprite and
     // trend line, asked for below, lie in the second), which may straddle three lines.
     const auto askComponent = [&](std::uint32_t k) {
@@ -385,9 +384,12 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
             if (soon->sprite_) __builtin_prefetch(soon->sprite_, 1);
             if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
         }
-        if (k + kBlockAhead < found) routines.prefetchObjectBlock(objectOf(k + kBlockAhead));
         // A neuron that fires while its evaluation runs stops it, and that is nearly always
-        // its newest routine.
+        // its newest routine. Other stops and starts read only the object's entry.
+        if (k + kBlockAhead < found)
+            if (const NeironScript* soon = h.owner[crossed[k + kBlockAhead]];
+                soon->TimeEvaluationBool)
+                routines.prefetchObjectBlock(soon->objectSlot());
         if (k + kRoutineAhead < found)
             if (const NeironScript* soon = h.owner[crossed[k + kRoutineAhead]];
                 soon->TimeEvaluationBool)

@@ -111,8 +111,9 @@ RoutineScheduler::MemoryUse RoutineScheduler::memoryUse() const {
     m.objectIndex = headPages_.capacity() * sizeof(std::uint32_t*) +
                     liveByName_.capacity() * sizeof(std::uint32_t) +
                     ownerPools_.capacity() * sizeof(const PoolBase*);
-    for (const std::uint32_t* page : headPages_)
-        if (page) m.objectIndex += kHeadPageSlots * sizeof(std::uint32_t);
+    m.objectIndex += nameClass_.capacity() * sizeof(std::uint8_t);
+    for (const ObjectEntry* page : headPages_)
+        if (page) m.objectIndex += kHeadPageSlots * sizeof(ObjectEntry);
     m.scratch = due_.capacity() * sizeof(DueWait);
     return m;
 }
@@ -121,8 +122,8 @@ RoutineScheduler::MemoryUse RoutineScheduler::memoryUse() const {
 
 RoutineScheduler::~RoutineScheduler() {
     clear();
-    for (std::uint32_t* page : headPages_)
-        if (page) freeLargeBlock(page, kHeadPageSlots * sizeof(std::uint32_t));
+    for (ObjectEntry* page : headPages_)
+        if (page) freeLargeBlock(page, kHeadPageSlots * sizeof(ObjectEntry));
 }
 
 // The storage is kept, emptied, for the next scene's routines.
@@ -142,50 +143,68 @@ void RoutineScheduler::clear() {
     held_.clear();
     far_.clear();
     due_.clear();
-    for (std::uint32_t* page : headPages_)
-        if (page) std::fill(page, page + kHeadPageSlots, kNone);
+    for (ObjectEntry* page : headPages_)
+        if (page) std::fill(page, page + kHeadPageSlots, ObjectEntry{});
     liveByName_.clear();
     live_ = 0;
 }
 
-std::uint32_t& RoutineScheduler::headMade(std::uint32_t objectSlot) {
+RoutineScheduler::ObjectEntry& RoutineScheduler::entryMade(std::uint32_t objectSlot) {
     const std::size_t page = objectSlot >> kHeadPageBits;
     if (page >= headPages_.size()) headPages_.resize(page + 1, nullptr);
-    std::uint32_t*& slots = headPages_[page];
+    ObjectEntry*& slots = headPages_[page];
     if (!slots) {
-        slots =
-            static_cast<std::uint32_t*>(allocateLargeBlock(kHeadPageSlots * sizeof(std::uint32_t)));
-        std::fill(slots, slots + kHeadPageSlots, kNone);
+        slots = static_cast<ObjectEntry*>(allocateLargeBlock(kHeadPageSlots * sizeof(ObjectEntry)));
+        std::fill(slots, slots + kHeadPageSlots, ObjectEntry{});
     }
     return slots[objectSlot & (kHeadPageSlots - 1)];
 }
 
 void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot) {
-    std::uint32_t& head = headMade(objectSlot);
-    records_[id].next = head;
-    head = id;
+    ObjectEntry& e = entryMade(objectSlot);
+    records_[id].next = e.head;
+    e.head = id;
     const Atom name = records_[id].name;
-    if (liveByName_.size() <= name.id()) liveByName_.resize(name.id() + 1u, 0);
+    if (liveByName_.size() <= name.id()) {
+        liveByName_.resize(name.id() + 1u, 0);
+        nameClass_.resize(name.id() + 1u, kNoClass);
+    }
     ++liveByName_[name.id()];
+    std::uint8_t& cls = nameClass_[name.id()];
+    if (cls == kNoClass) cls = static_cast<std::uint8_t>(nextClass_++ % kNameClasses);
+    const std::uint32_t shift = cls * kClassBits;
+    if (((e.names >> shift) & kClassTop) != kClassTop) e.names += 1u << shift;
 }
 
 // An object runs a few routines at a time: the walk to the routine's place in the list reads
 // the records a stop or a start on the object has just read.
 void RoutineScheduler::unlink(std::uint32_t id) {
     Record& r = records_[id];
-    std::uint32_t* link = headOf(r.objectSlot);
+    ObjectEntry& e = *entryOf(r.objectSlot);
+    std::uint32_t* link = &e.head;
     while (*link != id)
         link = &records_[*link].next;
     *link = r.next;
     r.next = kNone;
     --liveByName_[r.name.id()];
+    const std::uint8_t cls = nameClass_[r.name.id()];
+    const std::uint32_t shift = cls * kClassBits;
+    if (((e.names >> shift) & kClassTop) != kClassTop) {
+        e.names -= 1u << shift;
+        return;
+    }
+    // The count had reached its top: the routines of the class still listed say what it is.
+    std::uint32_t left = 0;
+    for (std::uint32_t at = e.head; at != kNone && left < kClassTop; at = records_[at].next)
+        if (nameClass_[records_[at].name.id()] == cls) ++left;
+    e.names = (e.names & ~(kClassTop << shift)) | left << shift;
 }
 
 template <class Fn>
 void RoutineScheduler::forEachOfObject(std::uint32_t objectSlot, Fn&& fn) {
-    const std::uint32_t* head = headOf(objectSlot);
-    if (!head) return;
-    for (std::uint32_t id = *head; id != kNone;) {
+    const ObjectEntry* e = entryOf(objectSlot);
+    if (!e) return;
+    for (std::uint32_t id = e->head; id != kNone;) {
         const std::uint32_t older = records_[id].next;
         fn(id);
         id = older;
@@ -286,12 +305,23 @@ void RoutineScheduler::cancel(std::uint32_t id) {
 
 void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom name) {
     if (!anyRunning(name)) return;
-    forEachOfObject(objectSlot, [&](std::uint32_t id) {
+    const ObjectEntry* e = entryOf(objectSlot);
+    if (!e || !mayRun(*e, name)) return;
+    // The walk ends once it has passed as many routines of the name's class as the object
+    // runs (unless the count is at its top): the older records need not be read.
+    const std::uint8_t cls = nameClass_[name.id()];
+    std::uint32_t left = (e->names >> (cls * kClassBits)) & kClassTop;
+    for (std::uint32_t id = e->head; id != kNone;) {
         const Record& r = records_[id];
-        if (r.name == name && r.ownerSlot == owner.slot && r.ownerType == owner.type &&
-            !r.cancelled)
-            cancel(id);
-    });
+        const std::uint32_t older = r.next;
+        if (nameClass_[r.name.id()] == cls) {
+            if (r.name == name && r.ownerSlot == owner.slot && r.ownerType == owner.type &&
+                !r.cancelled)
+                cancel(id);
+            if (left != kClassTop && --left == 0) return;
+        }
+        id = older;
+    }
 }
 
 void RoutineScheduler::stopAll(ComponentKey owner, std::uint32_t objectSlot) {
@@ -308,9 +338,10 @@ void RoutineScheduler::stopAllOfObject(std::uint32_t objectSlot) {
 }
 
 bool RoutineScheduler::isRunning(ComponentKey owner, std::uint32_t objectSlot, Atom name) const {
-    const std::uint32_t* head = headOf(objectSlot);
-    if (!head || !anyRunning(name)) return false;
-    for (std::uint32_t id = *head; id != kNone; id = records_[id].next) {
+    if (!anyRunning(name)) return false;
+    const ObjectEntry* e = entryOf(objectSlot);
+    if (!e || !mayRun(*e, name)) return false;
+    for (std::uint32_t id = e->head; id != kNone; id = records_[id].next) {
         const Record& r = records_[id];
         if (r.name == name && r.ownerSlot == owner.slot && r.ownerType == owner.type &&
             !r.cancelled)
@@ -586,7 +617,7 @@ void RoutineScheduler::runPass(GameTicks now) {
                     }
                 // A stage that ends its routine takes it off its object's list, and one that
                 // starts another adds to the same list: both read the object's entry.
-                if (const std::uint32_t* head = headOf(ahead.objectSlot)) __builtin_prefetch(head);
+                if (const ObjectEntry* e = entryOf(ahead.objectSlot)) __builtin_prefetch(e);
             }
         }
         // A routine that ends leaves its object's list through the records of the object's
@@ -597,9 +628,9 @@ void RoutineScheduler::runPass(GameTicks now) {
             const DueWait& soon = due_[k + kChainAhead];
             const Record& ahead = records_[soon.record];
             if (ahead.wait == soon.from) {
-                if (const std::uint32_t* head = headOf(ahead.objectSlot);
-                    head && *head != soon.record && *head != kNone)
-                    __builtin_prefetch(&records_[*head]);
+                if (const ObjectEntry* e = entryOf(ahead.objectSlot);
+                    e && e->head != soon.record && e->head != kNone)
+                    __builtin_prefetch(&records_[e->head]);
                 ownerAhead(ahead, 0);
             }
         }
@@ -609,9 +640,9 @@ void RoutineScheduler::runPass(GameTicks now) {
             const DueWait& soon = due_[k + kNextAhead];
             const Record& ahead = records_[soon.record];
             if (ahead.wait == soon.from) {
-                if (const std::uint32_t* head = headOf(ahead.objectSlot);
-                    head && *head != soon.record && *head != kNone) {
-                    const std::uint32_t next = records_[*head].next;
+                if (const ObjectEntry* e = entryOf(ahead.objectSlot);
+                    e && e->head != soon.record && e->head != kNone) {
+                    const std::uint32_t next = records_[e->head].next;
                     if (next != soon.record && next != kNone) __builtin_prefetch(&records_[next]);
                 }
                 ownerAhead(ahead, 1);

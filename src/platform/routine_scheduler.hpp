@@ -55,11 +55,11 @@ class RoutineScheduler {
     // stop routines on asks for the entry some objects ahead and, once it has come, for the
     // record.
     void prefetchObject(std::uint32_t objectSlot) const {
-        if (const std::uint32_t* head = headOf(objectSlot)) __builtin_prefetch(head);
+        if (const ObjectEntry* e = entryOf(objectSlot)) __builtin_prefetch(e);
     }
     void prefetchObjectBlock(std::uint32_t objectSlot) const {
-        const std::uint32_t* head = headOf(objectSlot);
-        if (head && *head != kNone) __builtin_prefetch(&records_[*head]);
+        const ObjectEntry* e = entryOf(objectSlot);
+        if (e && e->head != kNone) __builtin_prefetch(&records_[e->head]);
     }
 
     // Stopping the newest routine of an object, once its record has come, touches its frame
@@ -67,9 +67,9 @@ class RoutineScheduler {
     // for by a caller that is about to stop it, with the next older routine's record, which a
     // stop by name reads on its way too.
     void prefetchNewestRoutine(std::uint32_t objectSlot) const {
-        const std::uint32_t* head = headOf(objectSlot);
-        if (!head || *head == kNone) return;
-        const Record& r = records_[*head];
+        const ObjectEntry* e = entryOf(objectSlot);
+        if (!e || e->head == kNone) return;
+        const Record& r = records_[e->head];
         __builtin_prefetch(r.handle.address(), 1);
         if (r.next != kNone) __builtin_prefetch(&records_[r.next]);
         if ((r.wait & ~kIndexMask) == 0)
@@ -221,18 +221,41 @@ class RoutineScheduler {
     // Per object slot, its newest routine (kNone for none), in pages of slots that are made
     // when an object in them first runs a routine: in a large network only the neurons do, and
     // most slots belong to objects that never will.
+    //
+    // Beside the head, how many of the object's routines bear a name of each of 16 classes
+    // (two bits a class, the last value meaning "that many or more"). A firing neuron stops
+    // by name routines that some neurons run but it rarely does: a zero count answers that
+    // stop from the entry, which a start or stop reads anyway, without the records. The counts
+    // stay exact: a count at its top is counted again from the list when one of its routines
+    // ends.
+    static constexpr std::uint32_t kNameClasses = 16, kClassBits = 2,
+                                   kClassTop = (1u << kClassBits) - 1;
+    struct ObjectEntry {
+        std::uint32_t head = kNone;
+        std::uint32_t names = 0;
+    };
+    static_assert(sizeof(ObjectEntry) == 8);
     static constexpr std::uint32_t kHeadPageBits = 12;
     static constexpr std::uint32_t kHeadPageSlots = 1u << kHeadPageBits;
-    std::vector<std::uint32_t*> headPages_;
-    const std::uint32_t* headOf(std::uint32_t objectSlot) const {
+    std::vector<ObjectEntry*> headPages_;
+    const ObjectEntry* entryOf(std::uint32_t objectSlot) const {
         const std::size_t page = objectSlot >> kHeadPageBits;
         if (page >= headPages_.size() || !headPages_[page]) return nullptr;
         return headPages_[page] + (objectSlot & (kHeadPageSlots - 1));
     }
-    std::uint32_t* headOf(std::uint32_t objectSlot) {
-        return const_cast<std::uint32_t*>(std::as_const(*this).headOf(objectSlot));
+    ObjectEntry* entryOf(std::uint32_t objectSlot) {
+        return const_cast<ObjectEntry*>(std::as_const(*this).entryOf(objectSlot));
     }
-    std::uint32_t& headMade(std::uint32_t objectSlot);
+    ObjectEntry& entryMade(std::uint32_t objectSlot);
+    // Each name's class, by the name's id, given out in the order names are first started, so
+    // that the few names of one kind of object fall in classes of their own.
+    std::vector<std::uint8_t> nameClass_;
+    std::uint32_t nextClass_ = 0;
+    static constexpr std::uint8_t kNoClass = 0xff;
+    // Whether the object may run a routine of this name: false only when it runs none.
+    bool mayRun(const ObjectEntry& e, Atom name) const {
+        return ((e.names >> (nameClass_[name.id()] * kClassBits)) & kClassTop) != 0;
+    }
     // The pools of the owners, by component type, for asking for an owner's fields.
     std::vector<const PoolBase*> ownerPools_;
     // How many routines bear each name, by the name's id. A response stops routines by name

@@ -674,6 +674,58 @@ TEST(Routine, StopsAndQueriesKeepToTheirComponentAmongManyRoutinesOfOneObject) {
     EXPECT_EQ(w.routines().runningCount(), 0u);
 }
 
+// An object tells by name which routines it may run, so that a stop of a name it does not run
+// reads nothing more: that must hold through many names on one object, many routines of one
+// name, and routines that end by themselves, are stopped, or are stopped all at once.
+TEST(Routine, StopsByNameFindEveryRoutineAmongManyNamesAndCopiesOnOneObject) {
+    World w;
+    w.makeCurrent();
+    ObjectRef o = w.create("S");
+    Stager& first = o.add<Stager>();
+    Stager& second = o.add<Stager>();
+    std::vector<Atom> names;
+    for (int k = 0; k < 40; ++k)
+        names.emplace_back("Name" + std::to_string(k));
+    int n = 0;
+    for (const Atom name : names)
+        first.startRoutine(name, first.Forever(&n));
+    // Copies of one name, most of which end by themselves after two frames.
+    const Atom many = names[3];
+    for (int k = 0; k < 6; ++k)
+        second.startRoutine(many, second.TwoWaits());
+    second.startRoutine(many, second.Forever(&n));
+    EXPECT_EQ(w.routines().runningCount(), 47u);
+    for (int f = 0; f < 3; ++f)
+        w.frame(0.02);
+    EXPECT_EQ(w.routines().runningCount(), 41u);
+    ASSERT_TRUE(second.isRoutineRunning(many));
+    second.stopRoutines(many);
+    EXPECT_FALSE(second.isRoutineRunning(many));
+    EXPECT_EQ(w.routines().runningCount(), 40u);
+    // Every name still runs on `first`, and each stop ends its one routine only.
+    for (std::size_t k = 0; k < names.size(); k += 2) {
+        ASSERT_TRUE(first.isRoutineRunning(names[k])) << k;
+        first.stopRoutines(names[k]);
+        EXPECT_FALSE(first.isRoutineRunning(names[k])) << k;
+    }
+    EXPECT_EQ(w.routines().runningCount(), 20u);
+    for (std::size_t k = 1; k < names.size(); k += 2)
+        EXPECT_TRUE(first.isRoutineRunning(names[k])) << k;
+    // Names come back after everything of theirs ended, and a stop all leaves the counts right.
+    first.stopAllRoutines();
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+    for (int k = 0; k < 5; ++k)
+        second.startRoutine(names[0], second.Forever(&n));
+    second.startRoutine(names[16], second.Forever(&n));
+    EXPECT_TRUE(second.isRoutineRunning(names[0]));
+    EXPECT_FALSE(first.isRoutineRunning(names[0]));
+    second.stopRoutines(names[16]);
+    EXPECT_EQ(w.routines().runningCount(), 5u);
+    second.stopRoutines(names[0]);
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+    EXPECT_FALSE(second.isRoutineRunning(names[0]));
+}
+
 // Logs its id when its routine's frame is destroyed.
 struct Guard {
     std::vector<int>* ended;
