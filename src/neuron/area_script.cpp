@@ -404,13 +404,25 @@ using Floats8 = float __attribute__((vector_size(32)));
 // file, so it is turned off from here to the end.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// Not forced inline: the wide one may only be inlined into code for processors that have it,
-// which the sums of each width make sure of by inlining everything they call.
+// The sums of each width inline everything they call, so that the wide sum's helpers become
+// code for processors with AVX.
 inline Floats4 rootOf(Floats4 v) {
     return _mm_sqrt_ps(v);
 }
-[[gnu::target("avx2")]] inline Floats8 rootOf(Floats8 v) {
-    return _mm256_sqrt_ps(v);
+// The wide forms are written with no instructions of their own, only in halves and vector
+// arithmetic: a helper for processors with AVX, called from the sums' code that is written once
+// for every width, would change how vectors are passed, which some compilers refuse. Inlined
+// into the wide sum, they become its instructions; a square root of half the lanes costs about
+// as much a lane as one of all of them.
+inline Floats4 lowHalf(Floats8 v) {
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
+inline Floats4 highHalf(Floats8 v) {
+    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+inline Floats8 rootOf(Floats8 v) {
+    const Floats4 low = _mm_sqrt_ps(lowHalf(v)), high = _mm_sqrt_ps(highHalf(v));
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
 // Adds the pulls (cx, cy, cz) of a group of places to the sums of x, y and z in the first three
@@ -428,25 +440,9 @@ inline void addInOrder(Floats4& sum, Floats4 cx, Floats4 cy, Floats4 cz) {
     sum += _mm_movelh_ps(xy23, z23);
     sum += _mm_movehl_ps(z23, xy23);
 }
-[[gnu::target("avx2")]] inline void addInOrder(Floats4& sum, Floats8 cx, Floats8 cy, Floats8 cz) {
-    const Floats8 zero = {};
-    // Each half of the wide vectors holds four places: 0-3 and 4-7.
-    const Floats8 xy01 = _mm256_unpacklo_ps(cx, cy);
-    const Floats8 xy23 = _mm256_unpackhi_ps(cx, cy);
-    const Floats8 z01 = _mm256_unpacklo_ps(cz, zero);
-    const Floats8 z23 = _mm256_unpackhi_ps(cz, zero);
-    const Floats8 p0 = _mm256_shuffle_ps(xy01, z01, 0x44);  // x0 y0 z0 0 | x4 y4 z4 0
-    const Floats8 p1 = _mm256_shuffle_ps(xy01, z01, 0xee);  // place 1 | place 5
-    const Floats8 p2 = _mm256_shuffle_ps(xy23, z23, 0x44);  // place 2 | place 6
-    const Floats8 p3 = _mm256_shuffle_ps(xy23, z23, 0xee);  // place 3 | place 7
-    sum += _mm256_castps256_ps128(p0);
-    sum += _mm256_castps256_ps128(p1);
-    sum += _mm256_castps256_ps128(p2);
-    sum += _mm256_castps256_ps128(p3);
-    sum += _mm256_extractf128_ps(p0, 1);
-    sum += _mm256_extractf128_ps(p1, 1);
-    sum += _mm256_extractf128_ps(p2, 1);
-    sum += _mm256_extractf128_ps(p3, 1);
+inline void addInOrder(Floats4& sum, Floats8 cx, Floats8 cy, Floats8 cz) {
+    addInOrder(sum, lowHalf(cx), lowHalf(cy), lowHalf(cz));
+    addInOrder(sum, highHalf(cx), highHalf(cy), highHalf(cz));
 }
 
 template <class V>
