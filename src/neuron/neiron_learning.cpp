@@ -3,6 +3,7 @@
 // plasticity imposed by script rules.
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,20 @@ std::vector<ObjectRef>& overlapScratch() {
     return scratch;
 }
 
-// The angle of each synapse's target from the trend, at the synapse's index (unused where the
-// synapse or its target is gone).
-std::vector<float>& angleScratch() {
-    static std::vector<float> scratch;
+// The cosine of the angle of each synapse's target from the trend, at the synapse's index
+// (unused where the synapse or its target is gone).
+std::vector<double>& cosineScratch() {
+    static std::vector<double> scratch;
     return scratch;
 }
+
+// How far apart two cosines must be for their angles, rounded to float degrees, to compare as
+// the cosines do: an angle moves at least as fast as its cosine (1e-6 radians, 5.7e-5 degrees),
+// and a float of 180 is exact to 1.1e-5 degrees. Closer than that, the angle itself is taken.
+constexpr double kCosineMargin = 1e-6;
+// Cosines this close to the largest may still round to its angle or, acos being exact only to
+// its last place, below it.
+constexpr double kNearestMargin = 1e-12;
 
 // The pool slot of each `hitSinaps` entry's synapse (kNoSlot where it is gone), for the same
 // walks.
@@ -149,13 +158,14 @@ void NeironScript::Compass() {
     // the focus are strengthened, the others weakened. A synapse whose target is gone has no
     // direction and is left as it is.
     // Nothing between the two walks moves a neuron or changes a synapse, so each synapse is
-    // resolved and each angle taken once. The targets' records lie scattered: all of them are
+    // resolved and each cosine taken once. The targets' records lie scattered: all of them are
     // asked for before the first is read, so that their fetches overlap.
-    angleMin = 180;
+    // Only the smallest angle is kept, and the others are only compared with the focus: the
+    // cosines tell both, and an angle is worked out only for a cosine too close to call.
     const std::size_t count = hitSinaps.size();
-    std::vector<float>& angles = angleScratch();
+    std::vector<double>& cosines = cosineScratch();
     std::vector<std::uint32_t>& synapses = sinapsScratch();
-    angles.resize(count);
+    cosines.resize(count);
     synapses.resize(count);
     ComponentPool<SinapsScript>& pool = w.pool<SinapsScript>();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
@@ -167,15 +177,29 @@ void NeironScript::Compass() {
         if (const std::uint32_t slot = synapses[i]; slot != kNoSlot)
             w.prefetch(pool.hotBlock(slot).link[slot & kMask].target);
     }
+    // A synapse that is gone, or whose target is, gets a cosine that is not a number, as does a
+    // target at a position that is not one: every comparison below passes over it.
+    double largest = -2;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t slot = synapses[i];
-        if (slot == kNoSlot) continue;
-        const ObjectRef target = pool.hotBlock(slot).link[slot & kMask].target;
-        if (!target) continue;
-        angles[i] = angleBetween(target.position() - P, VectorTrend);
-        angleMin = std::min(angleMin, angles[i]);
+        const ObjectRef target =
+            slot == kNoSlot ? ObjectRef{} : pool.hotBlock(slot).link[slot & kMask].target;
+        cosines[i] = target ? cosineBetween(target.position() - P, VectorTrend)
+                            : std::numeric_limits<double>::quiet_NaN();
+        largest = std::max(largest, cosines[i]);
     }
+    angleMin = 180;
+    for (std::size_t i = 0; i < count; ++i)
+        if (cosines[i] >= largest - kNearestMargin)
+            angleMin = std::min(angleMin, angleOfCosine(cosines[i]));
     if (FocusNeiron < angleMin) FocusNeiron = angleMin;
+    // The focus is at least the smallest angle, so not below 0; from 180 on every angle is in.
+    const double focusCosine = FocusNeiron >= 180 ? -2 : cosineOfAngle(FocusNeiron);
+    const auto inFocus = [&](double cosine) {
+        if (cosine > focusCosine + kCosineMargin) return true;
+        if (cosine < focusCosine - kCosineMargin) return false;
+        return angleOfCosine(cosine) <= FocusNeiron;
+    };
     const float change = Plasticity * MaxForceSinaps;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t slot = synapses[i];
@@ -183,7 +207,7 @@ void NeironScript::Compass() {
         SinapsScript::HotBlock& h = pool.hotBlock(slot);
         const std::uint32_t k = slot & kMask;
         if (SinapsScript::kindCode(h, k) != 0 || !h.link[k].target) continue;
-        const float force = h.link[k].force + (angles[i] <= FocusNeiron ? change : -change);
+        const float force = h.link[k].force + (inFocus(cosines[i]) ? change : -change);
         h.link[k].force = std::clamp(force, 0.0f, MaxForceSinaps);
     }
 

@@ -21,14 +21,25 @@ DVec3 perpendicularTo(const DVec3& u) {
 
 }  // namespace
 
-float angleBetween(Vec3 a, Vec3 b) {
+double cosineBetween(Vec3 a, Vec3 b) {
     // In double: near 0 and 180 degrees acos is steep, and a float cosine one unit off in its
     // last place would read a reversed trend as 179.98 degrees.
     const DVec3 da(a), db(b);
     const double lengths = std::sqrt(glm::dot(da, da) * glm::dot(db, db));
-    if (lengths < 1e-15) return 0;
-    const double cosine = std::clamp(glm::dot(da, db) / lengths, -1.0, 1.0);
+    if (lengths < 1e-15) return 1;
+    return std::clamp(glm::dot(da, db) / lengths, -1.0, 1.0);
+}
+
+float angleOfCosine(double cosine) {
     return static_cast<float>(std::acos(cosine) * kDegreesPerRadian);
+}
+
+double cosineOfAngle(float degrees) {
+    return std::cos(double(degrees) / kDegreesPerRadian);
+}
+
+float angleBetween(Vec3 a, Vec3 b) {
+    return angleOfCosine(cosineBetween(a, b));
 }
 
 bool isNearZero(Vec3 v) {

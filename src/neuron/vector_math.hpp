@@ -18,6 +18,14 @@ inline Vec3 directionOf(Vec3 v) {
 // The unsigned angle between a and b in degrees, 0..180. Two vectors whose lengths multiply to
 // less than 1e-15 are too short to have an angle and give 0.
 float angleBetween(Vec3 a, Vec3 b);
+// The same angle in two steps, for callers that mostly only compare angles: the cosine (in
+// double, 1 for vectors too short to have an angle, NaN where a coordinate is not a number),
+// which falls as the angle grows, and the angle in degrees of such a cosine.
+// angleBetween(a, b) == angleOfCosine(cosineBetween(a, b)), bit for bit.
+double cosineBetween(Vec3 a, Vec3 b);
+float angleOfCosine(double cosine);
+// The cosine, in double, of an angle in degrees.
+double cosineOfAngle(float degrees);
 
 // True when the squared length is below 1e-10.
 bool isNearZero(Vec3 v);

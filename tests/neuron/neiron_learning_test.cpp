@@ -174,6 +174,32 @@ TEST_F(Learning, KindASynapsesJumpBetweenZeroAndTheirMaximumOthersKeepTheirForce
     EXPECT_FLOAT_EQ(synapses[1]->Force(), 100);
 }
 
+TEST_F(Learning, ATargetExactlyAtTheFocusAngleIsInFocusAndOneFloatBeyondIsNot) {
+    AreaScript& area = this->area();
+    NeironScript& n = learner(area.gameObject(), Vec3(0));
+    const Vec3 trend(1, 0, 0);
+    n.VectorTrend = trend;
+    n.noveltyVector = trend;
+    n.PlasticityDinamic = false;
+    n.FocusDinamic = false;
+    // The nearest target keeps the focus from being raised past the others' angles.
+    link(n, bystander(Vec3(10, 0, 0)).gameObject(), 0, 0);
+    const Vec3 targets[] = {{10, 0.001f, 0}, {10, 5.77350f, 0}, {10, 10.00001f, 0},
+                            {0, 10, 0},      {-10, 3, 0},       {-10, 0.0001f, 0.0001f}};
+    for (const Vec3 t : targets) {
+        SinapsScript& s = link(n, bystander(t).gameObject(), 0, 50);
+        const float angle = angleBetween(t, trend);
+        for (const bool beyond : {false, true}) {
+            s.Force(50);
+            n.FocusNeiron = beyond ? std::nextafter(angle, 0.0f) : angle;
+            learnOnce(n);
+            EXPECT_FLOAT_EQ(s.Force(), beyond ? 0 : 100) << t.x << "," << t.y << " at " << angle;
+        }
+        s.Force(0);
+        s.NeironTarget().setPosition(Vec3(10, 0, 0));
+    }
+}
+
 TEST_F(Learning, TheNearestTargetStaysInFocusWhateverTheFocusSetting) {
     AreaScript& area = this->area();
     NeironScript& n = learner(area.gameObject(), Vec3(0));
