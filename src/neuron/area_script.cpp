@@ -347,7 +347,7 @@ struct ActiveList::Walk {
             // Joined since the last walk, and no component lost its mark since then: the slot
             // taken from the component at hand still holds it.
             s.generation = pool.generation(s.slot);
-            list.place(i, ref.position());
+            list.place(i, w.positionOf(ref));
         } else if (s.generation == 0 || s.generation == kUnread || entry.neuron != ref ||
                    (check &&
                     (generations[s.slot] != s.generation || !(flags[s.slot] & kSlotLive)))) {
@@ -363,11 +363,9 @@ struct ActiveList::Walk {
             }
             s.slot = entry.script->key().slot;
             s.generation = pool.generation(s.slot);
-            list.place(i, ref.position());
+            list.place(i, w.positionOf(ref));
         } else if (moved) {
-            // A root object's world position is its local one.
-            const World::Record* record = w.record(ref);
-            list.place(i, record->parent == World::kNone ? record->localPosition : ref.position());
+            list.place(i, w.positionOf(ref));
         }
         s.charge = &pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
         entry.charge = *s.charge;

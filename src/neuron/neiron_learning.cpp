@@ -3,7 +3,6 @@
 // plasticity imposed by script rules.
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,6 +59,8 @@ constexpr double kCosineMargin = 1e-6;
 // Cosines this close to the largest may still round to its angle or, acos being exact only to
 // its last place, below it.
 constexpr double kNearestMargin = 1e-12;
+// The mark of a synapse without a target among the cosines.
+constexpr double kNoTarget = -3;
 
 // The pool slot of each `hitSinaps` entry's synapse (kNoSlot where it is gone), for the same
 // walks.
@@ -177,15 +178,17 @@ void NeironScript::Compass() {
         if (const std::uint32_t slot = synapses[i]; slot != kNoSlot)
             w.prefetch(pool.hotBlock(slot).link[slot & kMask].target);
     }
-    // A synapse that is gone, or whose target is, gets a cosine that is not a number, as does a
-    // target at a position that is not one: every comparison below passes over it.
-    double largest = -2;
+    // A synapse that is gone, or whose target is, is marked below every cosine. A target at a
+    // position that is not a number gets a cosine that is not one, which every comparison below
+    // passes over, as it passed over its angle.
+    double largest = kNoTarget;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t slot = synapses[i];
-        const ObjectRef target =
-            slot == kNoSlot ? ObjectRef{} : pool.hotBlock(slot).link[slot & kMask].target;
-        cosines[i] = target ? cosineBetween(target.position() - P, VectorTrend)
-                            : std::numeric_limits<double>::quiet_NaN();
+        cosines[i] = kNoTarget;
+        if (slot == kNoSlot) continue;
+        const ObjectRef target = pool.hotBlock(slot).link[slot & kMask].target;
+        if (!w.exists(target)) continue;
+        cosines[i] = cosineBetween(w.positionOf(target) - P, VectorTrend);
         largest = std::max(largest, cosines[i]);
     }
     angleMin = 180;
@@ -206,7 +209,7 @@ void NeironScript::Compass() {
         if (slot == kNoSlot) continue;
         SinapsScript::HotBlock& h = pool.hotBlock(slot);
         const std::uint32_t k = slot & kMask;
-        if (SinapsScript::kindCode(h, k) != 0 || !h.link[k].target) continue;
+        if (SinapsScript::kindCode(h, k) != 0 || cosines[i] == kNoTarget) continue;
         const float force = h.link[k].force + (inFocus(cosines[i]) ? change : -change);
         h.link[k].force = std::clamp(force, 0.0f, MaxForceSinaps);
     }

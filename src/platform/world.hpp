@@ -99,6 +99,11 @@ class World {
     // were made: each starts the reads early so that the waits overlap. They change nothing and
     // ignore an object that does not exist.
     void prefetch(ObjectRef object) const { prefetchRecord(object.index_); }
+    // What object.position() gives, without a call for an object that has no parent (a neuron
+    // has none): for a caller that reads the positions of many. Zero for one that does not exist.
+    Vec3 positionOf(ObjectRef object) const;
+    // What `bool(object)` gives, inline.
+    bool exists(ObjectRef object) const { return record(object) != nullptr; }
     // The same by the record's slot (Component::objectSlot()).
     void prefetchRecord(std::uint32_t slot) const;
     // Only the first line of the record: whether it lives, its flags, its layer and its
@@ -410,6 +415,12 @@ inline World::Record* World::record(ObjectRef r) {
 
 inline const World::Record* World::record(ObjectRef r) const {
     return const_cast<World*>(this)->record(r);
+}
+
+inline Vec3 World::positionOf(ObjectRef object) const {
+    const Record* r = record(object);
+    if (!r) return Vec3(0);
+    return r->parent == kNone ? r->localPosition : object.position();
 }
 
 inline void World::prefetchRecord(std::uint32_t slot) const {

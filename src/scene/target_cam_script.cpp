@@ -46,10 +46,10 @@ constexpr float kSummatorForce = 1;
 
 // How many sources ahead of the one being wired its record, then its script and last child, then
 // the end of its synapse list are fetched: each step reads what the step before brought in.
-constexpr std::size_t kFetchRecord = 12;
-constexpr std::size_t kFetchScript = 8;
-constexpr std::size_t kFetchList = 4;
-constexpr std::size_t kFetchRing = 16;  // holds the scripts between their two steps
+constexpr std::size_t kFetchRecord = 24;
+constexpr std::size_t kFetchScript = 16;
+constexpr std::size_t kFetchList = 8;
+constexpr std::size_t kFetchRing = 32;  // holds the scripts between their two steps
 static_assert(kFetchScript < kFetchRing);
 
 const Atom& neironTag() {
