@@ -142,7 +142,7 @@ LineRenderer* NeironScript::trendLine() const {
 }
 
 AreaScript* NeironScript::areaScript() const {
-    if (!Area) return nullptr;
+    if (!world().exists(Area)) return nullptr;
     // Components are never taken off a live object, so the pointer holds while the object
     // named by the same reference lives.
     if (Area != areaObject_ || !area_) {

@@ -106,7 +106,7 @@ void NeironScript::Compass() {
     noveltyVector = turnToward(noveltyVector, VectorTrend, noveltyFactor);
 
     // 10. The trend line, shown while the neuron is active.
-    if (LineRenderer* line = get<LineRenderer>()) {
+    if (LineRenderer* line = trendLine()) {
         line->setPoint(0, P);
         line->setPoint(1, P + kTrendLineLength * VectorTrend);
     }
