@@ -628,7 +628,7 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
         // since the places' positions were read. Then its place need not be looked up, which
         // would wait for two lines of the index.
         const NeironScript* own = known ? walk.w.get<NeironScript>(self) : nullptr;
-        if (own && std::isfinite(own->Charge()) && self.position() == P) {
+        if (own && std::isfinite(own->Charge()) && walk.w.positionOf(self) == P) {
             add(columns, 0, known, P, sum);
             i = known;
         }

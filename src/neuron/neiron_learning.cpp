@@ -83,7 +83,7 @@ void NeironScript::Compass() {
     }
     World& w = world();
     const ObjectRef self = gameObject();
-    const Vec3 P = self.position();
+    const Vec3 P = w.positionOf(self);
 
     // 1. The pull of the other active neurons of the area, weighted by their charge, in list
     // order, read and summed in one walk of the list.

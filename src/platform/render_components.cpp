@@ -19,6 +19,10 @@ struct PointTable {
     // none; never more than half full.
     std::vector<std::uint32_t> slots;
     std::uint32_t live = 0;
+    // A point that moved while one line alone held it keeps its number and leaves the slots,
+    // marked in its use count: no other line finds it, and nothing needs to.
+    static constexpr std::uint32_t kUnlisted = 1u << 31;
+    std::uint32_t unlisted = 0;
 };
 PointTable& pointTable() {
     static auto* table = new PointTable;
@@ -38,11 +42,31 @@ std::uint32_t hashOf(const Vec3& v) {
     return static_cast<std::uint32_t>(h >> 32);
 }
 
+void unlist(PointTable& t, std::uint32_t point) {
+    // Taken out of the probe sequence by moving up the entries after it that may sit there.
+    const std::uint32_t mask = static_cast<std::uint32_t>(t.slots.size() - 1);
+    std::uint32_t hole = hashOf(t.values[point]) & mask;
+    while (t.slots[hole] != point)
+        hole = (hole + 1) & mask;
+    t.slots[hole] = PointTable::kEmpty;
+    for (std::uint32_t j = (hole + 1) & mask; t.slots[j] != PointTable::kEmpty;
+         j = (j + 1) & mask) {
+        const std::uint32_t home = hashOf(t.values[t.slots[j]]) & mask;
+        // The entry at j may stay if its home lies cyclically in (hole, j].
+        const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (stays) continue;
+        t.slots[hole] = t.slots[j];
+        t.slots[j] = PointTable::kEmpty;
+        hole = j;
+    }
+    --t.live;
+}
+
 void rehash(PointTable& t, std::size_t size) {
     t.slots.assign(size, PointTable::kEmpty);
     const std::uint32_t mask = static_cast<std::uint32_t>(size - 1);
     for (std::uint32_t p = 1; p < t.values.size(); ++p) {
-        if (t.uses[p] == 0) continue;
+        if (t.uses[p] == 0 || (t.uses[p] & PointTable::kUnlisted)) continue;
         std::uint32_t i = hashOf(t.values[p]) & mask;
         while (t.slots[i] != PointTable::kEmpty)
             i = (i + 1) & mask;
@@ -99,29 +123,37 @@ void LinePointStore::retain(std::uint32_t point) const {
 void LinePointStore::release(std::uint32_t point) {
     if (point == 0) return;
     PointTable& t = pointTable();
-    if (--t.uses[point] != 0) return;
-    // Taken out of the probe sequence by moving up the entries after it that may sit there.
-    const std::uint32_t mask = static_cast<std::uint32_t>(t.slots.size() - 1);
-    std::uint32_t hole = hashOf(t.values[point]) & mask;
-    while (t.slots[hole] != point)
-        hole = (hole + 1) & mask;
-    t.slots[hole] = PointTable::kEmpty;
-    for (std::uint32_t j = (hole + 1) & mask; t.slots[j] != PointTable::kEmpty;
-         j = (j + 1) & mask) {
-        const std::uint32_t home = hashOf(t.values[t.slots[j]]) & mask;
-        // The entry at j may stay if its home lies cyclically in (hole, j].
-        const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (stays) continue;
-        t.slots[hole] = t.slots[j];
-        t.slots[j] = PointTable::kEmpty;
-        hole = j;
+    if (--t.uses[point] == PointTable::kUnlisted) {
+        t.uses[point] = 0;
+        t.free.push_back(point);
+        --t.unlisted;
+        return;
     }
+    if (t.uses[point] != 0) return;
+    unlist(t, point);
     t.free.push_back(point);
-    --t.live;
+}
+
+std::uint32_t LinePointStore::move(std::uint32_t point, const Vec3& to) {
+    PointTable& t = pointTable();
+    const auto bits = bitsOf(to);
+    if (point == 0 || (t.uses[point] & ~PointTable::kUnlisted) != 1 ||
+        (bits[0] | bits[1] | bits[2]) == 0) {
+        const std::uint32_t now = intern(to);
+        release(point);
+        return now;
+    }
+    if (!(t.uses[point] & PointTable::kUnlisted)) {
+        unlist(t, point);
+        t.uses[point] |= PointTable::kUnlisted;
+        ++t.unlisted;
+    }
+    t.values[point] = to;
+    return point;
 }
 
 std::size_t LinePointStore::pointCount() const {
-    return pointTable().live;
+    return pointTable().live + pointTable().unlisted;
 }
 
 std::size_t LinePointStore::bytes() const {

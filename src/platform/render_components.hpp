@@ -95,6 +95,11 @@ struct LinePointStore {
     std::uint32_t intern(const Vec3& at);
     void retain(std::uint32_t point) const;
     void release(std::uint32_t point);
+    // The number of `to` for a holder of `point` that sets it to `to` (a release of `point`
+    // and an intern of `to`). A point that holder alone holds takes the new value where it is:
+    // a trend line's end moves at every direction step, and looking up the old value and the
+    // new one would be several waits each time.
+    std::uint32_t move(std::uint32_t point, const Vec3& to);
     // Points in use besides the origin, and the bytes the store holds, for memory accounting.
     std::size_t pointCount() const;
     std::size_t bytes() const;
@@ -314,9 +319,7 @@ struct LineRenderer : Component {
         if (std::bit_cast<std::array<std::uint32_t, 3>>(point(static_cast<int>(end))) ==
             std::bit_cast<std::array<std::uint32_t, 3>>(at))
             return;
-        const std::uint32_t was = p;
-        p = detail::linePoints.intern(at);
-        detail::linePoints.release(was);
+        p = detail::linePoints.move(p, at);
     }
     void setOwnStyle(const LineStyle& look);
     LineStyle lookAside() const;
