@@ -98,8 +98,8 @@ void World::renumberSerials() {
 // Chains keep objects of one name or tag in creation order, so "find" gives the earliest and
 // "find all" needs no sort. Appending is the common case; re-tagging an old object walks back
 // from the tail to its place.
-void World::link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
-                 std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev) {
+void World::link(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                 std::uint32_t Record::*next, std::uint32_t Record::*prev) {
     Chain& c = chains[key];
     Record& r = records_[slot];
     std::uint32_t after = c.tail;
@@ -119,11 +119,10 @@ void World::link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t
         records_[r.*next].*prev = slot;
 }
 
-void World::unlink(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
-                   std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev) {
-    auto it = chains.find(key);
-    if (it == chains.end()) return;
-    Chain& c = it->second;
+void World::unlink(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                   std::uint32_t Record::*next, std::uint32_t Record::*prev) {
+    if (!chains.find(key)) return;
+    Chain& c = chains[key];
     Record& r = records_[slot];
     if (r.*prev != kNone)
         records_[r.*prev].*next = r.*next;
@@ -134,7 +133,13 @@ void World::unlink(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32
     else
         c.tail = r.*prev;
     r.*next = r.*prev = kNone;
-    if (c.head == kNone) chains.erase(it);
+    if (c.head == kNone) chains.erase(key);
+}
+
+// The vector grows its capacity by doubling, so that names interned one after another cost a
+// copy of the table now and then only.
+void World::ChainTable::grow(std::uint32_t key) {
+    chains_.resize(std::size_t{key} + 1);
 }
 
 // --- objects -------------------------------------------------------------------------------------
@@ -308,22 +313,18 @@ void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
     transformChanged(ref);
 }
 
-// A parent names its last child. Children are linked forwards in a ring, the last child's
-// nextSibling being the first, and backwards up to kNone: appending touches the parent, the last
-// child and the new one only, as a parent that named both ends would.
+// A parent names its last child, and children link both ways up to kNone at either end:
+// appending writes to the parent, the last child and the new one, and reads only the parent.
+// A ring through the first child would have to read the last child's record for the first
+// one, and a neuron gets its synapses one at a time, each long after the one before, when that
+// record has left the caches.
 void World::attachChild(std::uint32_t parent, std::uint32_t child) {
     Record& p = records_[parent];
     Record& c = records_[child];
     c.parent = parent;
-    if (p.lastChild == kNone) {
-        c.nextSibling = child;
-        c.prevSibling = kNone;
-    } else {
-        Record& last = records_[p.lastChild];
-        c.nextSibling = last.nextSibling;
-        c.prevSibling = p.lastChild;
-        last.nextSibling = child;
-    }
+    c.prevSibling = p.lastChild;
+    c.nextSibling = kNone;
+    if (p.lastChild != kNone) records_[p.lastChild].nextSibling = child;
     p.lastChild = child;
 }
 
@@ -331,16 +332,11 @@ void World::detachChild(std::uint32_t child) {
     Record& c = records_[child];
     if (c.parent == kNone) return;
     Record& p = records_[c.parent];
-    if (c.nextSibling == child) {
-        p.lastChild = kNone;  // the only child
-    } else {
-        // The one before links on to the one after; before the first, that is the last child.
-        records_[c.prevSibling != kNone ? c.prevSibling : p.lastChild].nextSibling = c.nextSibling;
-        if (p.lastChild == child)
-            p.lastChild = c.prevSibling;  // the first child keeps kNone before it
-        else
-            records_[c.nextSibling].prevSibling = c.prevSibling;
-    }
+    if (c.prevSibling != kNone) records_[c.prevSibling].nextSibling = c.nextSibling;
+    if (c.nextSibling != kNone)
+        records_[c.nextSibling].prevSibling = c.prevSibling;
+    else
+        p.lastChild = c.prevSibling;
     c.parent = c.prevSibling = c.nextSibling = kNone;
 }
 
@@ -426,9 +422,9 @@ void World::collect() {
 }
 
 ObjectRef World::find(Atom name) const {
-    auto it = byName_.find(name.id());
-    if (it == byName_.end()) return {};
-    for (std::uint32_t s = it->second.head; s != kNone; s = records_[s].nextSameName)
+    const Chain* chain = byName_.find(name.id());
+    if (!chain) return {};
+    for (std::uint32_t s = chain->head; s != kNone; s = records_[s].nextSameName)
         if (records_[s].activeInHierarchy) return refOf(s);
     return {};
 }
@@ -552,10 +548,7 @@ void World::transformChanged(ObjectRef r) {
 World::MemoryUse World::memoryUse() const {
     MemoryUse m;
     m.records = records_.blockCount() * decltype(records_)::kBlockSize * sizeof(Record);
-    for (const auto* chains : {&byName_, &byTag_})
-        m.chains +=
-            chains->bucket_count() * sizeof(void*) +
-            chains->size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Chain>));
+    m.chains = byName_.bytes() + byTag_.bytes();
     m.scales = scales_.bucket_count() * sizeof(void*) +
                scales_.size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Vec3>));
     m.rotations =

@@ -78,7 +78,7 @@ class World {
     ObjectRef cloneNamed(ObjectRef source, Vec3 position, Quat rotation, Atom name);
     // Makes room in the name index for this many more names, for a caller about to create as
     // many objects of names of their own: the index then does not grow step by step.
-    void reserveNames(std::size_t more) { byName_.reserve(byName_.size() + more); }
+    void reserveNames(std::size_t more) { byName_.reserve(more); }
     // Makes room for `count` more clones of `source` (the object and its children) in the
     // stores of their components, for a caller about to make them one after another.
     void reserveClones(ObjectRef source, std::size_t count);
@@ -112,7 +112,7 @@ class World {
         __builtin_prefetch(head);
         __builtin_prefetch(head + kHeadBytes - 1);
     }
-    // The record of the object's last child, which a new child is linked after.
+    // The record of the object's last child, which a new child is linked after (for writing).
     void prefetchLastChild(ObjectRef object) const;
 
     void keepOnLoad(ObjectRef object);
@@ -262,8 +262,10 @@ class World {
         Atom name, tag;
         // Hierarchy and the per-name and per-tag chains, as slot numbers (kNone for none).
         // A parent names its last child, which a new child is linked after; children link
-        // forwards in a ring (the last child's nextSibling is the first) and backwards up to
-        // kNone, so the parent needs no firstChild (see firstChildOf(), nextChildOf()).
+        // both ways, each list ending in kNone, so the parent needs no firstChild (see
+        // firstChildOf()). Linking a child reads only the parent: the last child is written
+        // to, never read, and a neuron wired long after its last synapse was made waits for
+        // nothing.
         std::uint32_t parent = kNone;
         std::uint32_t lastChild = kNone;
         std::uint32_t nextSibling = kNone, prevSibling = kNone;
@@ -280,14 +282,16 @@ class World {
     static_assert(kHeadBytes == 24);
 
     // The first child of the object in `slot` and the child after `child`, kNone for none.
+    // The first is found by walking back from the last: every walk over the children reads
+    // them all anyway.
     std::uint32_t firstChildOf(std::uint32_t slot) const {
-        const std::uint32_t last = records_[slot].lastChild;
-        return last == kNone ? kNone : records_[last].nextSibling;
+        std::uint32_t c = records_[slot].lastChild;
+        if (c == kNone) return kNone;
+        while (records_[c].prevSibling != kNone)
+            c = records_[c].prevSibling;
+        return c;
     }
-    std::uint32_t nextChildOf(std::uint32_t child) const {
-        const Record& c = records_[child];
-        return records_[c.parent].lastChild == child ? kNone : c.nextSibling;
-    }
+    std::uint32_t nextChildOf(std::uint32_t child) const { return records_[child].nextSibling; }
 
     // The local scale of the live object in `slot`.
     Vec3 localScaleOf(std::uint32_t slot) const {
@@ -308,6 +312,30 @@ class World {
     struct Chain {
         std::uint32_t head = kNone, tail = kNone;
     };
+    // The chains of one index, found by the atom's id itself. Ids are handed out in the order
+    // texts are first interned, so a network's names take a dense run of them, and a layer of
+    // neurons named one after another files each name next to the one before: a hash table
+    // would file them all over a table beyond the caches, with a node from the heap each.
+    // Empty chains read {kNone, kNone}.
+    class ChainTable {
+      public:
+        const Chain* find(std::uint32_t key) const {
+            return key < chains_.size() && chains_[key].head != kNone ? &chains_[key] : nullptr;
+        }
+        Chain& operator[](std::uint32_t key) {
+            if (key >= chains_.size()) [[unlikely]]
+                grow(key);
+            return chains_[key];
+        }
+        void erase(std::uint32_t key) { chains_[key] = Chain{}; }
+        // Room for `more` ids beyond those the table covers, for names about to be interned.
+        void reserve(std::size_t more) { chains_.reserve(chains_.size() + more); }
+        std::size_t bytes() const { return chains_.capacity() * sizeof(Chain); }
+
+      private:
+        void grow(std::uint32_t key);
+        std::vector<Chain> chains_;
+    };
 
     template <class T>
     ComponentPool<T>& makePool();
@@ -316,10 +344,10 @@ class World {
     static ObjectRef ownerInAnyWorld(const Component& c);
     std::uint32_t allocObject();
     PoolBase& poolFor(ComponentType type);
-    void link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
-              std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev);
-    void unlink(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
-                std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev);
+    void link(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+              std::uint32_t Record::*next, std::uint32_t Record::*prev);
+    void unlink(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                std::uint32_t Record::*next, std::uint32_t Record::*prev);
     bool indexed(const Record& r) const { return r.alive && !r.isTemplate; }
     void attachChild(std::uint32_t parent, std::uint32_t child);
     void renumberSerials();
@@ -360,7 +388,7 @@ class World {
     static constexpr std::size_t kStartBlockBits = 16;
     StableVector<PendingStart, kStartBlockBits, SystemBlockSource> pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
-    std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
+    ChainTable byName_, byTag_;
     // Local scales other than (1, 1, 1), by object slot (see Record::scaled).
     std::unordered_map<std::uint32_t, Vec3> scales_;
     // Local rotations other than the identity, by object slot (see Record::rotated).
@@ -496,9 +524,9 @@ void World::forEachComponent(ObjectRef object, Fn&& fn) const {
 
 template <class Fn>
 void World::forEachWithTag(Atom tag, Fn&& fn) const {
-    auto it = byTag_.find(tag.id());
-    if (it == byTag_.end()) return;
-    for (std::uint32_t s = it->second.head; s != kNone;) {
+    const Chain* chain = byTag_.find(tag.id());
+    if (!chain) return;
+    for (std::uint32_t s = chain->head; s != kNone;) {
         const Record& r = records_[s];
         const std::uint32_t next = r.nextSameTag;
         if (r.activeInHierarchy) fn(refOf(s));

@@ -653,9 +653,9 @@ std::vector<ObjectRef> childrenOf(ObjectRef parent) {
     return out;
 }
 
-// Children are linked in a ring from the parent's last child: taking out the first, a middle or
-// the last child, or the only one, must leave the rest in order and appending must still go to
-// the end.
+// Children are linked from the parent's last child only: taking out the first, a middle or the
+// last child, or the only one, must leave the rest in order and appending must still go to the
+// end.
 TEST(World, ChildrenKeepTheirOrderWhicheverLeaves) {
     World w;
     w.makeCurrent();
