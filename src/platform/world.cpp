@@ -213,11 +213,29 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* 
         const std::uint32_t c = p.create(ref, p.at(e.slot));
         records_[slot].components.push_back({e.type, c});
         if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
-        pendingStarts_.emplaceBack(e.type, c, p.generation(c));
+        queueCloneStart(slot, records_[slot].components.size() - 1, p, c);
     }
     for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
     return ref;
+}
+
+void World::queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p, std::uint32_t c) {
+    // The object's entry is the last one queued and names exactly the components before this
+    // one: start-ups then run in the same order as with an entry for each.
+    if (index > 0 && pendingStarts_.size() > 0) {
+        PendingStart& last = pendingStarts_[pendingStarts_.size() - 1];
+        if (last.ofObject() && last.slot() == slot && last.objectCount() == index &&
+            index < PendingStart::kMaxObjectCount) {
+            last.generation += 1u << PendingStart::kObjectCountShift;
+            return;
+        }
+    }
+    if (index == 0 && slot < Component::kMaxSlots) {
+        pendingStarts_.emplaceBack(PendingStart::forObject(slot, records_[slot].generation));
+        return;
+    }
+    pendingStarts_.emplaceBack(p.type(), c, p.generation(c));
 }
 
 void World::reserveClones(ObjectRef source, std::size_t count) {
@@ -654,6 +672,10 @@ void World::flushStarts() {
     ++walking_;
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
         const PendingStart start = pendingStarts_[i];
+        if (start.ofObject()) {
+            runObjectStarts(start);
+            continue;
+        }
         const ComponentKey key{start.type(), start.slot()};
         const std::uint32_t gen = start.generation;
         PoolBase& p = poolFor(key.type);
@@ -665,6 +687,25 @@ void World::flushStarts() {
     pendingStarts_.reset();
     pendingStarts_.trim(1);
     --walking_;
+}
+
+void World::runObjectStarts(PendingStart start) {
+    const std::uint32_t slot = start.slot();
+    const std::uint32_t generation = start.generation & PendingStart::kObjectGenerationMask;
+    const std::uint32_t count = start.objectCount();
+    // Each start-up may destroy the object or add components to it: the record is read again
+    // for each component, and only the ones the entry names are started here.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Record& r = records_[slot];
+        if (!r.alive || (r.generation & PendingStart::kObjectGenerationMask) != generation ||
+            i >= r.components.size())
+            return;
+        const Record::Entry e = r.components[i];
+        PoolBase& p = poolFor(e.type);
+        const std::uint8_t f = p.flags(e.slot);
+        if (!(f & kSlotLive) || (f & kSlotStarted) || !(f & kSlotActive)) continue;
+        p.runStart(e.slot);
+    }
 }
 
 void World::runPhysicsStep() {

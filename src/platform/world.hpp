@@ -373,18 +373,40 @@ class World {
     // resident, for the next large clone; the rest go back to the system instead of staying
     // resident for good. Only the pages written to are resident, so a small scene's block
     // costs a page.
-    // An entry is eight bytes, the key packed as in the Component base: a million synapses
-    // queue two million.
+    // An entry is eight bytes, the key packed as in the Component base. A clone's components,
+    // queued one after another with nothing between them, share one entry for its object: a
+    // million synapses queue a million.
     struct PendingStart {
-        std::uint32_t key;  // type << Component::kSlotBits | slot
+        // type << Component::kSlotBits | slot; type 0 (no component type) for an object's
+        // entry, whose slot is then the object's.
+        std::uint32_t key;
+        // A component's: its slot generation. An object's: its first kObjectCountShift bits of
+        // generation, and above them how many of its components, from the first, are due.
+        // Those bits are enough: a slot is taken again only after its object was reclaimed at
+        // the end of a phase, and the queue is drained after each phase.
         std::uint32_t generation;
+        static constexpr std::uint32_t kObjectCountShift = 24;
+        static constexpr std::uint32_t kMaxObjectCount = 255;
+        static constexpr std::uint32_t kObjectGenerationMask = (1u << kObjectCountShift) - 1;
         PendingStart(ComponentType type, std::uint32_t slot, std::uint32_t gen)
             : key((std::uint32_t{type} << Component::kSlotBits) | slot), generation(gen) {}
+        static PendingStart forObject(std::uint32_t slot, std::uint32_t objectGeneration) {
+            return {0, slot,
+                    (objectGeneration & kObjectGenerationMask) | (1u << kObjectCountShift)};
+        }
         ComponentType type() const {
             return static_cast<ComponentType>(key >> Component::kSlotBits);
         }
         std::uint32_t slot() const { return key & (Component::kMaxSlots - 1); }
+        bool ofObject() const { return type() == 0; }
+        std::uint32_t objectCount() const { return generation >> kObjectCountShift; }
     };
+    // Queues the start-up of the `index`th component (slot `c` of pool `p`) of the new object
+    // in `slot`, right after those before it: onto the object's entry when nothing was queued
+    // since, else as an entry of its own.
+    void queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p, std::uint32_t c);
+    // Starts the components an object's entry names, as far as they are still due.
+    void runObjectStarts(PendingStart start);
     static constexpr std::size_t kStartBlockBits = 16;
     StableVector<PendingStart, kStartBlockBits, SystemBlockSource> pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
