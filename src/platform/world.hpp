@@ -382,8 +382,9 @@ class World {
         std::uint32_t key;
         // A component's: its slot generation. An object's: its first kObjectCountShift bits of
         // generation, and above them how many of its components, from the first, are due.
-        // Those bits are enough: a slot is taken again only after its object was reclaimed at
-        // the end of a phase, and the queue is drained after each phase.
+        // Those bits are enough: a slot is taken again only once its object was reclaimed at
+        // the end of a phase, and the queue is drained every frame, so a slot's generation
+        // moves on by a few at most before its entry is read.
         std::uint32_t generation;
         static constexpr std::uint32_t kObjectCountShift = 24;
         static constexpr std::uint32_t kMaxObjectCount = 255;
