@@ -47,6 +47,15 @@ class AtomTable {
     std::string_view text(std::uint32_t id) const { return texts_[id]; }
 
     void prefetch(std::string_view text) const { __builtin_prefetch(&slots_[home(hashOf(text))]); }
+    // Only the home slot is looked at: a text further along its probe run is left alone. The
+    // stored string is fetched by its address, which the deque gives without reading it (a
+    // short text lies inside it).
+    void prefetchText(std::string_view text) const {
+        const std::uint64_t h = hashOf(text);
+        const Slot& s = slots_[home(h)];
+        if (s.id != kMissing && s.check == static_cast<std::uint32_t>(h))
+            __builtin_prefetch(&texts_[s.id]);
+    }
 
     static constexpr std::uint32_t kMissing = ~std::uint32_t{0};
 
@@ -98,6 +107,10 @@ std::string_view Atom::str() const {
 
 void Atom::prefetch(std::string_view text) {
     table().prefetch(text);
+}
+
+void Atom::prefetchText(std::string_view text) {
+    table().prefetchText(text);
 }
 
 Atom Atom::lookup(std::string_view text) {

@@ -25,6 +25,9 @@ class Atom {
     // Starts loading the table slot where the text would be found, for a caller that interns it
     // after other work. Changes nothing.
     static void prefetch(std::string_view text);
+    // The second step for a text whose slot prefetch() asked for earlier: starts loading the
+    // stored text the slot leads to, which interning compares with. Changes nothing.
+    static void prefetchText(std::string_view text);
 
   private:
     std::uint32_t id_ = 0;

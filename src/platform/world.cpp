@@ -98,8 +98,8 @@ void World::renumberSerials() {
 // Chains keep objects of one name or tag in creation order, so "find" gives the earliest and
 // "find all" needs no sort. Appending is the common case; re-tagging an old object walks back
 // from the tail to its place.
-void World::link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
-                 std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev) {
+void World::link(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                 std::uint32_t Record::*next, std::uint32_t Record::*prev) {
     Chain& c = chains[key];
     Record& r = records_[slot];
     std::uint32_t after = c.tail;
@@ -119,11 +119,10 @@ void World::link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t
         records_[r.*next].*prev = slot;
 }
 
-void World::unlink(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
-                   std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev) {
-    auto it = chains.find(key);
-    if (it == chains.end()) return;
-    Chain& c = it->second;
+void World::unlink(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                   std::uint32_t Record::*next, std::uint32_t Record::*prev) {
+    if (!chains.find(key)) return;
+    Chain& c = chains[key];
     Record& r = records_[slot];
     if (r.*prev != kNone)
         records_[r.*prev].*next = r.*next;
@@ -134,7 +133,13 @@ void World::unlink(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32
     else
         c.tail = r.*prev;
     r.*next = r.*prev = kNone;
-    if (c.head == kNone) chains.erase(it);
+    if (c.head == kNone) chains.erase(key);
+}
+
+// The vector grows its capacity by doubling, so that names interned one after another cost a
+// copy of the table now and then only.
+void World::ChainTable::grow(std::uint32_t key) {
+    chains_.resize(std::size_t{key} + 1);
 }
 
 // --- objects -------------------------------------------------------------------------------------
@@ -208,11 +213,29 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* 
         const std::uint32_t c = p.create(ref, p.at(e.slot));
         records_[slot].components.push_back({e.type, c});
         if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
-        pendingStarts_.emplaceBack(e.type, c, p.generation(c));
+        queueCloneStart(slot, records_[slot].components.size() - 1, p, c);
     }
     for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
     return ref;
+}
+
+void World::queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p, std::uint32_t c) {
+    // The object's entry is the last one queued and names exactly the components before this
+    // one: start-ups then run in the same order as with an entry for each.
+    if (index > 0 && pendingStarts_.size() > 0) {
+        PendingStart& last = pendingStarts_[pendingStarts_.size() - 1];
+        if (last.ofObject() && last.slot() == slot && last.objectCount() == index &&
+            index < PendingStart::kMaxObjectCount) {
+            last.generation += 1u << PendingStart::kObjectCountShift;
+            return;
+        }
+    }
+    if (index == 0 && slot < Component::kMaxSlots) {
+        pendingStarts_.emplaceBack(PendingStart::forObject(slot, records_[slot].generation));
+        return;
+    }
+    pendingStarts_.emplaceBack(p.type(), c, p.generation(c));
 }
 
 void World::reserveClones(ObjectRef source, std::size_t count) {
@@ -308,22 +331,18 @@ void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
     transformChanged(ref);
 }
 
-// A parent names its last child. Children are linked forwards in a ring, the last child's
-// nextSibling being the first, and backwards up to kNone: appending touches the parent, the last
-// child and the new one only, as a parent that named both ends would.
+// A parent names its last child, and children link both ways up to kNone at either end:
+// appending writes to the parent, the last child and the new one, and reads only the parent.
+// A ring through the first child would have to read the last child's record for the first
+// one, and a neuron gets its synapses one at a time, each long after the one before, when that
+// record has left the caches.
 void World::attachChild(std::uint32_t parent, std::uint32_t child) {
     Record& p = records_[parent];
     Record& c = records_[child];
     c.parent = parent;
-    if (p.lastChild == kNone) {
-        c.nextSibling = child;
-        c.prevSibling = kNone;
-    } else {
-        Record& last = records_[p.lastChild];
-        c.nextSibling = last.nextSibling;
-        c.prevSibling = p.lastChild;
-        last.nextSibling = child;
-    }
+    c.prevSibling = p.lastChild;
+    c.nextSibling = kNone;
+    if (p.lastChild != kNone) records_[p.lastChild].nextSibling = child;
     p.lastChild = child;
 }
 
@@ -331,16 +350,11 @@ void World::detachChild(std::uint32_t child) {
     Record& c = records_[child];
     if (c.parent == kNone) return;
     Record& p = records_[c.parent];
-    if (c.nextSibling == child) {
-        p.lastChild = kNone;  // the only child
-    } else {
-        // The one before links on to the one after; before the first, that is the last child.
-        records_[c.prevSibling != kNone ? c.prevSibling : p.lastChild].nextSibling = c.nextSibling;
-        if (p.lastChild == child)
-            p.lastChild = c.prevSibling;  // the first child keeps kNone before it
-        else
-            records_[c.nextSibling].prevSibling = c.prevSibling;
-    }
+    if (c.prevSibling != kNone) records_[c.prevSibling].nextSibling = c.nextSibling;
+    if (c.nextSibling != kNone)
+        records_[c.nextSibling].prevSibling = c.prevSibling;
+    else
+        p.lastChild = c.prevSibling;
     c.parent = c.prevSibling = c.nextSibling = kNone;
 }
 
@@ -426,9 +440,9 @@ void World::collect() {
 }
 
 ObjectRef World::find(Atom name) const {
-    auto it = byName_.find(name.id());
-    if (it == byName_.end()) return {};
-    for (std::uint32_t s = it->second.head; s != kNone; s = records_[s].nextSameName)
+    const Chain* chain = byName_.find(name.id());
+    if (!chain) return {};
+    for (std::uint32_t s = chain->head; s != kNone; s = records_[s].nextSameName)
         if (records_[s].activeInHierarchy) return refOf(s);
     return {};
 }
@@ -552,10 +566,7 @@ void World::transformChanged(ObjectRef r) {
 World::MemoryUse World::memoryUse() const {
     MemoryUse m;
     m.records = records_.blockCount() * decltype(records_)::kBlockSize * sizeof(Record);
-    for (const auto* chains : {&byName_, &byTag_})
-        m.chains +=
-            chains->bucket_count() * sizeof(void*) +
-            chains->size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Chain>));
+    m.chains = byName_.bytes() + byTag_.bytes();
     m.scales = scales_.bucket_count() * sizeof(void*) +
                scales_.size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, Vec3>));
     m.rotations =
@@ -661,6 +672,10 @@ void World::flushStarts() {
     ++walking_;
     for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
         const PendingStart start = pendingStarts_[i];
+        if (start.ofObject()) {
+            runObjectStarts(start);
+            continue;
+        }
         const ComponentKey key{start.type(), start.slot()};
         const std::uint32_t gen = start.generation;
         PoolBase& p = poolFor(key.type);
@@ -672,6 +687,25 @@ void World::flushStarts() {
     pendingStarts_.reset();
     pendingStarts_.trim(1);
     --walking_;
+}
+
+void World::runObjectStarts(PendingStart start) {
+    const std::uint32_t slot = start.slot();
+    const std::uint32_t generation = start.generation & PendingStart::kObjectGenerationMask;
+    const std::uint32_t count = start.objectCount();
+    // Each start-up may destroy the object or add components to it: the record is read again
+    // for each component, and only the ones the entry names are started here.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Record& r = records_[slot];
+        if (!r.alive || (r.generation & PendingStart::kObjectGenerationMask) != generation ||
+            i >= r.components.size())
+            return;
+        const Record::Entry e = r.components[i];
+        PoolBase& p = poolFor(e.type);
+        const std::uint8_t f = p.flags(e.slot);
+        if (!(f & kSlotLive) || (f & kSlotStarted) || !(f & kSlotActive)) continue;
+        p.runStart(e.slot);
+    }
 }
 
 void World::runPhysicsStep() {

@@ -78,7 +78,7 @@ class World {
     ObjectRef cloneNamed(ObjectRef source, Vec3 position, Quat rotation, Atom name);
     // Makes room in the name index for this many more names, for a caller about to create as
     // many objects of names of their own: the index then does not grow step by step.
-    void reserveNames(std::size_t more) { byName_.reserve(byName_.size() + more); }
+    void reserveNames(std::size_t more) { byName_.reserve(more); }
     // Makes room for `count` more clones of `source` (the object and its children) in the
     // stores of their components, for a caller about to make them one after another.
     void reserveClones(ObjectRef source, std::size_t count);
@@ -117,7 +117,7 @@ class World {
         __builtin_prefetch(head);
         __builtin_prefetch(head + kHeadBytes - 1);
     }
-    // The record of the object's last child, which a new child is linked after.
+    // The record of the object's last child, which a new child is linked after (for writing).
     void prefetchLastChild(ObjectRef object) const;
 
     void keepOnLoad(ObjectRef object);
@@ -267,8 +267,10 @@ class World {
         Atom name, tag;
         // Hierarchy and the per-name and per-tag chains, as slot numbers (kNone for none).
         // A parent names its last child, which a new child is linked after; children link
-        // forwards in a ring (the last child's nextSibling is the first) and backwards up to
-        // kNone, so the parent needs no firstChild (see firstChildOf(), nextChildOf()).
+        // both ways, each list ending in kNone, so the parent needs no firstChild (see
+        // firstChildOf()). Linking a child reads only the parent: the last child is written
+        // to, never read, and a neuron wired long after its last synapse was made waits for
+        // nothing.
         std::uint32_t parent = kNone;
         std::uint32_t lastChild = kNone;
         std::uint32_t nextSibling = kNone, prevSibling = kNone;
@@ -285,14 +287,16 @@ class World {
     static_assert(kHeadBytes == 24);
 
     // The first child of the object in `slot` and the child after `child`, kNone for none.
+    // The first is found by walking back from the last: every walk over the children reads
+    // them all anyway.
     std::uint32_t firstChildOf(std::uint32_t slot) const {
-        const std::uint32_t last = records_[slot].lastChild;
-        return last == kNone ? kNone : records_[last].nextSibling;
+        std::uint32_t c = records_[slot].lastChild;
+        if (c == kNone) return kNone;
+        while (records_[c].prevSibling != kNone)
+            c = records_[c].prevSibling;
+        return c;
     }
-    std::uint32_t nextChildOf(std::uint32_t child) const {
-        const Record& c = records_[child];
-        return records_[c.parent].lastChild == child ? kNone : c.nextSibling;
-    }
+    std::uint32_t nextChildOf(std::uint32_t child) const { return records_[child].nextSibling; }
 
     // The local scale of the live object in `slot`.
     Vec3 localScaleOf(std::uint32_t slot) const {
@@ -313,6 +317,30 @@ class World {
     struct Chain {
         std::uint32_t head = kNone, tail = kNone;
     };
+    // The chains of one index, found by the atom's id itself. Ids are handed out in the order
+    // texts are first interned, so a network's names take a dense run of them, and a layer of
+    // neurons named one after another files each name next to the one before: a hash table
+    // would file them all over a table beyond the caches, with a node from the heap each.
+    // Empty chains read {kNone, kNone}.
+    class ChainTable {
+      public:
+        const Chain* find(std::uint32_t key) const {
+            return key < chains_.size() && chains_[key].head != kNone ? &chains_[key] : nullptr;
+        }
+        Chain& operator[](std::uint32_t key) {
+            if (key >= chains_.size()) [[unlikely]]
+                grow(key);
+            return chains_[key];
+        }
+        void erase(std::uint32_t key) { chains_[key] = Chain{}; }
+        // Room for `more` ids beyond those the table covers, for names about to be interned.
+        void reserve(std::size_t more) { chains_.reserve(chains_.size() + more); }
+        std::size_t bytes() const { return chains_.capacity() * sizeof(Chain); }
+
+      private:
+        void grow(std::uint32_t key);
+        std::vector<Chain> chains_;
+    };
 
     template <class T>
     ComponentPool<T>& makePool();
@@ -321,10 +349,10 @@ class World {
     static ObjectRef ownerInAnyWorld(const Component& c);
     std::uint32_t allocObject();
     PoolBase& poolFor(ComponentType type);
-    void link(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
-              std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev);
-    void unlink(std::unordered_map<std::uint32_t, Chain>& chains, std::uint32_t key,
-                std::uint32_t slot, std::uint32_t Record::*next, std::uint32_t Record::*prev);
+    void link(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+              std::uint32_t Record::*next, std::uint32_t Record::*prev);
+    void unlink(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                std::uint32_t Record::*next, std::uint32_t Record::*prev);
     bool indexed(const Record& r) const { return r.alive && !r.isTemplate; }
     void attachChild(std::uint32_t parent, std::uint32_t child);
     void renumberSerials();
@@ -350,22 +378,45 @@ class World {
     // resident, for the next large clone; the rest go back to the system instead of staying
     // resident for good. Only the pages written to are resident, so a small scene's block
     // costs a page.
-    // An entry is eight bytes, the key packed as in the Component base: a million synapses
-    // queue two million.
+    // An entry is eight bytes, the key packed as in the Component base. A clone's components,
+    // queued one after another with nothing between them, share one entry for its object: a
+    // million synapses queue a million.
     struct PendingStart {
-        std::uint32_t key;  // type << Component::kSlotBits | slot
+        // type << Component::kSlotBits | slot; type 0 (no component type) for an object's
+        // entry, whose slot is then the object's.
+        std::uint32_t key;
+        // A component's: its slot generation. An object's: its first kObjectCountShift bits of
+        // generation, and above them how many of its components, from the first, are due.
+        // Those bits are enough: a slot is taken again only once its object was reclaimed at
+        // the end of a phase, and the queue is drained every frame, so a slot's generation
+        // moves on by a few at most before its entry is read.
         std::uint32_t generation;
+        static constexpr std::uint32_t kObjectCountShift = 24;
+        static constexpr std::uint32_t kMaxObjectCount = 255;
+        static constexpr std::uint32_t kObjectGenerationMask = (1u << kObjectCountShift) - 1;
         PendingStart(ComponentType type, std::uint32_t slot, std::uint32_t gen)
             : key((std::uint32_t{type} << Component::kSlotBits) | slot), generation(gen) {}
+        static PendingStart forObject(std::uint32_t slot, std::uint32_t objectGeneration) {
+            return {0, slot,
+                    (objectGeneration & kObjectGenerationMask) | (1u << kObjectCountShift)};
+        }
         ComponentType type() const {
             return static_cast<ComponentType>(key >> Component::kSlotBits);
         }
         std::uint32_t slot() const { return key & (Component::kMaxSlots - 1); }
+        bool ofObject() const { return type() == 0; }
+        std::uint32_t objectCount() const { return generation >> kObjectCountShift; }
     };
+    // Queues the start-up of the `index`th component (slot `c` of pool `p`) of the new object
+    // in `slot`, right after those before it: onto the object's entry when nothing was queued
+    // since, else as an entry of its own.
+    void queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p, std::uint32_t c);
+    // Starts the components an object's entry names, as far as they are still due.
+    void runObjectStarts(PendingStart start);
     static constexpr std::size_t kStartBlockBits = 16;
     StableVector<PendingStart, kStartBlockBits, SystemBlockSource> pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
-    std::unordered_map<std::uint32_t, Chain> byName_, byTag_;
+    ChainTable byName_, byTag_;
     // Local scales other than (1, 1, 1), by object slot (see Record::scaled).
     std::unordered_map<std::uint32_t, Vec3> scales_;
     // Local rotations other than the identity, by object slot (see Record::rotated).
@@ -507,9 +558,9 @@ void World::forEachComponent(ObjectRef object, Fn&& fn) const {
 
 template <class Fn>
 void World::forEachWithTag(Atom tag, Fn&& fn) const {
-    auto it = byTag_.find(tag.id());
-    if (it == byTag_.end()) return;
-    for (std::uint32_t s = it->second.head; s != kNone;) {
+    const Chain* chain = byTag_.find(tag.id());
+    if (!chain) return;
+    for (std::uint32_t s = chain->head; s != kNone;) {
         const Record& r = records_[s];
         const std::uint32_t next = r.nextSameTag;
         if (r.activeInHierarchy) fn(refOf(s));

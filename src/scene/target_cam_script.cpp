@@ -374,9 +374,12 @@ ObjectRef TargetCamScript::cloneNeuron(Vec3 at) {
     // template's name, then taken out again. Its index is given once it proves a neuron.
     NeuronName name;
     const Atom named(name.of(m->EndIndexNeiron + 1));
-    // The next name's slot lies anywhere in the name table, which a large layer has long
-    // pushed out of the caches: it is asked for now, and this clone's work hides the wait.
-    Atom::prefetch(name.of(m->EndIndexNeiron + 2));
+    // The next names' slots lie anywhere in the name table, and the texts they lead to were
+    // stored when the names were first given: a large layer has long pushed both out of the
+    // caches. The slot of the name after next is asked for now, and the text of the next one,
+    // whose slot was asked for by the clone before: this clone's work hides both waits.
+    Atom::prefetchText(name.of(m->EndIndexNeiron + 2));
+    Atom::prefetch(name.of(m->EndIndexNeiron + 3));
     return w.cloneNamed(templateNeiron, at, templateNeiron.rotation(), named);
 }
 

@@ -413,6 +413,72 @@ TEST(World, StartUpsOfALargeBuildAllRunOnceAndAgainForTheNextBuild) {
     EXPECT_EQ(StartCount::starts, 2 * kObjects);
 }
 
+// Start-ups log which component of which object ran, in order.
+std::vector<std::pair<int, ObjectRef>> startLog;
+
+template <int N>
+struct Logged : Component {
+    void start() { startLog.emplace_back(N, gameObject()); }
+};
+
+// Makes an object of its own while it is being made, as the gradient background does: that
+// object's start-up is queued between those of the components around this one.
+struct Spawner : Component {
+    static inline ObjectRef spawned;
+    void onCreate() { (spawned = world().create("Spawned")).add<Logged<9>>(); }
+    void start() { startLog.emplace_back(0, gameObject()); }
+};
+
+struct SelfDestroyer : Component {
+    void start() { world().destroy(gameObject()); }
+};
+
+// A clone's start-ups run in the order its components were made, with whatever was queued in
+// between in its place, and only for the components it had when it was made.
+TEST(World, StartUpsOfAClonedObjectRunInTheOrderTheyWereQueued) {
+    World w;
+    w.makeCurrent();
+    using Log = std::vector<std::pair<int, ObjectRef>>;
+    const Quat turn(1, 0, 0, 0);
+
+    ObjectRef spawning = w.createTemplate("Spawning");
+    spawning.add<Logged<1>>();
+    spawning.add<Spawner>();
+    spawning.add<Logged<2>>();
+    ObjectRef doomed = w.createTemplate("Doomed");
+    doomed.add<SelfDestroyer>();
+    doomed.add<Logged<3>>();
+    ObjectRef tree = w.createTemplate("Tree");
+    tree.add<Logged<4>>();
+    w.create("Leaf", tree).add<Logged<5>>();
+    tree.add<Logged<6>>();
+    w.frame(0.02);
+
+    startLog.clear();
+    const ObjectRef a = w.clone(spawning, {}, turn);
+    const ObjectRef spawned = Spawner::spawned;
+    const ObjectRef gone = w.clone(doomed, {}, turn);
+    const ObjectRef b = w.clone(tree, {}, turn);
+    ObjectRef other = w.create("Other");
+    other.add<Logged<7>>();
+    b.add<Logged<8>>();  // after the other object's, though the clone was queued before it
+    w.frame(0.02);
+    EXPECT_FALSE(gone);
+    ASSERT_EQ(b.childCount(), 1u);
+    EXPECT_EQ(startLog, (Log{{1, a},
+                             {9, spawned},
+                             {0, a},
+                             {2, a},
+                             {4, b},
+                             {6, b},
+                             {5, b.child(0)},
+                             {7, other},
+                             {8, b}}));
+    startLog.clear();
+    w.frame(0.02);
+    EXPECT_TRUE(startLog.empty());
+}
+
 TEST(World, TagsListInCreationOrderAcrossRetagging) {
     World w;
     w.makeCurrent();
@@ -653,9 +719,9 @@ std::vector<ObjectRef> childrenOf(ObjectRef parent) {
     return out;
 }
 
-// Children are linked in a ring from the parent's last child: taking out the first, a middle or
-// the last child, or the only one, must leave the rest in order and appending must still go to
-// the end.
+// Children are linked from the parent's last child only: taking out the first, a middle or the
+// last child, or the only one, must leave the rest in order and appending must still go to the
+// end.
 TEST(World, ChildrenKeepTheirOrderWhicheverLeaves) {
     World w;
     w.makeCurrent();
