@@ -163,6 +163,8 @@ RoutineScheduler::ObjectEntry& RoutineScheduler::entryMade(std::uint32_t objectS
 void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot) {
     ObjectEntry& e = entryMade(objectSlot);
     records_[id].next = e.head;
+    records_[id].prev = kNone;
+    if (e.head != kNone) records_[e.head].prev = id;
     e.head = id;
     const Atom name = records_[id].name;
     if (liveByName_.size() <= name.id()) {
@@ -176,16 +178,18 @@ void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot) {
     if (((e.names >> shift) & kClassTop) != kClassTop) e.names += 1u << shift;
 }
 
-// An object runs a few routines at a time: the walk to the routine's place in the list reads
-// the records a stop or a start on the object has just read.
+// The routine's neighbours are told of each other: the newer one, or the entry when there is
+// none, and the older one, if any. Which records are read does not depend on how many routines
+// the object runs.
 void RoutineScheduler::unlink(std::uint32_t id) {
     Record& r = records_[id];
     ObjectEntry& e = *entryOf(r.objectSlot);
-    std::uint32_t* link = &e.head;
-    while (*link != id)
-        link = &records_[*link].next;
-    *link = r.next;
-    r.next = kNone;
+    if (r.prev == kNone)
+        e.head = r.next;
+    else
+        records_[r.prev].next = r.next;
+    if (r.next != kNone) records_[r.next].prev = r.prev;
+    r.next = r.prev = kNone;
     --liveByName_[r.name.id()];
     const std::uint8_t cls = nameClass_[r.name.id()];
     const std::uint32_t shift = cls * kClassBits;
@@ -264,6 +268,7 @@ void RoutineScheduler::start(ComponentKey owner, std::uint32_t objectSlot, Atom 
                              Routine routine, const PoolBase* ownerPool) {
     Routine::Handle h = routine.release();
     if (!h) return;
+    assert(objectSlot < (1u << kObjectSlotBits));
     const std::uint32_t id = allocRecord();
     {
         Record& r = records_[id];
@@ -616,37 +621,23 @@ void RoutineScheduler::runPass(GameTicks now) {
                             __builtin_prefetch(owner + at);
                     }
                 // A stage that ends its routine takes it off its object's list, and one that
-                // starts another adds to the same list: both read the object's entry.
-                if (const ObjectEntry* e = entryOf(ahead.objectSlot)) __builtin_prefetch(e);
+                // starts another adds to the same list: both read the object's entry. An end
+                // also writes the routine's neighbours in the list, named by its record.
+                if (const ObjectEntry* e = entryOf(ahead.objectSlot)) __builtin_prefetch(e, 1);
+                if (ahead.prev != kNone) __builtin_prefetch(&records_[ahead.prev], 1);
+                if (ahead.next != kNone) __builtin_prefetch(&records_[ahead.next], 1);
             }
         }
-        // A routine that ends leaves its object's list through the records of the object's
-        // newer routines, nearly always one at most, started since it began waiting: its
-        // record is asked for once the object's entry has come.
         // The owner's own fields have come by now: its pool asks for what they lead to.
         if (k + kChainAhead < due_.size()) {
             const DueWait& soon = due_[k + kChainAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from) {
-                if (const ObjectEntry* e = entryOf(ahead.objectSlot);
-                    e && e->head != soon.record && e->head != kNone)
-                    __builtin_prefetch(&records_[e->head]);
-                ownerAhead(ahead, 0);
-            }
+            if (ahead.wait == soon.from) ownerAhead(ahead, 0);
         }
-        // Now and then two have started since: the next one's is asked for once the newest's
-        // record has come.
         if (k + kNextAhead < due_.size()) {
             const DueWait& soon = due_[k + kNextAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from) {
-                if (const ObjectEntry* e = entryOf(ahead.objectSlot);
-                    e && e->head != soon.record && e->head != kNone) {
-                    const std::uint32_t next = records_[e->head].next;
-                    if (next != soon.record && next != kNone) __builtin_prefetch(&records_[next]);
-                }
-                ownerAhead(ahead, 1);
-            }
+            if (ahead.wait == soon.from) ownerAhead(ahead, 1);
         }
         const DueWait& d = due_[k];
         Record& r = records_[d.record];

@@ -740,6 +740,11 @@ struct Guarded : Component {
         for (;;)
             co_await wait(0);
     }
+    Routine HoldFor(int id, int frames) {
+        Guard g{&ended, id};
+        for (int f = 0; f < frames; ++f)
+            co_await wait(0);
+    }
 };
 
 TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
@@ -756,6 +761,43 @@ TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
     g.startRoutine(Atom("B"), g.Hold(18));
     g.stopAllRoutines();
     EXPECT_EQ(g.ended, (std::vector<int>{18, 17, 15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 0}));
+}
+
+// Routines that end by themselves leave their object's list from wherever they are in it (the
+// oldest, the newest, two side by side, one between others), on objects whose routines also
+// start and end around them: what is left is still found, newest first, by a stop by name and
+// by a stop of all, and the object takes new routines at the front.
+TEST(Routine, RoutinesEndingAmongTheirObjectsOthersLeaveTheRestInOrder) {
+    World w;
+    w.makeCurrent();
+    Guarded& g = w.create("G").add<Guarded>();
+    Guarded& other = w.create("H").add<Guarded>();
+    // Frames each one lasts; 0 for one that holds until it is stopped.
+    const int frames[] = {1, 0, 0, 2, 2, 0, 1, 0, 3, 0, 1};
+    for (int id = 0; id < 11; ++id) {
+        const Atom name(id % 2 ? "B" : "A");
+        g.startRoutine(name, frames[id] ? g.HoldFor(id, frames[id]) : g.Hold(id));
+        other.startRoutine(name, other.HoldFor(100 + id, 1));
+    }
+    w.frame(0.02);
+    EXPECT_EQ(g.ended, (std::vector<int>{0, 6, 10}));
+    w.frame(0.02);
+    w.frame(0.02);
+    EXPECT_EQ(g.ended, (std::vector<int>{0, 6, 10, 3, 4, 8}));
+    EXPECT_EQ(other.ended.size(), 11u);
+    EXPECT_EQ(w.routines().runningCount(), 5u);
+    g.ended.clear();
+    g.startRoutine(Atom("B"), g.Hold(11));
+    g.startRoutine(Atom("A"), g.HoldFor(12, 1));
+    EXPECT_TRUE(g.isRoutineRunning(Atom("A")));
+    g.stopRoutines(Atom("B"));
+    EXPECT_EQ(g.ended, (std::vector<int>{11, 9, 7, 5, 1}));
+    w.frame(0.02);
+    EXPECT_EQ(g.ended, (std::vector<int>{11, 9, 7, 5, 1, 12}));
+    g.startRoutine(Atom("B"), g.Hold(13));
+    g.stopAllRoutines();
+    EXPECT_EQ(g.ended, (std::vector<int>{11, 9, 7, 5, 1, 12, 13, 2}));
+    EXPECT_EQ(w.routines().runningCount(), 0u);
 }
 
 // Logs what the pass asks it for ahead of its routines' stages, and each stage it runs.
