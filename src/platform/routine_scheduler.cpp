@@ -161,6 +161,7 @@ RoutineScheduler::ObjectEntry& RoutineScheduler::entryMade(std::uint32_t objectS
 }
 
 void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot) {
+    ++links_;
     ObjectEntry& e = entryMade(objectSlot);
     records_[id].next = e.head;
     records_[id].prev = kNone;
@@ -193,15 +194,10 @@ void RoutineScheduler::unlink(std::uint32_t id) {
     --liveByName_[r.name.id()];
     const std::uint8_t cls = nameClass_[r.name.id()];
     const std::uint32_t shift = cls * kClassBits;
-    if (((e.names >> shift) & kClassTop) != kClassTop) {
-        e.names -= 1u << shift;
-        return;
-    }
-    // The count had reached its top: the routines of the class still listed say what it is.
-    std::uint32_t left = 0;
-    for (std::uint32_t at = e.head; at != kNone && left < kClassTop; at = records_[at].next)
-        if (nameClass_[records_[at].name.id()] == cls) ++left;
-    e.names = (e.names & ~(kClassTop << shift)) | left << shift;
+    // A count at its top stays there, meaning "that many or more": counting the class again
+    // would walk the object's records, and a neuron's evaluations pile up by the dozen. A stop
+    // of the class reads all of them anyway and sets the count right (see stop()).
+    if (((e.names >> shift) & kClassTop) != kClassTop) e.names -= 1u << shift;
 }
 
 template <class Fn>
@@ -313,9 +309,16 @@ void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom n
     const ObjectEntry* e = entryOf(objectSlot);
     if (!e || !mayRun(*e, name)) return;
     // The walk ends once it has passed as many routines of the name's class as the object
-    // runs (unless the count is at its top): the older records need not be read.
+    // runs (unless the count is at its top): the older records need not be read. A count at
+    // its top may be more than there are: the walk, which then reads the whole list, counts
+    // the routines of the class that are still listed after it (a stopped one whose stage is
+    // under way stays until it returns) and puts that right, unless a routine was started
+    // meanwhile (from a destructor in an ended frame).
     const std::uint8_t cls = nameClass_[name.id()];
-    std::uint32_t left = (e->names >> (cls * kClassBits)) & kClassTop;
+    const std::uint32_t shift = cls * kClassBits;
+    std::uint32_t left = (e->names >> shift) & kClassTop;
+    const std::uint64_t linksBefore = links_;
+    std::uint32_t listed = 0;
     for (std::uint32_t id = e->head; id != kNone;) {
         const Record& r = records_[id];
         const std::uint32_t older = r.next;
@@ -324,9 +327,13 @@ void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom n
                 !r.cancelled)
                 cancel(id);
             if (left != kClassTop && --left == 0) return;
+            if (records_[id].state != State::Free) ++listed;
         }
         id = older;
     }
+    if (links_ != linksBefore) return;
+    ObjectEntry& counts = *entryOf(objectSlot);
+    counts.names = (counts.names & ~(kClassTop << shift)) | std::min(listed, kClassTop) << shift;
 }
 
 void RoutineScheduler::stopAll(ComponentKey owner, std::uint32_t objectSlot) {

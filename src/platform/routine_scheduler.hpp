@@ -234,10 +234,9 @@ class RoutineScheduler {
     // Beside the head, how many of the object's routines bear a name of each of 10 classes
     // (three bits a class, the last value meaning "that many or more"). A firing neuron stops
     // by name routines that some neurons run but it rarely does: a zero count answers that
-    // stop from the entry, which a start or stop reads anyway, without the records. The counts
-    // stay exact: a count at its top is counted again from the list when one of its routines
-    // ends, a walk over all of the object's records, so the top is set where a neuron's
-    // copies of one routine (a module's repolarizations) seldom reach it.
+    // stop from the entry, which a start or stop reads anyway, without the records. A count
+    // below its top is exact; one at its top means that many or more, and a stop by a name of
+    // the class that reads the whole list sets it right again.
     static constexpr std::uint32_t kNameClasses = 10, kClassBits = 3,
                                    kClassTop = (1u << kClassBits) - 1;
     struct ObjectEntry {
@@ -278,6 +277,8 @@ class RoutineScheduler {
     GameTicks now_ = 0;
     bool updatePhase_ = false;
     std::size_t live_ = 0;
+    // Routines linked so far: tells a stop whether its walk saw all of an object's routines.
+    std::uint64_t links_ = 0;
 };
 
 }  // namespace nw

@@ -763,6 +763,46 @@ TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
     EXPECT_EQ(g.ended, (std::vector<int>{18, 17, 15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 0}));
 }
 
+// An object counts its routines of a name only up to a few: stops and queries must still find
+// exactly the ones that run when more copies than that run on it, for two components at once,
+// and end by themselves, are stopped, or are started again.
+TEST(Routine, StopsAndQueriesStayRightWithMoreCopiesOfANameThanAreCounted) {
+    World w;
+    w.makeCurrent();
+    ObjectRef o = w.create("G");
+    Guarded& a = o.add<Guarded>();
+    Guarded& b = o.add<Guarded>();
+    const Atom e("E");
+    for (int id = 0; id < 9; ++id) {
+        a.startRoutine(e, a.Hold(id));
+        // Seven of b's end by themselves over the next frames; 12 and 16 hold.
+        b.startRoutine(e, id % 4 == 2 ? b.Hold(10 + id) : b.HoldFor(10 + id, 1 + id % 3));
+    }
+    a.stopRoutines(e);
+    EXPECT_EQ(a.ended, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    EXPECT_FALSE(a.isRoutineRunning(e));
+    EXPECT_TRUE(b.isRoutineRunning(e));
+    for (int f = 0; f < 3; ++f)
+        w.frame(0.02);
+    EXPECT_EQ(b.ended.size(), 7u);
+    b.ended.clear();
+    b.stopRoutines(e);
+    EXPECT_EQ(b.ended, (std::vector<int>{16, 12}));
+    EXPECT_FALSE(b.isRoutineRunning(e));
+    // Past the count again, every copy ending by itself: none is left to find, and a new one
+    // is found and stopped.
+    for (int id = 20; id < 30; ++id)
+        a.startRoutine(e, a.HoldFor(id, 1));
+    w.frame(0.02);
+    EXPECT_FALSE(a.isRoutineRunning(e));
+    a.startRoutine(e, a.Hold(30));
+    EXPECT_TRUE(a.isRoutineRunning(e));
+    a.ended.clear();
+    a.stopRoutines(e);
+    EXPECT_EQ(a.ended, (std::vector<int>{30}));
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+}
+
 // Routines that end by themselves leave their object's list from wherever they are in it (the
 // oldest, the newest, two side by side, one between others), on objects whose routines also
 // start and end around them: what is left is still found, newest first, by a stop by name and
