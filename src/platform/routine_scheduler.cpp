@@ -626,6 +626,8 @@ void RoutineScheduler::runPass(GameTicks now) {
                         const std::size_t size = std::min(pool->elementSize(), kOwnerLines * kLine);
                         for (std::size_t at = 0; at < size; at += kLine)
                             __builtin_prefetch(owner + at);
+                        // A start from the stage first reads the owner's flags in its pool.
+                        __builtin_prefetch(pool->flagData() + ahead.ownerSlot);
                     }
                 // A stage that ends its routine takes it off its object's list, and one that
                 // starts another adds to the same list: both read the object's entry. An end

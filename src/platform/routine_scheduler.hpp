@@ -51,15 +51,15 @@ class RoutineScheduler {
     void scheduleWait(std::uint32_t record, double seconds);
 
     // What a start or a stop on an object reads first is its entry in the index, then the
-    // record of its newest routine. A caller that knows which objects it will soon start or
-    // stop routines on asks for the entry some objects ahead and, once it has come, for the
-    // record.
+    // record of its newest routine (a start writes its back link). A caller that knows which
+    // objects it will soon start or stop routines on asks for the entry some objects ahead and,
+    // once it has come, for the record.
     void prefetchObject(std::uint32_t objectSlot) const {
         if (const ObjectEntry* e = entryOf(objectSlot)) __builtin_prefetch(e);
     }
     void prefetchObjectBlock(std::uint32_t objectSlot) const {
         const ObjectEntry* e = entryOf(objectSlot);
-        if (e && e->head != kNone) __builtin_prefetch(&records_[e->head]);
+        if (e && e->head != kNone) __builtin_prefetch(&records_[e->head], 1);
     }
 
     // Stopping the newest routine of an object, once its record has come, touches its frame
