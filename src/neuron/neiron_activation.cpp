@@ -384,12 +384,11 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
             if (soon->sprite_) __builtin_prefetch(soon->sprite_, 1);
             if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
         }
-        // A neuron that fires while its evaluation runs stops it, and that is nearly always
-        // its newest routine. Other stops and starts read only the object's entry.
+        // Every answer starts a routine, which links the object's newest one back to it; a
+        // neuron that fires while its evaluation runs stops that first, and it is nearly
+        // always the newest.
         if (k + kBlockAhead < found)
-            if (const NeironScript* soon = h.owner[crossed[k + kBlockAhead]];
-                soon->TimeEvaluationBool)
-                routines.prefetchObjectBlock(soon->objectSlot());
+            routines.prefetchObjectBlock(h.owner[crossed[k + kBlockAhead]]->objectSlot());
         if (k + kRoutineAhead < found)
             if (const NeironScript* soon = h.owner[crossed[k + kRoutineAhead]];
                 soon->TimeEvaluationBool)
@@ -499,8 +498,12 @@ void NeironScript::askTransfer(World& w, int round) const {
         if (const std::uint32_t t = h.link[k].word; t < neurons.capacity()) {
             HotBlock& target = neurons.hotBlock(t);
             __builtin_prefetch(&target.n[t & kMask], 1);
-            // A kind C delivery calls the target's component, found through its owner entry.
-            if (SinapsScript::kindCode(h, k) == 2) __builtin_prefetch(&target.owner[t & kMask]);
+            // A kind C delivery calls the target's component, found through its owner entry,
+            // and the response it starts reads the target's flags.
+            if (SinapsScript::kindCode(h, k) == 2) {
+                __builtin_prefetch(&target.owner[t & kMask]);
+                __builtin_prefetch(neurons.flagData() + t);
+            }
         }
     }
 }

@@ -161,8 +161,11 @@ RoutineScheduler::ObjectEntry& RoutineScheduler::entryMade(std::uint32_t objectS
 }
 
 void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot) {
+    ++links_;
     ObjectEntry& e = entryMade(objectSlot);
     records_[id].next = e.head;
+    records_[id].prev = kNone;
+    if (e.head != kNone) records_[e.head].prev = id;
     e.head = id;
     const Atom name = records_[id].name;
     if (liveByName_.size() <= name.id()) {
@@ -176,28 +179,25 @@ void RoutineScheduler::link(std::uint32_t id, std::uint32_t objectSlot) {
     if (((e.names >> shift) & kClassTop) != kClassTop) e.names += 1u << shift;
 }
 
-// An object runs a few routines at a time: the walk to the routine's place in the list reads
-// the records a stop or a start on the object has just read.
+// The routine's neighbours are told of each other: the newer one, or the entry when there is
+// none, and the older one, if any. Which records are read does not depend on how many routines
+// the object runs.
 void RoutineScheduler::unlink(std::uint32_t id) {
     Record& r = records_[id];
     ObjectEntry& e = *entryOf(r.objectSlot);
-    std::uint32_t* link = &e.head;
-    while (*link != id)
-        link = &records_[*link].next;
-    *link = r.next;
-    r.next = kNone;
+    if (r.prev == kNone)
+        e.head = r.next;
+    else
+        records_[r.prev].next = r.next;
+    if (r.next != kNone) records_[r.next].prev = r.prev;
+    r.next = r.prev = kNone;
     --liveByName_[r.name.id()];
     const std::uint8_t cls = nameClass_[r.name.id()];
     const std::uint32_t shift = cls * kClassBits;
-    if (((e.names >> shift) & kClassTop) != kClassTop) {
-        e.names -= 1u << shift;
-        return;
-    }
-    // The count had reached its top: the routines of the class still listed say what it is.
-    std::uint32_t left = 0;
-    for (std::uint32_t at = e.head; at != kNone && left < kClassTop; at = records_[at].next)
-        if (nameClass_[records_[at].name.id()] == cls) ++left;
-    e.names = (e.names & ~(kClassTop << shift)) | left << shift;
+    // A count at its top stays there, meaning "that many or more": counting the class again
+    // would walk the object's records, and a neuron's evaluations pile up by the dozen. A stop
+    // of the class reads all of them anyway and sets the count right (see stop()).
+    if (((e.names >> shift) & kClassTop) != kClassTop) e.names -= 1u << shift;
 }
 
 template <class Fn>
@@ -264,6 +264,7 @@ void RoutineScheduler::start(ComponentKey owner, std::uint32_t objectSlot, Atom 
                              Routine routine, const PoolBase* ownerPool) {
     Routine::Handle h = routine.release();
     if (!h) return;
+    assert(objectSlot < (1u << kObjectSlotBits));
     const std::uint32_t id = allocRecord();
     {
         Record& r = records_[id];
@@ -308,9 +309,16 @@ void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom n
     const ObjectEntry* e = entryOf(objectSlot);
     if (!e || !mayRun(*e, name)) return;
     // The walk ends once it has passed as many routines of the name's class as the object
-    // runs (unless the count is at its top): the older records need not be read.
+    // runs (unless the count is at its top): the older records need not be read. A count at
+    // its top may be more than there are: the walk, which then reads the whole list, counts
+    // the routines of the class that are still listed after it (a stopped one whose stage is
+    // under way stays until it returns) and puts that right, unless a routine was started
+    // meanwhile (from a destructor in an ended frame).
     const std::uint8_t cls = nameClass_[name.id()];
-    std::uint32_t left = (e->names >> (cls * kClassBits)) & kClassTop;
+    const std::uint32_t shift = cls * kClassBits;
+    std::uint32_t left = (e->names >> shift) & kClassTop;
+    const std::uint64_t linksBefore = links_;
+    std::uint32_t listed = 0;
     for (std::uint32_t id = e->head; id != kNone;) {
         const Record& r = records_[id];
         const std::uint32_t older = r.next;
@@ -319,9 +327,13 @@ void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom n
                 !r.cancelled)
                 cancel(id);
             if (left != kClassTop && --left == 0) return;
+            if (records_[id].state != State::Free) ++listed;
         }
         id = older;
     }
+    if (links_ != linksBefore) return;
+    ObjectEntry& counts = *entryOf(objectSlot);
+    counts.names = (counts.names & ~(kClassTop << shift)) | std::min(listed, kClassTop) << shift;
 }
 
 void RoutineScheduler::stopAll(ComponentKey owner, std::uint32_t objectSlot) {
@@ -614,39 +626,27 @@ void RoutineScheduler::runPass(GameTicks now) {
                         const std::size_t size = std::min(pool->elementSize(), kOwnerLines * kLine);
                         for (std::size_t at = 0; at < size; at += kLine)
                             __builtin_prefetch(owner + at);
+                        // A start from the stage first reads the owner's flags in its pool.
+                        __builtin_prefetch(pool->flagData() + ahead.ownerSlot);
                     }
                 // A stage that ends its routine takes it off its object's list, and one that
-                // starts another adds to the same list: both read the object's entry.
-                if (const ObjectEntry* e = entryOf(ahead.objectSlot)) __builtin_prefetch(e);
+                // starts another adds to the same list: both read the object's entry. An end
+                // also writes the routine's neighbours in the list, named by its record.
+                if (const ObjectEntry* e = entryOf(ahead.objectSlot)) __builtin_prefetch(e, 1);
+                if (ahead.prev != kNone) __builtin_prefetch(&records_[ahead.prev], 1);
+                if (ahead.next != kNone) __builtin_prefetch(&records_[ahead.next], 1);
             }
         }
-        // A routine that ends leaves its object's list through the records of the object's
-        // newer routines, nearly always one at most, started since it began waiting: its
-        // record is asked for once the object's entry has come.
         // The owner's own fields have come by now: its pool asks for what they lead to.
         if (k + kChainAhead < due_.size()) {
             const DueWait& soon = due_[k + kChainAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from) {
-                if (const ObjectEntry* e = entryOf(ahead.objectSlot);
-                    e && e->head != soon.record && e->head != kNone)
-                    __builtin_prefetch(&records_[e->head]);
-                ownerAhead(ahead, 0);
-            }
+            if (ahead.wait == soon.from) ownerAhead(ahead, 0);
         }
-        // Now and then two have started since: the next one's is asked for once the newest's
-        // record has come.
         if (k + kNextAhead < due_.size()) {
             const DueWait& soon = due_[k + kNextAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from) {
-                if (const ObjectEntry* e = entryOf(ahead.objectSlot);
-                    e && e->head != soon.record && e->head != kNone) {
-                    const std::uint32_t next = records_[e->head].next;
-                    if (next != soon.record && next != kNone) __builtin_prefetch(&records_[next]);
-                }
-                ownerAhead(ahead, 1);
-            }
+            if (ahead.wait == soon.from) ownerAhead(ahead, 1);
         }
         const DueWait& d = due_[k];
         Record& r = records_[d.record];

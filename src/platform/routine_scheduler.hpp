@@ -51,15 +51,15 @@ class RoutineScheduler {
     void scheduleWait(std::uint32_t record, double seconds);
 
     // What a start or a stop on an object reads first is its entry in the index, then the
-    // record of its newest routine. A caller that knows which objects it will soon start or
-    // stop routines on asks for the entry some objects ahead and, once it has come, for the
-    // record.
+    // record of its newest routine (a start writes its back link). A caller that knows which
+    // objects it will soon start or stop routines on asks for the entry some objects ahead and,
+    // once it has come, for the record.
     void prefetchObject(std::uint32_t objectSlot) const {
         if (const ObjectEntry* e = entryOf(objectSlot)) __builtin_prefetch(e);
     }
     void prefetchObjectBlock(std::uint32_t objectSlot) const {
         const ObjectEntry* e = entryOf(objectSlot);
-        if (e && e->head != kNone) __builtin_prefetch(&records_[e->head]);
+        if (e && e->head != kNone) __builtin_prefetch(&records_[e->head], 1);
     }
 
     // Stopping the newest routine of an object, once its record has come, touches its frame
@@ -93,21 +93,30 @@ class RoutineScheduler {
     enum class State : std::uint8_t { Free, Running, Waiting };
     static constexpr std::uint32_t kNone = 0xffffffffu;
     // Half a cache line. A record lists the routine among its object's (newest first, through
-    // `next`) and says where its wait is filed, so that a stop takes the wait out at once and
-    // nothing else has to tell a wait of an ended routine from one of a routine that has taken
-    // over its record since.
+    // `next`, and back through `prev`) and says where its wait is filed, so that a stop takes
+    // the wait out at once and nothing else has to tell a wait of an ended routine from one of
+    // a routine that has taken over its record since. The back link lets a routine's end leave
+    // the list from its own record and its two neighbours, which the pass asks for ahead,
+    // instead of walking every newer routine of the object from the object's entry.
+    //
+    // The owner is packed as a component's key is (fewer than 2^24 slots a pool, 256 types),
+    // and the object slot leaves three bits: a world's object records are 80 bytes each, so
+    // fewer than 2^29 of them fit in any memory.
+    static constexpr std::uint32_t kObjectSlotBits = 29;
     struct alignas(32) Record {
         Routine::Handle handle{};
-        std::uint32_t ownerSlot = 0;
-        std::uint32_t objectSlot = 0;
+        std::uint32_t ownerSlot : Component::kSlotBits = 0;
+        std::uint32_t ownerType : 32 - Component::kSlotBits = 0;
+        std::uint32_t objectSlot : kObjectSlotBits = 0;
+        State state : 2 = State::Free;
+        bool cancelled : 1 = false;
         Atom name;
         std::uint32_t next = kNone;  // the object's next older routine; while free, the next free
+        std::uint32_t prev = kNone;  // the object's next newer routine
         std::uint32_t wait = kNone;  // where its wait is filed (see the kinds below)
-        ComponentType ownerType = 0;
-        State state = State::Free;
-        bool cancelled = false;
     };
     static_assert(sizeof(Record) == 32);
+    static_assert(Component::kMaxType < (1u << (32 - Component::kSlotBits)));
     // Where a wait is filed: an entry of a chunk of the ring (its index), or an index into one
     // of the lists beside the ring, told apart by the top two bits.
     static constexpr std::uint32_t kKindShift = 30, kIndexMask = (1u << kKindShift) - 1;
@@ -222,13 +231,13 @@ class RoutineScheduler {
     // when an object in them first runs a routine: in a large network only the neurons do, and
     // most slots belong to objects that never will.
     //
-    // Beside the head, how many of the object's routines bear a name of each of 16 classes
-    // (two bits a class, the last value meaning "that many or more"). A firing neuron stops
+    // Beside the head, how many of the object's routines bear a name of each of 10 classes
+    // (three bits a class, the last value meaning "that many or more"). A firing neuron stops
     // by name routines that some neurons run but it rarely does: a zero count answers that
-    // stop from the entry, which a start or stop reads anyway, without the records. The counts
-    // stay exact: a count at its top is counted again from the list when one of its routines
-    // ends.
-    static constexpr std::uint32_t kNameClasses = 16, kClassBits = 2,
+    // stop from the entry, which a start or stop reads anyway, without the records. A count
+    // below its top is exact; one at its top means that many or more, and a stop by a name of
+    // the class that reads the whole list sets it right again.
+    static constexpr std::uint32_t kNameClasses = 10, kClassBits = 3,
                                    kClassTop = (1u << kClassBits) - 1;
     struct ObjectEntry {
         std::uint32_t head = kNone;
@@ -268,6 +277,8 @@ class RoutineScheduler {
     GameTicks now_ = 0;
     bool updatePhase_ = false;
     std::size_t live_ = 0;
+    // Routines linked so far: tells a stop whether its walk saw all of an object's routines.
+    std::uint64_t links_ = 0;
 };
 
 }  // namespace nw

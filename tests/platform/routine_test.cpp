@@ -740,6 +740,11 @@ struct Guarded : Component {
         for (;;)
             co_await wait(0);
     }
+    Routine HoldFor(int id, int frames) {
+        Guard g{&ended, id};
+        for (int f = 0; f < frames; ++f)
+            co_await wait(0);
+    }
 };
 
 TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
@@ -756,6 +761,83 @@ TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
     g.startRoutine(Atom("B"), g.Hold(18));
     g.stopAllRoutines();
     EXPECT_EQ(g.ended, (std::vector<int>{18, 17, 15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 0}));
+}
+
+// An object counts its routines of a name only up to a few: stops and queries must still find
+// exactly the ones that run when more copies than that run on it, for two components at once,
+// and end by themselves, are stopped, or are started again.
+TEST(Routine, StopsAndQueriesStayRightWithMoreCopiesOfANameThanAreCounted) {
+    World w;
+    w.makeCurrent();
+    ObjectRef o = w.create("G");
+    Guarded& a = o.add<Guarded>();
+    Guarded& b = o.add<Guarded>();
+    const Atom e("E");
+    for (int id = 0; id < 9; ++id) {
+        a.startRoutine(e, a.Hold(id));
+        // Seven of b's end by themselves over the next frames; 12 and 16 hold.
+        b.startRoutine(e, id % 4 == 2 ? b.Hold(10 + id) : b.HoldFor(10 + id, 1 + id % 3));
+    }
+    a.stopRoutines(e);
+    EXPECT_EQ(a.ended, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    EXPECT_FALSE(a.isRoutineRunning(e));
+    EXPECT_TRUE(b.isRoutineRunning(e));
+    for (int f = 0; f < 3; ++f)
+        w.frame(0.02);
+    EXPECT_EQ(b.ended.size(), 7u);
+    b.ended.clear();
+    b.stopRoutines(e);
+    EXPECT_EQ(b.ended, (std::vector<int>{16, 12}));
+    EXPECT_FALSE(b.isRoutineRunning(e));
+    // Past the count again, every copy ending by itself: none is left to find, and a new one
+    // is found and stopped.
+    for (int id = 20; id < 30; ++id)
+        a.startRoutine(e, a.HoldFor(id, 1));
+    w.frame(0.02);
+    EXPECT_FALSE(a.isRoutineRunning(e));
+    a.startRoutine(e, a.Hold(30));
+    EXPECT_TRUE(a.isRoutineRunning(e));
+    a.ended.clear();
+    a.stopRoutines(e);
+    EXPECT_EQ(a.ended, (std::vector<int>{30}));
+    EXPECT_EQ(w.routines().runningCount(), 0u);
+}
+
+// Routines that end by themselves leave their object's list from wherever they are in it (the
+// oldest, the newest, two side by side, one between others), on objects whose routines also
+// start and end around them: what is left is still found, newest first, by a stop by name and
+// by a stop of all, and the object takes new routines at the front.
+TEST(Routine, RoutinesEndingAmongTheirObjectsOthersLeaveTheRestInOrder) {
+    World w;
+    w.makeCurrent();
+    Guarded& g = w.create("G").add<Guarded>();
+    Guarded& other = w.create("H").add<Guarded>();
+    // Frames each one lasts; 0 for one that holds until it is stopped.
+    const int frames[] = {1, 0, 0, 2, 2, 0, 1, 0, 3, 0, 1};
+    for (int id = 0; id < 11; ++id) {
+        const Atom name(id % 2 ? "B" : "A");
+        g.startRoutine(name, frames[id] ? g.HoldFor(id, frames[id]) : g.Hold(id));
+        other.startRoutine(name, other.HoldFor(100 + id, 1));
+    }
+    w.frame(0.02);
+    EXPECT_EQ(g.ended, (std::vector<int>{0, 6, 10}));
+    w.frame(0.02);
+    w.frame(0.02);
+    EXPECT_EQ(g.ended, (std::vector<int>{0, 6, 10, 3, 4, 8}));
+    EXPECT_EQ(other.ended.size(), 11u);
+    EXPECT_EQ(w.routines().runningCount(), 5u);
+    g.ended.clear();
+    g.startRoutine(Atom("B"), g.Hold(11));
+    g.startRoutine(Atom("A"), g.HoldFor(12, 1));
+    EXPECT_TRUE(g.isRoutineRunning(Atom("A")));
+    g.stopRoutines(Atom("B"));
+    EXPECT_EQ(g.ended, (std::vector<int>{11, 9, 7, 5, 1}));
+    w.frame(0.02);
+    EXPECT_EQ(g.ended, (std::vector<int>{11, 9, 7, 5, 1, 12}));
+    g.startRoutine(Atom("B"), g.Hold(13));
+    g.stopAllRoutines();
+    EXPECT_EQ(g.ended, (std::vector<int>{11, 9, 7, 5, 1, 12, 13, 2}));
+    EXPECT_EQ(w.routines().runningCount(), 0u);
 }
 
 // Logs what the pass asks it for ahead of its routines' stages, and each stage it runs.
