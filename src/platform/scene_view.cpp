@@ -387,8 +387,8 @@ bool cpuSourcesChanged(const GatherCache& cache) {
     return false;
 }
 
-// Copies the bytes of the sources that offer them, for the groups that changed (all of them
-// when the layout moved), into the list, where the renderer finds them.
+// Tells the list where the sources that offer bytes keep them, for the groups that changed or
+// moved (all of them when the layout moved): the renderer sends them from there.
 void gatherLookBytes(const GatherCache& cache, LineLookBytes& bytes) {
     const auto& table = detail::lineStyleSources;
     std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources> wanted{};
@@ -397,14 +397,17 @@ void gatherLookBytes(const GatherCache& cache, LineLookBytes& bytes) {
     const bool all = bytes.layOut(wanted);
     std::uint64_t revision = 0;
     for (std::size_t id = 1; id < kMaxLookByteSources && table[id]; ++id) {
-        const LineLookBytes::Source& s = bytes.source(static_cast<std::uint8_t>(id));
+        const auto source = static_cast<std::uint8_t>(id);
+        const LineLookBytes::Source& s = bytes.source(source);
         if (s.decode == LineLookDecode::None) continue;
         const std::vector<std::uint8_t>& changed = cache.sources[id].changed;
         for (std::uint32_t g = 0; g < s.groups; ++g) {
-            if (!all && !changed[g]) continue;
+            // A source that says it has bytes but gives none reads as zero bytes.
+            const std::uint8_t* given = table[id]->lookBytes(g);
+            const std::uint8_t* at = given ? given : kNoLookBytes.data();
+            if (!all && !changed[g] && at == s.at[g]) continue;
             if (revision == 0) revision = bytes.nextRevision();
-            table[id]->copyLookBytes(g,
-                                     bytes.writeGroup(static_cast<std::uint8_t>(id), g, revision));
+            bytes.setGroup(source, g, at, revision);
         }
     }
 }
