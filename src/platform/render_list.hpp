@@ -595,6 +595,7 @@ struct GatherCache {
     std::vector<std::uint8_t> lineFlags;  // the shown bits of each line slot's flags
     std::vector<SourceSeen> sources;      // by source id
     std::vector<SpriteEntry> sprites;
+    std::uint32_t spritesLost = 0;  // World::componentsLostCount() when the sprites were read
 };
 
 struct RenderList {
