@@ -469,9 +469,6 @@ class LineLookBytes {
         s.at[group] = bytes;
         s.written[group] = revision;
     }
-    const std::uint8_t* group(std::uint8_t id, std::uint32_t group) const {
-        return sources_[id].at[group];
-    }
     // The revision changes of this frame are noted at.
     std::uint64_t nextRevision() { return ++revision_; }
 
