@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -143,14 +144,22 @@ void BM_RenderEveryPulseMoved(benchmark::State& state) {
         list.lines.items[i].lookSource = kSource;
         list.lineLooks.items[i] = nw::LineLook::keyed(static_cast<std::uint32_t>(i));
     }
+    const std::size_t bytes = nw::lookGroupBytes(nw::LineLookDecode::Pulse);
+    // The pulse's state, each group in a block of its own as the synapses keep them: the
+    // renderer sends them from there, a group at a time.
+    std::vector<std::vector<std::uint8_t>> pulse(groups, std::vector<std::uint8_t>(bytes));
+    const std::uint64_t first = list.lookBytes.nextRevision();
+    for (std::uint32_t g = 0; g < groups; ++g)
+        list.lookBytes.setGroup(kSource, g, pulse[g].data(), first);
     s.renderer.render(list, 64, 64);
     list.clearChanges();
-    const std::size_t bytes = nw::lookGroupBytes(nw::LineLookDecode::Pulse);
     for (auto _ : state) {
-        // The gather's copy is measured by the frame benchmark; here the groups are only marked.
+        // The pulse's own step is measured elsewhere; here each group moves a byte.
         const std::uint64_t revision = list.lookBytes.nextRevision();
-        for (std::uint32_t g = 0; g < groups; ++g)
-            list.lookBytes.writeGroup(kSource, g, revision)[0] ^= 1;
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            pulse[g][0] ^= 1;
+            list.lookBytes.setGroup(kSource, g, pulse[g].data(), revision);
+        }
         s.renderer.render(list, 64, 64);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -21,7 +21,7 @@ class PulseLineStyle final : public LineStyleSource {
     void lineStyle(std::uint32_t slot, LineStyle& style) const override {
         lineStyles(&slot, 1, &style);
     }
-    // The decode the line shader applies to copyLookBytes(), done on the CPU.
+    // The decode the line shader applies to lookBytes(), done on the CPU.
     void lineStyles(const std::uint32_t* slots, std::uint32_t count,
                     LineStyle* styles) const override {
         ComponentPool<SinapsScript>& pool = world().pool<SinapsScript>();
@@ -32,16 +32,10 @@ class PulseLineStyle final : public LineStyleSource {
             styles[k] = {look.colorA, look.colorB, look.widthA, look.widthB};
         }
     }
-    // The planes the decode reads, as they lie in the block but for the bits between them.
+    // The planes the decode reads, as they lie in the block.
     LineLookDecode lookDecode() const override { return LineLookDecode::Pulse; }
-    void copyLookBytes(std::uint32_t group, std::uint8_t* out) const override {
-        const SinapsScript::HotBlock& h =
-            world().pool<SinapsScript>().hotBlock(group * kComponentBlockSize);
-        constexpr std::size_t n = kComponentBlockSize;
-        std::memcpy(out, h.BStart, n);
-        std::memcpy(out + n, h.BEnd, n);
-        std::memcpy(out + 2 * n, h.BA, n);
-        std::memcpy(out + 3 * n, h.width, n);
+    const std::uint8_t* lookBytes(std::uint32_t group) const override {
+        return world().pool<SinapsScript>().hotBlock(group * kComponentBlockSize).BStart;
     }
     std::uint32_t styleGroupCount() const override {
         return (world().pool<SinapsScript>().capacity() + kComponentBlockSize - 1) /
@@ -59,6 +53,13 @@ static_assert(sizeof(LineStyle) == sizeof(LineLook) &&
               offsetof(LineStyle, startWidth) == offsetof(LineLook, widthA) &&
               offsetof(LineStyle, endWidth) == offsetof(LineLook, widthB));
 static_assert(lookGroupBytes(LineLookDecode::Pulse) == 4 * kComponentBlockSize);
+static_assert(offsetof(SinapsScript::HotBlock, BEnd) ==
+                      offsetof(SinapsScript::HotBlock, BStart) + kComponentBlockSize &&
+                  offsetof(SinapsScript::HotBlock, BA) ==
+                      offsetof(SinapsScript::HotBlock, BStart) + 2 * kComponentBlockSize &&
+                  offsetof(SinapsScript::HotBlock, width) ==
+                      offsetof(SinapsScript::HotBlock, BStart) + 3 * kComponentBlockSize,
+              "the look's planes lie in the order the shader decodes them");
 
 const PulseLineStyle kPulseLineStyle;
 

@@ -41,11 +41,13 @@ struct SinapsScript : Component {
         };
         static_assert(sizeof(Link) == 24);
         Link link[N];
+        // The four planes the line's look is drawn from lie side by side, in the order the line
+        // shader decodes them, so that the renderer sends them from here as they are.
         std::uint8_t BStart[N];
         std::uint8_t BEnd[N];
         std::uint8_t BA[N];
-        std::uint8_t bits[N];   // kUp | kGoAction | kHasLine | kNotFirst | kKindBits
         std::uint8_t width[N];  // BH in hundredths
+        std::uint8_t bits[N];   // kUp | kGoAction | kHasLine | kNotFirst | kKindBits
         // Moves whenever a line look in the block may have changed, so that the gather asks
         // again only for the blocks that did.
         std::uint32_t lookChanges = 0;

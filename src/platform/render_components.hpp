@@ -45,7 +45,8 @@ struct LineStyle {
 //
 // A source may also offer its state as raw bytes that the line shader decodes (lookDecode()):
 // the lines it gives a whole look to then carry only its key, and a frame in which all their
-// looks moved copies those bytes, a few per line, instead of asking for each look.
+// looks moved sends those bytes, a few per line, from where the source keeps them, instead of
+// asking for each look.
 class LineStyleSource {
   public:
     // Overwrites the colours and/or widths of `style` for the line registered under `key`.
@@ -60,13 +61,18 @@ class LineStyleSource {
     // group counts as changed when it appears.
     virtual std::uint32_t styleGroupCount() const = 0;
     virtual std::uint32_t styleChanges(std::uint32_t group) const = 0;
-    // The decode the shader applies to the bytes copyLookBytes() gives, or None for a source
-    // that gives its looks through lineStyle() alone; the same for the source's whole life.
+    // The decode the shader applies to the bytes lookBytes() gives, or None for a source that
+    // gives its looks through lineStyle() alone; the same for the source's whole life.
     // Whichever way, the looks are the same: lineStyle() is the decode done on the CPU.
     virtual LineLookDecode lookDecode() const { return LineLookDecode::None; }
-    // Copies the raw bytes of `group` (lookGroupBytes(lookDecode()) of them) to `out`.
-    virtual void copyLookBytes([[maybe_unused]] std::uint32_t group,
-                               [[maybe_unused]] std::uint8_t* out) const {}
+    // Where the raw bytes of `group` lie (lookGroupBytes(lookDecode()) of them, in the decode's
+    // order), for a source with a decode. They are read there, not copied, by the renderer in
+    // the same frame: they must stay where they are, changed by nothing but the source's own
+    // simulation, until then. The gather asks again every frame, so the place may move between
+    // frames.
+    virtual const std::uint8_t* lookBytes([[maybe_unused]] std::uint32_t group) const {
+        return nullptr;
+    }
 
   protected:
     ~LineStyleSource() = default;

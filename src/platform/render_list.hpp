@@ -11,8 +11,9 @@
 //
 // A line whose look a style source keeps in a compact state of its own (a synapse's pulse) does
 // not carry the look itself: it names the source and its key, which stay as they are while the
-// look moves, and the list holds a copy of the source's state, a few bytes per line, which the
-// line shader decodes. drawnLineLook() is that decode on the CPU.
+// look moves, and the list says where the source keeps that state, a few bytes per line, which
+// the renderer sends as they are and the line shader decodes. drawnLineLook() is that decode on
+// the CPU.
 
 #include <algorithm>
 #include <array>
@@ -107,7 +108,7 @@ struct LineLook {
 };
 
 // Keys of a style source come in groups of kLineStyleGroupSize: a source says which groups
-// changed, and its raw bytes are copied and uploaded a group at a time.
+// changed, and its raw bytes are uploaded a group at a time.
 inline constexpr std::uint32_t kLineStyleGroupBits = 12;
 inline constexpr std::uint32_t kLineStyleGroupSize = 1u << kLineStyleGroupBits;
 
@@ -370,34 +371,45 @@ struct UploadedBytesState {
     std::uint64_t revision = 0;
 };
 
-// The raw state of the style sources whose looks the line shader decodes, in one byte buffer:
-// each such source's groups one after another, in the order of their ids. The gather copies the
-// groups a source says changed and notes the revision it did so at, so that the renderer sends
-// those groups alone.
+// Every byte zero: where a group no source has given yet reads from.
+inline constexpr std::array<std::uint8_t, lookGroupBytes(LineLookDecode::Pulse)> kNoLookBytes{};
+
+// Where the raw state of the style sources whose looks the line shader decodes lies, as the GPU
+// holds it in one byte buffer: each such source's groups one after another, in the order of
+// their ids. The bytes are not copied into the list: each group names where its source keeps
+// them, and the renderer sends them from there. A running network changes nearly all of them
+// in every step, and a copy would only be read once more, by the upload. The gather notes the
+// groups a source says changed, and the revision it did so at, so that the renderer sends those
+// groups alone.
+//
+// A source's bytes must stay where it said, unchanged, until the list is drawn: the gather and
+// the renderer run one after the other in a frame, with no simulation between them, and the
+// gather asks every source again each frame.
 class LineLookBytes {
   public:
     struct Source {
         LineLookDecode decode = LineLookDecode::None;
         std::uint32_t groups = 0;
-        std::size_t offset = 0;              // of its group 0 in bytes()
-        std::vector<std::uint64_t> written;  // per group: the revision it was last copied at
+        std::size_t offset = 0;               // of its group 0 in the GPU buffer
+        std::vector<const std::uint8_t*> at;  // per group: where its bytes lie
+        std::vector<std::uint64_t> written;   // per group: the revision it last moved at
     };
 
     LineLookBytes() = default;
-    // A copy is a store of its own, which the renderer has not seen.
+    // A copy is a store of its own, which the renderer has not seen; it reads the same bytes.
     LineLookBytes(const LineLookBytes& other)
-        : sources_(other.sources_), bytes_(other.bytes_), revision_(other.revision_) {}
+        : sources_(other.sources_), size_(other.size_), revision_(other.revision_) {}
     // The store moved from is left empty, and as a store of its own too.
     LineLookBytes(LineLookBytes&& other) noexcept
         : sources_(std::exchange(other.sources_, {})),
-          bytes_(std::exchange(other.bytes_, {})),
+          size_(std::exchange(other.size_, 0)),
           revision_(other.revision_) {
         other.id_ = nextRenderBatchId();
     }
     LineLookBytes& operator=(LineLookBytes&& other) noexcept {
         if (this != &other) {
             sources_ = std::exchange(other.sources_, {});
-            bytes_ = std::exchange(other.bytes_, {});
+            size_ = std::exchange(other.size_, 0);
             revision_ = other.revision_;
             id_ = nextRenderBatchId();
             other.id_ = nextRenderBatchId();
@@ -407,7 +419,7 @@ class LineLookBytes {
     LineLookBytes& operator=(const LineLookBytes& other) {
         if (this != &other) {
             sources_ = other.sources_;
-            bytes_ = other.bytes_;
+            size_ = other.size_;
             revision_ = other.revision_;
             id_ = nextRenderBatchId();
         }
@@ -415,11 +427,12 @@ class LineLookBytes {
     }
 
     const Source& source(std::uint8_t id) const { return sources_[id < sources_.size() ? id : 0]; }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // Bytes of the GPU buffer: every source's groups.
+    std::size_t size() const { return size_; }
 
     // Gives each source its decode and number of groups. Keeps all as it is when nothing
-    // changed; else lays the sources out anew, with every byte zero and counting as new, and
-    // returns true: each group's bytes are then to be copied again.
+    // changed; else lays the sources out anew, with every group reading zero bytes and counting
+    // as new, and returns true: each group is then to be given again.
     bool layOut(
         const std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources>& wanted) {
         // A source without bytes is laid out with none, whatever its count of groups.
@@ -439,21 +452,24 @@ class LineLookBytes {
             s.decode = size ? wanted[id].first : LineLookDecode::None;
             s.groups = static_cast<std::uint32_t>(groups);
             s.offset = at;
+            s.at.assign(groups, kNoLookBytes.data());
             s.written.assign(groups, revision_);
             at += groups * size;
         }
-        bytes_.assign(at, 0);
+        size_ = at;
         layout_ = nextRenderBatchId();
         return true;
     }
 
-    // Where group `group` of source `id` is to be copied; the group counts as changed from now.
-    std::uint8_t* writeGroup(std::uint8_t id, std::uint32_t group, std::uint64_t revision) {
+    // Says that group `group` of source `id` lies at `bytes` (lookGroupBytes() of them, which
+    // stay there until the list is drawn) and counts as changed from now.
+    void setGroup(std::uint8_t id, std::uint32_t group, const std::uint8_t* bytes,
+                  std::uint64_t revision) {
         Source& s = sources_[id];
+        s.at[group] = bytes;
         s.written[group] = revision;
-        return bytes_.data() + s.offset + group * lookGroupBytes(s.decode);
     }
-    // The revision writes of this frame are noted at.
+    // The revision changes of this frame are noted at.
     std::uint64_t nextRevision() { return ++revision_; }
 
     // The look of `key` in source `id`'s bytes: none (transparent and of no width) for a key the
@@ -463,7 +479,7 @@ class LineLookBytes {
         const std::uint32_t group = key >> kLineStyleGroupBits;
         if (s.decode != LineLookDecode::Pulse || group >= s.groups)
             return {Rgba8{0, 0, 0, 0}, Rgba8{0, 0, 0, 0}, 0.0f, 0.0f};
-        const std::uint8_t* g = bytes_.data() + s.offset + group * lookGroupBytes(s.decode);
+        const std::uint8_t* g = s.at[group];
         const std::uint32_t i = key & (kLineStyleGroupSize - 1);
         constexpr std::uint32_t n = kLineStyleGroupSize;
         return pulseLook(g[i], g[n + i], g[2 * n + i], g[3 * n + i]);
@@ -474,39 +490,41 @@ class LineLookBytes {
     bool needsAll(const UploadedBytesState& gpu) const {
         return gpu.store != id_ || gpu.layout != layout_;
     }
-    // Calls send(offset, size) for each run of bytes written since the GPU copy was made, or
-    // once for all of them when the copy is of another store or layout.
+    // Calls send(offset, size, bytes) for each run of groups changed since the GPU copy was
+    // made (every group when the copy is of another store or layout): `size` bytes to go to
+    // `offset` of the GPU buffer from `bytes`. Groups next to each other in the buffer and in
+    // memory go as one run.
     template <class Send>
     void forEachChange(const UploadedBytesState& gpu, Send&& send) const {
-        if (needsAll(gpu)) {
-            if (!bytes_.empty()) send(std::size_t{0}, bytes_.size());
-            return;
-        }
-        if (gpu.revision == revision_) return;
+        const bool all = needsAll(gpu);
+        if (!all && gpu.revision == revision_) return;
         std::size_t runStart = 0, runEnd = 0;
+        const std::uint8_t* runBytes = nullptr;
         for (const Source& s : sources_) {
             const std::size_t size = lookGroupBytes(s.decode);
             for (std::uint32_t g = 0; g < s.groups; ++g) {
-                if (s.written[g] <= gpu.revision) continue;
+                if (!all && s.written[g] <= gpu.revision) continue;
                 const std::size_t at = s.offset + g * size;
-                if (at != runEnd) {
-                    if (runEnd > runStart) send(runStart, runEnd - runStart);
+                if (at != runEnd || s.at[g] != runBytes + (runEnd - runStart)) {
+                    if (runEnd > runStart) send(runStart, runEnd - runStart, runBytes);
                     runStart = at;
+                    runBytes = s.at[g];
                 }
                 runEnd = at + size;
             }
         }
-        if (runEnd > runStart) send(runStart, runEnd - runStart);
+        if (runEnd > runStart) send(runStart, runEnd - runStart, runBytes);
     }
     std::size_t bytesToUpload(const UploadedBytesState& gpu) const {
         std::size_t total = 0;
-        forEachChange(gpu, [&](std::size_t, std::size_t size) { total += size; });
+        forEachChange(gpu,
+                      [&](std::size_t, std::size_t size, const std::uint8_t*) { total += size; });
         return total;
     }
 
   private:
     std::array<Source, kMaxLookByteSources> sources_{};
-    std::vector<std::uint8_t> bytes_;
+    std::size_t size_ = 0;
     std::uint64_t revision_ = 0;
     std::uint64_t id_ = nextRenderBatchId();
     std::uint64_t layout_ = nextRenderBatchId();
@@ -523,7 +541,7 @@ class LineLookBytes {
 // with a source, so that a source's change is drawn without reading the line. A line is read again
 // when it says it changed, when its flags or its object's transform moved, or when its source's
 // group of keys changed. A line whose whole look a source with bytes gives is not asked again at
-// all: the source's bytes are copied for the groups that changed, and the line's entry only says
+// all: the source's bytes are sent for the groups that changed, and the line's entry only says
 // so.
 //
 // Sprites: the sprites and their colours hold one item per slot of the sprite pool, a sprite not
@@ -574,6 +592,7 @@ struct GatherCache {
     std::vector<std::uint8_t> lineFlags;  // the shown bits of each line slot's flags
     std::vector<SourceSeen> sources;      // by source id
     std::vector<SpriteEntry> sprites;
+    std::uint32_t spritesLost = 0;  // World::componentsLostCount() when the sprites were read
 };
 
 struct RenderList {

@@ -163,6 +163,7 @@ void catchUp(World& world, GatherCache& cache) {
 constexpr std::uint32_t kRecordAhead = 8;
 
 constexpr std::uint8_t kShown = kSlotLive | kSlotActive | kSlotEnabled;
+constexpr std::uint32_t kSpriteAhead = 96;
 
 void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& places,
                    RenderBatch<Rgba8>& colors) {
@@ -185,10 +186,22 @@ void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& pl
     Rgba8* colorItems = colors.items.data();
     const std::uint8_t* flags = pool.flagData();
     const std::uint32_t* generations = pool.generationData();
+    // A slot is taken by another component only after the one it held was destroyed, which the
+    // world counts: while the count stands, an entry read at some generation still has it, and
+    // the slots' generations (four bytes a sprite more to walk) need not be read.
+    const bool noneLost = cache.spritesLost == world.componentsLostCount();
+    cache.spritesLost = world.componentsLostCount();
+    const auto known = [&](std::uint32_t slot) {
+        const std::uint32_t g = entries[slot].generation;
+        return g != 0 && g != Entry::kHidden && (noneLost || g == generations[slot]);
+    };
     for (std::uint32_t slot = 0; slot < slots; ++slot) {
+        // Every sprite is read in order, but the walk goes through five arrays at once, and
+        // the sprites' own, the widest, is asked for well ahead of its turn.
+        if ((slot & 1) == 0 && slot + kSpriteAhead < slots)
+            __builtin_prefetch(pool.item(slot + kSpriteAhead));
         const std::uint32_t ahead = slot + kRecordAhead;
-        if (ahead < slots && (flags[ahead] & kShown) == kShown &&
-            entries[ahead].generation != generations[ahead])
+        if (ahead < slots && (flags[ahead] & kShown) == kShown && !known(ahead))
             world.prefetch(pool.item(ahead)->gameObject());
         Entry& e = entries[slot];
         const SpriteRenderer* s = (flags[slot] & kShown) == kShown ? pool.item(slot) : nullptr;
@@ -203,8 +216,8 @@ void gatherSprites(World& world, GatherCache& cache, RenderBatch<SpriteItem>& pl
             }
             continue;
         }
-        const std::uint32_t generation = generations[slot];
-        if (e.generation != generation || e.generation == Entry::kHidden) {
+        if (!known(slot)) {
+            const std::uint32_t generation = generations[slot];
             const ObjectRef o = s->gameObject();
             const World::Record* r = world.record(o);
             const bool root = r->parent == World::kNone;
@@ -387,8 +400,8 @@ bool cpuSourcesChanged(const GatherCache& cache) {
     return false;
 }
 
-// Copies the bytes of the sources that offer them, for the groups that changed (all of them
-// when the layout moved), into the list, where the renderer finds them.
+// Tells the list where the sources that offer bytes keep them, for the groups that changed or
+// moved (all of them when the layout moved): the renderer sends them from there.
 void gatherLookBytes(const GatherCache& cache, LineLookBytes& bytes) {
     const auto& table = detail::lineStyleSources;
     std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources> wanted{};
@@ -397,14 +410,17 @@ void gatherLookBytes(const GatherCache& cache, LineLookBytes& bytes) {
     const bool all = bytes.layOut(wanted);
     std::uint64_t revision = 0;
     for (std::size_t id = 1; id < kMaxLookByteSources && table[id]; ++id) {
-        const LineLookBytes::Source& s = bytes.source(static_cast<std::uint8_t>(id));
+        const auto source = static_cast<std::uint8_t>(id);
+        const LineLookBytes::Source& s = bytes.source(source);
         if (s.decode == LineLookDecode::None) continue;
         const std::vector<std::uint8_t>& changed = cache.sources[id].changed;
         for (std::uint32_t g = 0; g < s.groups; ++g) {
-            if (!all && !changed[g]) continue;
+            // A source that says it has bytes but gives none reads as zero bytes.
+            const std::uint8_t* given = table[id]->lookBytes(g);
+            const std::uint8_t* at = given ? given : kNoLookBytes.data();
+            if (!all && !changed[g] && at == s.at[g]) continue;
             if (revision == 0) revision = bytes.nextRevision();
-            table[id]->copyLookBytes(g,
-                                     bytes.writeGroup(static_cast<std::uint8_t>(id), g, revision));
+            bytes.setGroup(source, g, at, revision);
         }
     }
 }
@@ -519,6 +535,8 @@ void gatherLines(World& world, GatherCache& cache, RenderBatch<LineItem>& places
                 __builtin_prefetch(pool.item(ahead));
                 __builtin_prefetch(&cache.lines[ahead], 1);
                 __builtin_prefetch(&places.items[ahead], 1);
+                __builtin_prefetch(pool.generationData() + ahead);
+                __builtin_prefetch(&layers.items[ahead], 1);
             }
             if (k + kLineAhead / 2 < n) {
                 const std::uint32_t ahead = marked[k + kLineAhead / 2];

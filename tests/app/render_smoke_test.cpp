@@ -387,11 +387,15 @@ TEST_F(RenderSmokeTest, LinesDecodedFromLookBytesMatchTheCpuDecode) {
     std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources> layout{};
     layout[kSource] = {LineLookDecode::Pulse, 2};
     list.lookBytes.layOut(layout);
+    // The source's state, its groups apart in memory as a source's blocks are.
+    std::array<std::vector<std::uint8_t>, 2> groups;
+    for (std::vector<std::uint8_t>& g : groups)
+        g.assign(lookGroupBytes(LineLookDecode::Pulse), 0);
     const auto setKey = [&](std::uint32_t key, std::array<std::uint8_t, 4> state) {
-        std::uint8_t* group =
-            list.lookBytes.writeGroup(kSource, key / n, list.lookBytes.nextRevision());
+        std::vector<std::uint8_t>& group = groups[key / n];
         for (std::uint32_t plane = 0; plane < kPulsePlanes; ++plane)
             group[plane * n + key % n] = state[plane];
+        list.lookBytes.setGroup(kSource, key / n, group.data(), list.lookBytes.nextRevision());
     };
     // A pulse just begun, one half way and faded (in the second group), one at rest, and a key
     // past the source's groups.

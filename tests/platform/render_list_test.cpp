@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -219,11 +220,13 @@ TEST(RenderBatchTest, ScatteredMarksGoUpAsSpansWhenThatSendsLess) {
     EXPECT_TRUE(batch.changedSpans().empty());
 }
 
-// The sources' bytes go to the GPU group by group: what was written since the GPU copy, as few
-// runs as the groups allow, and everything for a copy of another store or layout.
-TEST(RenderListTest, LookBytesSendTheGroupsWrittenSinceTheGpuCopy) {
+// The sources' bytes go to the GPU group by group, from where the sources keep them: what changed
+// since the GPU copy, as few runs as the groups' places allow, and everything for a copy of
+// another store or layout.
+TEST(RenderListTest, LookBytesSendTheGroupsChangedSinceTheGpuCopyFromWhereTheyLie) {
     using Layout = std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources>;
     constexpr std::size_t g = lookGroupBytes(LineLookDecode::Pulse);
+    constexpr std::uint32_t n = kLineStyleGroupSize;
     Layout layout{};
     layout[1] = {LineLookDecode::None, 7};  // asked for its looks: no bytes
     layout[2] = {LineLookDecode::Pulse, 2};
@@ -231,35 +234,49 @@ TEST(RenderListTest, LookBytesSendTheGroupsWrittenSinceTheGpuCopy) {
     LineLookBytes bytes;
     ASSERT_TRUE(bytes.layOut(layout));
     EXPECT_FALSE(bytes.layOut(layout)) << "the same layout again moves nothing";
-    ASSERT_EQ(bytes.bytes().size(), 5 * g);
+    ASSERT_EQ(bytes.size(), 5 * g);
     EXPECT_EQ(bytes.source(3).offset, 2 * g);
-    using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+    using Runs = std::vector<std::tuple<std::size_t, std::size_t, const std::uint8_t*>>;
     const auto runs = [&](const UploadedBytesState& gpu) {
         Runs out;
-        bytes.forEachChange(gpu,
-                            [&](std::size_t at, std::size_t size) { out.emplace_back(at, size); });
+        bytes.forEachChange(gpu, [&](std::size_t at, std::size_t size, const std::uint8_t* from) {
+            out.emplace_back(at, size, from);
+        });
         return out;
     };
-    EXPECT_EQ(runs({}), (Runs{{0, 5 * g}})) << "a store the GPU never saw";
+    // Groups no source gave yet read zero bytes, all from the same place: each is a run.
+    const std::uint8_t* zero = kNoLookBytes.data();
+    EXPECT_EQ(
+        runs({}),
+        (Runs{{0, g, zero}, {g, g, zero}, {2 * g, g, zero}, {3 * g, g, zero}, {4 * g, g, zero}}))
+        << "a store the GPU never saw";
+    EXPECT_EQ(bytes.decode(3, 5).colorA, (Rgba8{221, 221, 0, 0}));
     UploadedBytesState gpu = bytes.uploadedNow();
     EXPECT_EQ(runs(gpu), Runs{});
 
+    // Source 2 keeps its groups apart, source 3 side by side.
+    std::vector<std::uint8_t> apart(g), together(3 * g);
     std::uint64_t revision = bytes.nextRevision();
-    bytes.writeGroup(2, 1, revision)[5] = 9;
-    bytes.writeGroup(3, 0, revision);  // next to the one before: one run
-    bytes.writeGroup(3, 2, revision);
-    EXPECT_EQ(runs(gpu), (Runs{{g, 2 * g}, {4 * g, g}}));
-    EXPECT_EQ(bytes.decode(2, kLineStyleGroupSize + 5).colorA.b, 9);
+    bytes.setGroup(2, 1, apart.data(), revision);
+    apart[5] = 9;
+    // Next to the one before in the GPU buffer but not in memory: a run of its own.
+    bytes.setGroup(3, 0, together.data(), revision);
+    bytes.setGroup(3, 1, together.data() + g, revision);  // next to both: the same run
+    EXPECT_EQ(runs(gpu), (Runs{{g, g, apart.data()}, {2 * g, 2 * g, together.data()}}));
+    EXPECT_EQ(bytes.decode(2, n + 5).colorA.b, 9) << "read where the source keeps it";
+    together[g + 3 * n + 4] = 40;
+    EXPECT_FLOAT_EQ(bytes.decode(3, n + 4).widthA, 0.4f);
     const UploadedBytesState missed = gpu;  // a frame the renderer did not draw
     gpu = bytes.uploadedNow();
     revision = bytes.nextRevision();
-    bytes.writeGroup(2, 0, revision);
-    EXPECT_EQ(runs(gpu), (Runs{{0, g}}));
-    EXPECT_EQ(runs(missed), (Runs{{0, 3 * g}, {4 * g, g}}));
+    bytes.setGroup(3, 2, together.data() + 2 * g, revision);
+    EXPECT_EQ(runs(gpu), (Runs{{4 * g, g, together.data() + 2 * g}}));
+    EXPECT_EQ(runs(missed), (Runs{{g, g, apart.data()}, {2 * g, 3 * g, together.data()}}));
 
     layout[2].second = 3;
     EXPECT_TRUE(bytes.layOut(layout));
-    EXPECT_EQ(runs(gpu), (Runs{{0, 6 * g}})) << "a new layout sends all";
+    EXPECT_EQ(bytes.bytesToUpload(gpu), 6 * g) << "a new layout sends all";
+    EXPECT_EQ(bytes.decode(3, n + 4).widthA, 0.0f) << "and reads zero until the groups are given";
     const LineLookBytes copy = bytes;
     EXPECT_EQ(copy.bytesToUpload(bytes.uploadedNow()), 6 * g) << "a copy is a store of its own";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -216,16 +217,23 @@ namespace gather {
 
 // A style source with its state in an array, as the synapse pulse keeps its own; set() says
 // which group of keys changed, as the pulse does. A key's state is four bytes, read as the pulse
-// decode reads them (blue at a and at b, alpha, width); with `bytes` the source offers them to
-// the shader, else it gives its looks through lineStyle() alone.
+// decode reads them (blue at a and at b, alpha, width), kept in the decode's planes group by
+// group; with `bytes` the source offers them to the shader, else it gives its looks through
+// lineStyle() alone.
 struct Pulse final : LineStyleSource {
+    static constexpr std::uint32_t n = kLineStyleGroupSize;
     explicit Pulse(bool bytes) : bytes(bytes) {}
     bool bytes;
-    std::vector<Rgba8> state;
+    std::vector<std::uint8_t> planes;
     std::vector<std::uint32_t> changes;
+    std::uint8_t& plane(std::uint32_t key, std::uint32_t p) {
+        return planes[(key / n) * kPulsePlanes * n + p * n + key % n];
+    }
+    std::uint8_t plane(std::uint32_t key, std::uint32_t p) const {
+        return planes[(key / n) * kPulsePlanes * n + p * n + key % n];
+    }
     void lineStyle(std::uint32_t key, LineStyle& style) const override {
-        const Rgba8 c = state[key];
-        const LineLook look = pulseLook(c.r, c.g, c.b, c.a);
+        const LineLook look = pulseLook(plane(key, 0), plane(key, 1), plane(key, 2), plane(key, 3));
         style = {look.colorA, look.colorB, look.widthA, look.widthB};
     }
     std::uint32_t styleGroupCount() const override {
@@ -235,27 +243,71 @@ struct Pulse final : LineStyleSource {
     LineLookDecode lookDecode() const override {
         return bytes ? LineLookDecode::Pulse : LineLookDecode::None;
     }
-    void copyLookBytes(std::uint32_t group, std::uint8_t* out) const override {
-        constexpr std::uint32_t n = kLineStyleGroupSize;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const Rgba8 c = state[group * n + i];
-            out[i] = c.r;
-            out[n + i] = c.g;
-            out[2 * n + i] = c.b;
-            out[3 * n + i] = c.a;
-        }
+    const std::uint8_t* lookBytes(std::uint32_t group) const override {
+        return planes.data() + group * kPulsePlanes * n;
     }
-    void set(std::uint32_t key, Rgba8 color) {
-        state[key] = color;
+    void set(std::uint32_t key, Rgba8 state) {
+        plane(key, 0) = state.r;
+        plane(key, 1) = state.g;
+        plane(key, 2) = state.b;
+        plane(key, 3) = state.a;
         ++changes[key >> kLineStyleGroupBits];
     }
-    void reset(std::size_t keys) {
-        state.assign(keys, Rgba8{10, 20, 30, 40});
-        changes.assign((keys + kLineStyleGroupSize - 1) / kLineStyleGroupSize, 0);
+    void reset(std::uint32_t keys) {
+        const std::uint32_t groups = (keys + n - 1) / n;
+        planes.assign(std::size_t{groups} * kPulsePlanes * n, 0);
+        changes.assign(groups, 0);
+        for (std::uint32_t key = 0; key < groups * n; ++key)
+            set(key, Rgba8{10, 20, 30, 40});
+        changes.assign(groups, 0);
     }
 };
 
-// Sources live as long as the program: one asked for each look, one whose bytes are copied.
+// What the renderer holds of a list's sources' bytes. It takes what the list says changed since,
+// from where the sources keep it, as the renderer does: a change the gather did not note then
+// shows as a stale look.
+struct GpuBytes {
+    UploadedBytesState state;
+    std::vector<std::uint8_t> bytes;
+    void take(const LineLookBytes& from) {
+        bytes.resize(from.size());
+        from.forEachChange(state, [&](std::size_t at, std::size_t size, const std::uint8_t* src) {
+            std::memcpy(bytes.data() + at, src, size);
+        });
+        state = from.uploadedNow();
+    }
+};
+
+// A list as drawn: itself, and every line's look as the GPU copy gives it.
+struct Drawn {
+    RenderList list;
+    std::vector<LineLook> looks;
+};
+Drawn drawn(const RenderList& list, GpuBytes& gpu) {
+    gpu.take(list.lookBytes);
+    // The layout of the list's bytes over the GPU's copy of them.
+    std::array<std::pair<LineLookDecode, std::uint32_t>, kMaxLookByteSources> layout{};
+    for (std::uint8_t id = 0; id < kMaxLookByteSources; ++id)
+        layout[id] = {list.lookBytes.source(id).decode, list.lookBytes.source(id).groups};
+    LineLookBytes copy;
+    copy.layOut(layout);
+    const std::uint64_t revision = copy.nextRevision();
+    for (std::uint8_t id = 0; id < kMaxLookByteSources; ++id) {
+        const LineLookBytes::Source& s = copy.source(id);
+        for (std::uint32_t g = 0; g < s.groups; ++g)
+            copy.setGroup(id, g, gpu.bytes.data() + s.offset + g * lookGroupBytes(s.decode),
+                          revision);
+    }
+    Drawn d{list, {}};
+    for (std::size_t i = 0; i < list.lines.items.size(); ++i) {
+        const LineLook& look = list.lineLooks.items[i];
+        const std::uint8_t source = list.lines.items[i].lookSource;
+        d.looks.push_back(source == 0 ? look : copy.decode(source, look.key()));
+    }
+    return d;
+}
+
+// Sources live as long as the program: one asked for each look, one whose bytes are sent.
 Pulse& cpuPulse() {
     static Pulse p(false);
     return p;
@@ -305,11 +357,13 @@ struct Scene {
         }
         collectRenderList(w, list, 1280, 720);
         collectRenderList(w, list, 1280, 720);
+        drawn(list, gpu);
     }
 
     // The lists bit for bit, as the renderer would upload them, and the looks as drawn; of a
     // line not shown, only that it is not (its place and look are drawn by nothing).
-    static bool same(const RenderList& a, const RenderList& b) {
+    static bool same(const Drawn& x, const Drawn& y) {
+        const RenderList &a = x.list, &b = y.list;
         const auto bitwise = [](const auto& x, const auto& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
@@ -322,7 +376,7 @@ struct Scene {
             if (a.lineLayers.items[i] == kNoLayer) continue;
             if (!bitwise(a.lines.items[i], b.lines.items[i]) ||
                 !bitwise(a.lineLooks.items[i], b.lineLooks.items[i]) ||
-                !bitwise(drawnLineLook(a, i), drawnLineLook(b, i)))
+                !bitwise(x.looks[i], y.looks[i]))
                 return false;
         }
         const std::size_t sprites = a.sprites.items.size();
@@ -341,16 +395,19 @@ struct Scene {
     }
 
     void expectEditShown(const char* what) {
-        const RenderList before = list;
+        const Drawn before = drawn(list, gpu);
         collectRenderList(w, list, 1280, 720);
+        const Drawn after = drawn(list, gpu);
         RenderList fresh;
         collectRenderList(w, fresh, 1280, 720);
-        EXPECT_TRUE(same(list, fresh)) << what;
-        EXPECT_FALSE(same(list, before)) << what << ": the edit must show";
+        GpuBytes freshGpu;
+        EXPECT_TRUE(same(after, drawn(fresh, freshGpu))) << what;
+        EXPECT_FALSE(same(after, before)) << what << ": the edit must show";
     }
 
     World w;
     RenderList list;
+    GpuBytes gpu;  // what the renderer drew of `list` last
     ObjectRef neuron, synapse;
     LineRenderer* line = nullptr;
     LineRenderer* axis = nullptr;
@@ -462,7 +519,7 @@ TEST(SceneView, WhatTheGatherKeepsBetweenFramesNeverShowsThroughAnEdit) {
              o.add<LineRenderer>().setPoints(Vec3(1, 2, 3), Vec3(4, 5, 6));
          }},
     };
-    // Whether the gather asks the source for each look or copies its bytes, the same shows.
+    // Whether the gather asks the source for each look or sends its bytes, the same shows.
     for (gather::Pulse* source : {&gather::cpuPulse(), &gather::bytePulse()}) {
         for (const auto& [what, edit] : edits) {
             SCOPED_TRACE(source->bytes ? "bytes" : "looks");

@@ -347,8 +347,8 @@ void GlRenderer::Impl::syncLookBytes(const LineLookBytes& bytes) {
     const bool all = bytes.needsAll(lookBytesState);
     if (!all && bytes.uploadedNow().revision == lookBytesState.revision) return;
     glBindBuffer(GL_TEXTURE_BUFFER, lookBytesBuffer);
-    if (all && bytes.bytes().size() != lookBytesSize) {
-        lookBytesSize = bytes.bytes().size();
+    if (all && bytes.size() != lookBytesSize) {
+        lookBytesSize = bytes.size();
         // Desktop drivers allow a hundred million texels or more, some thirty million synapses;
         // past that the shader reads nothing and those lines are not drawn.
         if (lookBytesSize > maxLookBytes && !toldLookBytesLimit) {
@@ -365,11 +365,13 @@ void GlRenderer::Impl::syncLookBytes(const LineLookBytes& bytes) {
         glTexBuffer(GL_TEXTURE_BUFFER, GL_R8UI, lookBytesBuffer);
         glBindTexture(GL_TEXTURE_BUFFER, 0);
     }
-    bytes.forEachChange(lookBytesState, [&](std::size_t offset, std::size_t size) {
-        glBufferSubData(GL_TEXTURE_BUFFER, static_cast<GLintptr>(offset),
-                        static_cast<GLsizeiptr>(size), bytes.bytes().data() + offset);
-        stats.uploadedBytes += size;
-    });
+    // From where the sources keep them: the list holds no copy.
+    bytes.forEachChange(lookBytesState,
+                        [&](std::size_t offset, std::size_t size, const std::uint8_t* from) {
+                            glBufferSubData(GL_TEXTURE_BUFFER, static_cast<GLintptr>(offset),
+                                            static_cast<GLsizeiptr>(size), from);
+                            stats.uploadedBytes += size;
+                        });
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
     if (all) {
         // Where each source's bytes start and how to read them, for the shader.
