@@ -629,14 +629,24 @@ Routine NeironScript::StartWhite() {
     ExcitationTransfer();
 }
 
+namespace {
+
+// One sample of the charge curve, a step of the repolarization routines: the sample is read
+// from the area each time, since the area may be edited or removed while the curve plays, and
+// the wait before the next one from the neuron, whose interval the editor may change meanwhile.
+template <bool Positive>
+float chargeSample(NeironScript* n, std::uint32_t i) {
+    n->Charge() = curveSample(n->areaScript(), Positive, static_cast<int>(i));
+    n->paint(n->Charge() > 0 ? kRed : kBlue);
+    return n->TimeCharge;
+}
+
+}  // namespace
+
 Routine NeironScript::PositiveRepolarization() {
-    // The curve is read from the area at every sample: the area may be edited or removed while
-    // the curve plays.
-    for (int i = 0; i < kCurveSamples; ++i) {
-        Charge() = curveSample(areaScript(), true, i);
-        paint(Charge() > 0 ? kRed : kBlue);
-        co_await wait(TimeCharge);
-    }
+    // The curve, a sample every TimeCharge: the scheduler plays it without resuming the
+    // routine for each sample.
+    co_await paced<&chargeSample<true>>(this, kCurveSamples);
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
@@ -650,11 +660,7 @@ Routine NeironScript::PositiveRepolarization() {
 Routine NeironScript::NegativeRepolarization() {
     IgnoreInput() = true;
     ActionN(true);
-    for (int i = 0; i < kCurveSamples; ++i) {
-        Charge() = curveSample(areaScript(), false, i);
-        paint(Charge() > 0 ? kRed : kBlue);
-        co_await wait(TimeCharge);
-    }
+    co_await paced<&chargeSample<false>>(this, kCurveSamples);
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
