@@ -571,6 +571,12 @@ void NeironScript::ExcitationTransfer() {
 void NeironScript::prefetchForRoutine(const PoolBase& pool, Atom routine, int stage) const {
     // An evaluation's end reads and writes only the component's own fields.
     if (routine == kEvaluationTime) return;
+    // A sample of a charge curve writes the charge and paints the sprite: nothing else.
+    if (stage == kPacedStepAhead) {
+        __builtin_prefetch(&hot_->charge[index()], 1);
+        if (sprite_) __builtin_prefetch(&sprite_->color, 1);
+        return;
+    }
     if (stage == 0) {
         // Every other stage reads or writes the neuron's entries and paints its sprite.
         const std::uint32_t i = index();

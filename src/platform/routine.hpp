@@ -92,6 +92,11 @@ inline WaitSeconds wait(float seconds) {
 // otherwise bring in every time. `object` outlives the loop (the routine's own component, or a
 // local of the routine). `Step` is a member `float (T::*)(std::uint32_t)` or a function
 // `float (*)(T*, std::uint32_t)`.
+//
+// Ahead of a step the pass asks for the first 64 bytes of `object`, where a step should find
+// its own fields, and lets the owner's pool ask for the rest with stage kPacedStepAhead (see
+// PoolBase::routineAhead) instead of its stages 0 and 1.
+inline constexpr int kPacedStepAhead = 2;
 namespace detail {
 using PacedStep = float (*)(void* object, std::uint32_t step);
 // A process-wide number for each kind of step, given out on first use: the scheduler keeps

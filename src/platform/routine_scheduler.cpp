@@ -669,13 +669,14 @@ void RoutineScheduler::runPass(GameTicks now) {
     constexpr std::size_t kRecordAhead = 24, kDataAhead = 12, kChainAhead = 6, kNextAhead = 3;
     // Owners keep what their routines read in their first lines.
     constexpr std::size_t kLine = 64, kOwnerLines = 3;
-    // A step of paced steps touches neither the frame nor, since it neither ends nor starts a
-    // routine, its object's list: only its record, its note (asked for with the record) and
-    // its owner. The last wait of such steps resumes the routine like any other.
-    const auto onlyStep = [this](std::uint32_t id) {
-        if (!isPaced(id)) return false;
+    // A paced step touches neither the frame nor, since it neither ends nor starts a routine,
+    // its object's list: only its record, its note (asked for with the record), the first line
+    // of the object it works on, and what the owner's pool asks for at kPacedStepAhead. The
+    // last wait of the steps resumes the routine like any other.
+    const auto pacedStep = [this](std::uint32_t id) -> const Paced* {
+        if (!isPaced(id)) return nullptr;
         const Paced& p = paced_[id];
-        return p.next != p.count;
+        return p.next != p.count ? &p : nullptr;
     };
     for (std::size_t k = 0; k < due_.size(); ++k) {
         if (k + kRecordAhead < due_.size()) {
@@ -689,20 +690,25 @@ void RoutineScheduler::runPass(GameTicks now) {
             const DueWait& soon = due_[k + kDataAhead];
             const Record& ahead = records_[soon.record];
             if (ahead.wait == soon.from) {
-                const bool step = onlyStep(soon.record);
-                if (!step) __builtin_prefetch(ahead.handle.address());
-                if (ahead.ownerType < ownerPools_.size())
-                    if (const PoolBase* pool = ownerPools_[ahead.ownerType]) {
-                        const auto* owner =
-                            static_cast<const char*>(pool->element(ahead.ownerSlot));
-                        const std::size_t size = std::min(pool->elementSize(), kOwnerLines * kLine);
-                        for (std::size_t at = 0; at < size; at += kLine)
-                            __builtin_prefetch(owner + at);
-                    }
-                // A stage that ends its routine takes it off its object's list, and one that
-                // starts another adds to the same list: both read the object's entry.
-                if (!step)
+                if (const Paced* p = pacedStep(soon.record)) {
+                    const auto* object = static_cast<const char*>(p->object);
+                    __builtin_prefetch(object);
+                    __builtin_prefetch(object + kLine - 1);
+                } else {
+                    __builtin_prefetch(ahead.handle.address());
+                    if (ahead.ownerType < ownerPools_.size())
+                        if (const PoolBase* pool = ownerPools_[ahead.ownerType]) {
+                            const auto* owner =
+                                static_cast<const char*>(pool->element(ahead.ownerSlot));
+                            const std::size_t size =
+                                std::min(pool->elementSize(), kOwnerLines * kLine);
+                            for (std::size_t at = 0; at < size; at += kLine)
+                                __builtin_prefetch(owner + at);
+                        }
+                    // A stage that ends its routine takes it off its object's list, and one that
+                    // starts another adds to the same list: both read the object's entry.
                     if (const ObjectEntry* e = entryOf(ahead.objectSlot)) __builtin_prefetch(e);
+                }
             }
         }
         // A routine that ends leaves its object's list through the records of the object's
@@ -713,11 +719,14 @@ void RoutineScheduler::runPass(GameTicks now) {
             const DueWait& soon = due_[k + kChainAhead];
             const Record& ahead = records_[soon.record];
             if (ahead.wait == soon.from) {
-                if (!onlyStep(soon.record))
+                if (pacedStep(soon.record)) {
+                    ownerAhead(ahead, kPacedStepAhead);
+                } else {
                     if (const ObjectEntry* e = entryOf(ahead.objectSlot);
                         e && e->head != soon.record && e->head != kNone)
                         __builtin_prefetch(&records_[e->head]);
-                ownerAhead(ahead, 0);
+                    ownerAhead(ahead, 0);
+                }
             }
         }
         // Now and then two have started since: the next one's is asked for once the newest's
@@ -725,14 +734,12 @@ void RoutineScheduler::runPass(GameTicks now) {
         if (k + kNextAhead < due_.size()) {
             const DueWait& soon = due_[k + kNextAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from) {
-                if (!onlyStep(soon.record))
-                    if (const ObjectEntry* e = entryOf(ahead.objectSlot);
-                        e && e->head != soon.record && e->head != kNone) {
-                        const std::uint32_t next = records_[e->head].next;
-                        if (next != soon.record && next != kNone)
-                            __builtin_prefetch(&records_[next]);
-                    }
+            if (ahead.wait == soon.from && !pacedStep(soon.record)) {
+                if (const ObjectEntry* e = entryOf(ahead.objectSlot);
+                    e && e->head != soon.record && e->head != kNone) {
+                    const std::uint32_t next = records_[e->head].next;
+                    if (next != soon.record && next != kNone) __builtin_prefetch(&records_[next]);
+                }
                 ownerAhead(ahead, 1);
             }
         }

@@ -883,58 +883,78 @@ TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
     EXPECT_EQ(g.ended, (std::vector<int>{18, 17, 15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 0}));
 }
 
-// Logs what the pass asks it for ahead of its routines' stages, and each stage it runs.
+// Logs what the pass asks it for ahead of its routines' stages and steps, and each stage or
+// step it runs.
 struct AsksAhead : Component {
     struct Entry {
         int id;
-        int stage;  // the stage asked ahead for, or -1 for a resumption
+        int stage;  // the stage asked ahead for, or -1 for a resumption or a step
         Atom routine;
         friend bool operator==(const Entry&, const Entry&) = default;
     };
     int id = 0;
+    Atom name;
     std::vector<Entry>* log = nullptr;
     void prefetchForRoutine(const PoolBase&, Atom routine, int stage) const {
         log->push_back({id, stage, routine});
     }
-    Routine Walk(Atom name) {
+    Routine Walk() {
         for (int i = 0; i < 3; ++i) {
             co_await wait(0);
             log->push_back({id, -1, name});
         }
     }
+    float step(std::uint32_t i) {
+        if (i > 0) log->push_back({id, -1, name});
+        return 0;
+    }
+    Routine PacedWalk() { co_await paced<&AsksAhead::step>(this, 4); }
 };
 
 TEST(Routine, APassLetsTheOwnersPoolAskAheadOfEachResumptionForTheRoutineNamed) {
-    World w;
-    w.makeCurrent();
-    std::vector<AsksAhead::Entry> log;
-    std::vector<AsksAhead*> owners;
-    for (int i = 0; i < 16; ++i) {
-        AsksAhead& a = w.create("A" + std::to_string(i)).add<AsksAhead>();
-        a.id = i;
-        a.log = &log;
-        owners.push_back(&a);
-        const Atom name(i % 2 ? "Odd" : "Even");
-        a.startRoutine(name, a.Walk(name));
+    // Both stages ahead of a resumption, the step's own ahead of a paced step.
+    struct Case {
+        bool paced;
+        std::vector<int> stages;
+    };
+    for (const Case& c : {Case{false, {0, 1}}, Case{true, {kPacedStepAhead}}}) {
+        World w;
+        w.makeCurrent();
+        std::vector<AsksAhead::Entry> log;
+        std::vector<AsksAhead*> owners;
+        for (int i = 0; i < 16; ++i) {
+            AsksAhead& a = w.create("A" + std::to_string(i)).add<AsksAhead>();
+            a.id = i;
+            a.log = &log;
+            a.name = Atom(i % 2 ? "Odd" : "Even");
+            owners.push_back(&a);
+            a.startRoutine(a.name, c.paced ? a.PacedWalk() : a.Walk());
+        }
+        w.frame(0.02);
+        owners[12]->stopRoutines(Atom("Even"));
+        log.clear();
+        w.frame(0.02);
+        // The stages are asked for, in order and before the stage or step runs, under the
+        // routine's name, for the owners past the first few of the pass, and no others; a
+        // stopped routine's owner is not asked.
+        for (int id : {11, 14, 15}) {
+            const Atom name(id % 2 ? "Odd" : "Even");
+            std::vector<int> asked;
+            std::ptrdiff_t ran = -1;
+            for (std::size_t at = 0; at < log.size(); ++at) {
+                if (log[at].id != id) continue;
+                EXPECT_EQ(log[at].routine, name) << id;
+                if (log[at].stage == -1)
+                    ran = std::ptrdiff_t(at);
+                else if (ran < 0)
+                    asked.push_back(log[at].stage);
+            }
+            EXPECT_GE(ran, 0) << id << " paced " << c.paced;
+            EXPECT_EQ(asked, c.stages) << id << " paced " << c.paced;
+        }
+        EXPECT_TRUE(std::none_of(log.begin(), log.end(),
+                                 [](const AsksAhead::Entry& e) { return e.id == 12; }));
     }
-    w.frame(0.02);
-    owners[12]->stopRoutines(Atom("Even"));
-    log.clear();
-    w.frame(0.02);
-    // Both stages are asked for, in order and before the stage runs, under the routine's name,
-    // for the owners past the first few of the pass; a stopped routine's owner is not asked.
-    for (int id : {11, 14, 15}) {
-        const Atom name(id % 2 ? "Odd" : "Even");
-        const auto at = [&](int stage) {
-            return std::find(log.begin(), log.end(), AsksAhead::Entry{id, stage, name}) -
-                   log.begin();
-        };
-        EXPECT_LT(at(0), at(1)) << id;
-        EXPECT_LT(at(1), at(-1)) << id;
-        EXPECT_LT(at(-1), std::ssize(log)) << id;
-    }
-    EXPECT_TRUE(
-        std::none_of(log.begin(), log.end(), [](const AsksAhead::Entry& e) { return e.id == 12; }));
 }
 
 // Starts a routine while it is being added, before the world has put it in play.
