@@ -890,7 +890,6 @@ struct AsksAhead : Component {
         int id;
         int stage;  // the stage asked ahead for, or -1 for a resumption or a step
         Atom routine;
-        friend bool operator==(const Entry&, const Entry&) = default;
     };
     int id = 0;
     Atom name;
