@@ -49,8 +49,6 @@ class RoutineScheduler {
 
     // Called by a routine's wait.
     void scheduleWait(std::uint32_t record, double seconds);
-    // Called by a routine's paced steps (see paced()): runs the first step and files its wait.
-    void beginPaced(std::uint32_t record, void* object, std::uint16_t step, std::uint16_t count);
 
     // What a start or a stop on an object reads first is its entry in the index, then the
     // record of its newest routine. A caller that knows which objects it will soon start or
@@ -290,6 +288,9 @@ class RoutineScheduler {
     void clearPaced(std::uint32_t id) {
         if ((id >> 6) < pacedBits_.size()) pacedBits_[id >> 6] &= ~(std::uint64_t{1} << (id & 63));
     }
+    // Called by a routine's paced steps: runs the first step and files its wait.
+    friend struct PacedSteps;
+    void beginPaced(std::uint32_t record, void* object, std::uint16_t step, std::uint16_t count);
     // Takes the routine's next step, or resumes it after its last.
     void takeStep(std::uint32_t id);
 };
