@@ -320,7 +320,7 @@ void RoutineScheduler::start(ComponentKey owner, std::uint32_t objectSlot, Atom 
     resume(id);
 }
 
-void RoutineScheduler::resume(std::uint32_t id) {
+inline void RoutineScheduler::resume(std::uint32_t id) {
     // Whatever the routine waits for next, its stage says so anew; and a routine that took over
     // the record of one stopped in its steps must not be taken for it.
     clearPaced(id);
@@ -534,7 +534,7 @@ void RoutineScheduler::beginPaced(std::uint32_t id, void* object, std::uint16_t 
 }
 
 // As resume(), but for a step: the routine's frame stays untouched.
-void RoutineScheduler::takeStep(std::uint32_t id) {
+inline void RoutineScheduler::takeStep(std::uint32_t id) {
     Paced& p = paced_[id];
     if (p.next == p.count) {
         resume(id);

@@ -118,7 +118,7 @@ class RoutineScheduler {
 
     std::uint32_t allocRecord();
     void freeRecord(std::uint32_t id);
-    void resume(std::uint32_t id);
+    [[gnu::always_inline]] inline void resume(std::uint32_t id);
     void cancel(std::uint32_t id);
     void dropWait(std::uint32_t at);
     // Lets the owner's pool ask for what the routine's next stage will read (see
@@ -292,7 +292,7 @@ class RoutineScheduler {
     friend struct PacedSteps;
     void beginPaced(std::uint32_t record, void* object, std::uint16_t step, std::uint16_t count);
     // Takes the routine's next step, or resumes it after its last.
-    void takeStep(std::uint32_t id);
+    [[gnu::always_inline]] inline void takeStep(std::uint32_t id);
 };
 
 }  // namespace nw
