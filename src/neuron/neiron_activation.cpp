@@ -652,7 +652,7 @@ float chargeSample(NeironScript* n, std::uint32_t i) {
 Routine NeironScript::PositiveRepolarization() {
     // The curve, a sample every TimeCharge: the scheduler plays it without resuming the
     // routine for each sample.
-    co_await paced<&chargeSample<true>>(this, kCurveSamples);
+    co_await paced<&chargeSample<true>, kCurveSamples>(this);
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
@@ -666,7 +666,7 @@ Routine NeironScript::PositiveRepolarization() {
 Routine NeironScript::NegativeRepolarization() {
     IgnoreInput() = true;
     ActionN(true);
-    co_await paced<&chargeSample<false>>(this, kCurveSamples);
+    co_await paced<&chargeSample<false>, kCurveSamples>(this);
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);

@@ -80,7 +80,7 @@ inline WaitSeconds wait(float seconds) {
 
 // Steps taken a wait apart, without resuming the routine in between:
 //
-//   co_await paced<&NeironScript::chargeSample>(this, 16);
+//   co_await paced<&NeironScript::chargeSample>(this, 16);   or   paced<&..., 16>(this)
 //
 // does what `for (i = 0; i < 16; ++i) co_await wait(this->chargeSample(i));` does: the first
 // step runs at once, each one's result is the wait before the next, and the routine goes on
@@ -120,10 +120,35 @@ struct PacedSteps {
     void await_resume() const noexcept {}
 };
 
+namespace detail {
+template <auto Step, class T>
+std::uint16_t pacedStepIdOf() {
+    static const std::uint16_t id = pacedStepId(&callPacedStep<Step, T>);
+    return id;
+}
+}  // namespace detail
+
 template <auto Step, class T>
 PacedSteps paced(T* object, std::uint16_t count) {
-    static const std::uint16_t id = detail::pacedStepId(&detail::callPacedStep<Step, T>);
-    return PacedSteps{object, id, count};
+    return PacedSteps{object, detail::pacedStepIdOf<Step, T>(), count};
+}
+
+// The same with a count fixed in the code: the awaiter is kept in the routine's frame while the
+// steps run, and this one is only the object's pointer, so that a routine written as a loop of
+// waits keeps its frame's size.
+template <auto Step, std::uint16_t Count, class T>
+struct PacedStepsOf {
+    T* object;
+    bool await_ready() const noexcept { return Count == 0; }
+    void await_suspend(Routine::Handle h) const {
+        PacedSteps{object, detail::pacedStepIdOf<Step, T>(), Count}.await_suspend(h);
+    }
+    void await_resume() const noexcept {}
+};
+
+template <auto Step, std::uint16_t Count, class T>
+PacedStepsOf<Step, Count, T> paced(T* object) {
+    return {object};
 }
 
 }  // namespace nw
