@@ -574,6 +574,12 @@ void NeironScript::ExcitationTransfer() {
 void NeironScript::prefetchForRoutine(const PoolBase& pool, Atom routine, int stage) const {
     // An evaluation's end reads and writes only the component's own fields.
     if (routine == kEvaluationTime) return;
+    // A sample of a charge curve writes the charge and paints the sprite: nothing else.
+    if (stage == kPacedStepAhead) {
+        __builtin_prefetch(&hot_->charge[index()], 1);
+        if (sprite_) __builtin_prefetch(&sprite_->color, 1);
+        return;
+    }
     if (stage == 0) {
         // Every other stage reads or writes the neuron's entries and paints its sprite.
         const std::uint32_t i = index();
@@ -632,14 +638,24 @@ Routine NeironScript::StartWhite() {
     ExcitationTransfer();
 }
 
+namespace {
+
+// One sample of the charge curve, a step of the repolarization routines: the sample is read
+// from the area each time, since the area may be edited or removed while the curve plays, and
+// the wait before the next one from the neuron, whose interval the editor may change meanwhile.
+template <bool Positive>
+float chargeSample(NeironScript* n, std::uint32_t i) {
+    n->Charge() = curveSample(n->areaScript(), Positive, static_cast<int>(i));
+    n->paint(n->Charge() > 0 ? kRed : kBlue);
+    return n->TimeCharge;
+}
+
+}  // namespace
+
 Routine NeironScript::PositiveRepolarization() {
-    // The curve is read from the area at every sample: the area may be edited or removed while
-    // the curve plays.
-    for (int i = 0; i < kCurveSamples; ++i) {
-        Charge() = curveSample(areaScript(), true, i);
-        paint(Charge() > 0 ? kRed : kBlue);
-        co_await wait(TimeCharge);
-    }
+    // The curve, a sample every TimeCharge: the scheduler plays it without resuming the
+    // routine for each sample.
+    co_await paced<&chargeSample<true>, kCurveSamples>(this);
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);
@@ -653,11 +669,7 @@ Routine NeironScript::PositiveRepolarization() {
 Routine NeironScript::NegativeRepolarization() {
     IgnoreInput() = true;
     ActionN(true);
-    for (int i = 0; i < kCurveSamples; ++i) {
-        Charge() = curveSample(areaScript(), false, i);
-        paint(Charge() > 0 ? kRed : kBlue);
-        co_await wait(TimeCharge);
-    }
+    co_await paced<&chargeSample<false>, kCurveSamples>(this);
     Charge() = 0;
     TypeIndexNeiron(TypeIndexNeiron());
     ActionN(false);

@@ -100,10 +100,11 @@ class PoolBase {
     // components): the routine pass calls it a few resumptions ahead of resuming a routine of
     // the component, once the component's first lines, asked for earlier, have come, so that
     // the type asks for the rest. Stage 0 first, then stage 1 a little later for whatever only
-    // what stage 0 asked for leads to. `routine` is the routine's name. The component may no
-    // longer be constructed (a routine started from a destroy hook outlives it): its element
-    // is still the pool's memory, but what it pointed to may be gone, and only a prefetch may
-    // go there before the type has checked the slot's flags.
+    // what stage 0 asked for leads to; ahead of a paced step (see paced()), kPacedStepAhead
+    // alone. `routine` is the routine's name. The component may no longer be constructed (a
+    // routine started from a destroy hook outlives it): its element is still the pool's
+    // memory, but what it pointed to may be gone, and only a prefetch may go there before the
+    // type has checked the slot's flags.
     using RoutineAhead = void (*)(const PoolBase& pool, std::uint32_t slot, Atom routine,
                                   int stage);
     RoutineAhead routineAhead = nullptr;

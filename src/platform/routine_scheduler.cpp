@@ -2,12 +2,14 @@
 
 #include "platform/component_pool.hpp"
 #include "platform/large_blocks.hpp"
+#include "platform/world.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 
 namespace nw {
@@ -88,6 +90,38 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
     c.free = n;
 }
 
+// --- paced steps ------------------------------------------------------------------------------
+
+namespace {
+
+// A handful of kinds of step exist in a program; a fixed table, so that a step's first use,
+// which may come in the middle of a physics step, allocates nothing.
+constexpr std::size_t kPacedStepKinds = 256;
+
+struct PacedStepTable {
+    std::array<detail::PacedStep, kPacedStepKinds> steps{};
+    std::size_t count = 0;
+};
+
+// Constant-initialized: read at every step without a guard.
+constinit PacedStepTable pacedStepTable;
+PacedStepTable& pacedSteps() {
+    return pacedStepTable;
+}
+
+}  // namespace
+
+std::uint16_t detail::pacedStepId(PacedStep step) {
+    PacedStepTable& t = pacedSteps();
+    if (t.count == kPacedStepKinds) throw std::length_error("too many kinds of paced steps");
+    t.steps[t.count] = step;
+    return static_cast<std::uint16_t>(t.count++);
+}
+
+void PacedSteps::await_suspend(Routine::Handle h) const {
+    World::current().routines().beginPaced(h.promise().record, object, step, count);
+}
+
 RoutineFrameBytes routineFrameBytes() {
     RoutineFrameBytes bytes;
     for (std::size_t cls = 1; cls < kClasses; ++cls) {
@@ -104,7 +138,8 @@ RoutineScheduler::MemoryUse RoutineScheduler::memoryUse() const {
         return stable.blockCount() * std::remove_cvref_t<decltype(stable)>::kBlockSize * element;
     };
     MemoryUse m;
-    m.records = blockBytes(records_, sizeof(Record));
+    m.records = blockBytes(records_, sizeof(Record)) + blockBytes(paced_, sizeof(Paced)) +
+                pacedBits_.capacity() * sizeof(std::uint64_t);
     m.waits = blockBytes(chunks_, sizeof(WaitChunk)) + buckets_.capacity() * sizeof(Bucket) +
               (late_.capacity() + held_.capacity()) * sizeof(Timed) +
               (far_.capacity() + farTaken_.capacity()) * sizeof(FarWait);
@@ -286,7 +321,10 @@ void RoutineScheduler::start(ComponentKey owner, std::uint32_t objectSlot, Atom 
     resume(id);
 }
 
-void RoutineScheduler::resume(std::uint32_t id) {
+inline void RoutineScheduler::resume(std::uint32_t id) {
+    // Whatever the routine waits for next, its stage says so anew; and a routine that took over
+    // the record of one stopped in its steps must not be taken for it.
+    clearPaced(id);
     Routine::Handle h = records_[id].handle;
     records_[id].state = State::Running;
     h.resume();
@@ -491,6 +529,40 @@ void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
     file(id, due);
 }
 
+void RoutineScheduler::beginPaced(std::uint32_t id, void* object, std::uint16_t step,
+                                  std::uint16_t count) {
+    while (paced_.size() <= id)
+        paced_.emplaceBack();
+    if ((id >> 6) >= pacedBits_.size()) {
+        // Sized for every record there is, so that the bits grow with the records' blocks.
+        const std::size_t records = records_.blockCount() * decltype(records_)::kBlockSize;
+        pacedBits_.resize(std::max<std::size_t>((id >> 6) + 1, (records + 63) / 64), 0);
+    }
+    paced_[id] = Paced{object, step, 1, count};
+    pacedBits_[id >> 6] |= std::uint64_t{1} << (id & 63);
+    // The routine's stage is under way: a stop in the step only marks it, and the resumer frees
+    // it on return.
+    scheduleWait(id, pacedSteps().steps[step](object, 0));
+}
+
+// As resume(), but for a step: the routine's frame stays untouched.
+inline void RoutineScheduler::takeStep(std::uint32_t id) {
+    Paced& p = paced_[id];
+    if (p.next == p.count) {
+        resume(id);
+        return;
+    }
+    records_[id].state = State::Running;
+    const std::uint16_t at = p.next++;
+    const float seconds = pacedSteps().steps[p.step](p.object, at);
+    // Stopped in its step, perhaps with its object destroyed.
+    if (records_[id].cancelled) {
+        freeRecord(id);
+        return;
+    }
+    scheduleWait(id, seconds);
+}
+
 void RoutineScheduler::beginUpdatePhase() {
     // Waits held from an update phase that no pass followed are filed now, in their order.
     for (const Timed& t : held_)
@@ -609,50 +681,73 @@ void RoutineScheduler::runPass(GameTicks now) {
     constexpr std::size_t kRecordAhead = 24, kDataAhead = 12, kChainAhead = 6, kNextAhead = 3;
     // Owners keep what their routines read in their first lines.
     constexpr std::size_t kLine = 64, kOwnerLines = 3;
+    // A paced step touches neither the frame nor, since it neither ends nor starts a routine,
+    // its object's list: only its record, its note (asked for with the record), the first line
+    // of the object it works on, and what the owner's pool asks for at kPacedStepAhead. The
+    // last wait of the steps resumes the routine like any other.
+    const auto pacedStep = [this](std::uint32_t id) -> const Paced* {
+        if (!isPaced(id)) return nullptr;
+        const Paced& p = paced_[id];
+        return p.next != p.count ? &p : nullptr;
+    };
     for (std::size_t k = 0; k < due_.size(); ++k) {
-        if (k + kRecordAhead < due_.size())
-            __builtin_prefetch(&records_[due_[k + kRecordAhead].record]);
+        if (k + kRecordAhead < due_.size()) {
+            const std::uint32_t id = due_[k + kRecordAhead].record;
+            __builtin_prefetch(&records_[id]);
+            if (isPaced(id)) __builtin_prefetch(&paced_[id]);
+        }
         // A wait whose routine was stopped meanwhile is passed over: its record may hold another
         // routine by now, whose frame and owner this pass does not need.
         if (k + kDataAhead < due_.size()) {
             const DueWait& soon = due_[k + kDataAhead];
             const Record& ahead = records_[soon.record];
             if (ahead.wait == soon.from) {
-                __builtin_prefetch(ahead.handle.address());
-                if (ahead.ownerType < ownerPools_.size())
-                    if (const PoolBase* pool = ownerPools_[ahead.ownerType]) {
-                        const auto* owner =
-                            static_cast<const char*>(pool->element(ahead.ownerSlot));
-                        const std::size_t size = std::min(pool->elementSize(), kOwnerLines * kLine);
-                        for (std::size_t at = 0; at < size; at += kLine)
-                            __builtin_prefetch(owner + at);
-                        // A start from the stage first reads the owner's flags in its pool.
-                        __builtin_prefetch(pool->flagData() + ahead.ownerSlot);
-                    }
-                // A stage that ends its routine takes it off its object's list, and one that
-                // starts another adds to the same list: both read the object's entry. An end
-                // also writes the routine's neighbours in the list, named by its record.
-                if (const ObjectEntry* e = entryOf(ahead.objectSlot)) __builtin_prefetch(e, 1);
-                if (ahead.prev != kNone) __builtin_prefetch(&records_[ahead.prev], 1);
-                if (ahead.next != kNone) __builtin_prefetch(&records_[ahead.next], 1);
+                if (const Paced* p = pacedStep(soon.record)) {
+                    const auto* object = static_cast<const char*>(p->object);
+                    __builtin_prefetch(object);
+                    __builtin_prefetch(object + kLine - 1);
+                } else {
+                    __builtin_prefetch(ahead.handle.address());
+                    if (ahead.ownerType < ownerPools_.size())
+                        if (const PoolBase* pool = ownerPools_[ahead.ownerType]) {
+                            const auto* owner =
+                                static_cast<const char*>(pool->element(ahead.ownerSlot));
+                            const std::size_t size =
+                                std::min(pool->elementSize(), kOwnerLines * kLine);
+                            for (std::size_t at = 0; at < size; at += kLine)
+                                __builtin_prefetch(owner + at);
+                            // A start from the stage first reads the owner's flags in its pool.
+                            __builtin_prefetch(pool->flagData() + ahead.ownerSlot);
+                        }
+                    // A stage that ends its routine takes it off its object's list, and one that
+                    // starts another adds to the same list: both read the object's entry. An end
+                    // also writes the routine's neighbours in the list, named by its record.
+                    if (const ObjectEntry* e = entryOf(ahead.objectSlot)) __builtin_prefetch(e, 1);
+                    if (ahead.prev != kNone) __builtin_prefetch(&records_[ahead.prev], 1);
+                    if (ahead.next != kNone) __builtin_prefetch(&records_[ahead.next], 1);
+                }
             }
         }
         // The owner's own fields have come by now: its pool asks for what they lead to.
         if (k + kChainAhead < due_.size()) {
             const DueWait& soon = due_[k + kChainAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from) ownerAhead(ahead, 0);
+            if (ahead.wait == soon.from)
+                ownerAhead(ahead, pacedStep(soon.record) ? kPacedStepAhead : 0);
         }
         if (k + kNextAhead < due_.size()) {
             const DueWait& soon = due_[k + kNextAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from) ownerAhead(ahead, 1);
+            if (ahead.wait == soon.from && !pacedStep(soon.record)) ownerAhead(ahead, 1);
         }
         const DueWait& d = due_[k];
         Record& r = records_[d.record];
         if (r.wait != d.from || r.state != State::Waiting) continue;
         r.wait = kNone;
-        resume(d.record);
+        if (isPaced(d.record))
+            takeStep(d.record);
+        else
+            resume(d.record);
     }
     // The chunks read are free for the next pass's filings.
     if (readTail_ != kNone) {

@@ -127,7 +127,7 @@ class RoutineScheduler {
 
     std::uint32_t allocRecord();
     void freeRecord(std::uint32_t id);
-    void resume(std::uint32_t id);
+    [[gnu::always_inline]] inline void resume(std::uint32_t id);
     void cancel(std::uint32_t id);
     void dropWait(std::uint32_t at);
     // Lets the owner's pool ask for what the routine's next stage will read (see
@@ -279,6 +279,31 @@ class RoutineScheduler {
     std::size_t live_ = 0;
     // Routines linked so far: tells a stop whether its walk saw all of an object's routines.
     std::uint64_t links_ = 0;
+    // Where each routine in paced steps is, by record: what its steps work on, which step
+    // comes next and how many there are. Apart from the records, so that a record stays as it
+    // is, and only a routine's steps read it. A bit per record says that its routine's latest
+    // wait is a step's: the pass reads it for every wait it takes, and the bits of a large
+    // network's records fit the near caches.
+    struct Paced {
+        void* object = nullptr;
+        std::uint16_t step = 0;
+        std::uint16_t next = 0;  // the step to take when the wait ends; `count` to resume
+        std::uint16_t count = 0;
+    };
+    static_assert(sizeof(Paced) == 16);
+    StableVector<Paced, 13> paced_;  // 128 KiB blocks
+    std::vector<std::uint64_t> pacedBits_;
+    bool isPaced(std::uint32_t id) const {
+        return (id >> 6) < pacedBits_.size() && (pacedBits_[id >> 6] >> (id & 63) & 1) != 0;
+    }
+    void clearPaced(std::uint32_t id) {
+        if ((id >> 6) < pacedBits_.size()) pacedBits_[id >> 6] &= ~(std::uint64_t{1} << (id & 63));
+    }
+    // Called by a routine's paced steps: runs the first step and files its wait.
+    friend struct PacedSteps;
+    void beginPaced(std::uint32_t record, void* object, std::uint16_t step, std::uint16_t count);
+    // Takes the routine's next step, or resumes it after its last.
+    [[gnu::always_inline]] inline void takeStep(std::uint32_t id);
 };
 
 }  // namespace nw

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "neuron_fixture.hpp"
 
@@ -358,6 +360,42 @@ TEST_F(Activation, ChargeCurveColoursEachSampleBySign) {
         step();
         EXPECT_FALSE(n.IgnoreInput());
         EXPECT_TRUE(n.TimeEvaluationBool);
+    }
+}
+
+TEST_F(Activation, EditsWhileACurvePlaysReachTheSamplesStillToCome) {
+    // Sample i is i + 1, so the charge tells which sample is showing; the edit comes once
+    // sample 4 shows. From sample 5 on the area is gone (zeros), or each sample takes the
+    // longer interval read after it (three frames of 20 ms for 50 ms).
+    struct Case {
+        const char* what;
+        std::function<void(NeironScript&)> edit;
+        int framesPerLaterSample;
+        bool laterAreZero;
+    };
+    const Case cases[] = {
+        {"area removed", [&](NeironScript& n) { w.destroy(n.Area); }, 1, true},
+        {"interval lengthened", [](NeironScript& n) { n.TimeCharge = 0.05f; }, 3, false},
+    };
+    for (const Case& c : cases) {
+        AreaScript& a = area();
+        for (int i = 0; i < 16; ++i)
+            a.Spike1[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+        NeironScript& n = neuron(2, a.gameObject());
+        send(n, "ActiveNeiron");
+        std::vector<float> expected, seen;
+        for (int i = 0; i < 16; ++i)
+            for (int f = 0; f < (i < 5 ? 1 : c.framesPerLaterSample); ++f)
+                expected.push_back(i >= 5 && c.laterAreZero ? 0.0f : static_cast<float>(i + 1));
+        expected.push_back(0);
+        for (std::size_t f = 0; f < expected.size(); ++f) {
+            seen.push_back(n.Charge());
+            EXPECT_EQ(n.ActionN(), f + 1 < expected.size()) << c.what << " frame " << f;
+            if (f == 4) c.edit(n);
+            step();
+        }
+        EXPECT_EQ(seen, expected) << c.what;
+        EXPECT_FALSE(n.isRoutineRunning(Atom("PositiveRepolarization"))) << c.what;
     }
 }
 

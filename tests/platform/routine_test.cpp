@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -189,6 +190,26 @@ struct Probe : Component {
             co_await wait(waits[std::size_t(stage)]);
         }
     }
+    // The same plan as paced steps, which the scheduler takes without resuming the routine:
+    // the log must not tell the two apart.
+    struct PlanSteps {
+        Probe* probe;
+        int id;
+        const std::vector<float>* waits;
+        float step(std::uint32_t i) {
+            probe->log->push_back({id, int(i), world().frameCount()});
+            return (*waits)[i];
+        }
+    };
+    Routine PacedPlan(int id, std::vector<float> waits) {
+        PlanSteps steps{this, id, &waits};
+        co_await paced<&PlanSteps::step>(&steps, std::uint16_t(waits.size()));
+        log->push_back({id, int(waits.size()), world().frameCount()});
+    }
+    // Every other plan paced, so that both kinds wait among each other.
+    Routine AnyPlan(int id, std::vector<float> waits) {
+        return id % 2 ? PacedPlan(id, std::move(waits)) : Plan(id, std::move(waits));
+    }
     Routine StopThenWait(Probe* other, Atom name, int id) {
         log->push_back({id, 0, world().frameCount()});
         co_await wait(0);
@@ -208,7 +229,7 @@ struct Probe : Component {
         co_await wait(0);
         log->push_back({id, 1, world().frameCount()});
         for (Spawn& s : spawns)
-            s.owner->startRoutine(s.name, s.owner->Plan(s.id, std::move(s.waits)));
+            s.owner->startRoutine(s.name, s.owner->AnyPlan(s.id, std::move(s.waits)));
         co_await wait(0);
         log->push_back({id, 2, world().frameCount()});
     }
@@ -226,7 +247,7 @@ struct Probe : Component {
     Routine StartThenWait(Probe* other, Atom name, std::vector<float> waits, int id, int newId) {
         log->push_back({id, 0, world().frameCount()});
         co_await wait(0);
-        other->startRoutine(name, other->Plan(newId, std::move(waits)));
+        other->startRoutine(name, other->AnyPlan(newId, std::move(waits)));
         log->push_back({id, 1, world().frameCount()});
     }
 };
@@ -341,7 +362,7 @@ struct ModelRun {
     void start(int owner, Atom name, std::vector<float> waits) {
         const int id = model.start(owner, name, waits);
         Probe& p = *probes[std::size_t(owner)];
-        p.startRoutine(name, p.Plan(id, std::move(waits)));
+        p.startRoutine(name, p.AnyPlan(id, std::move(waits)));
     }
     void stop(int owner, Atom name) {
         probes[std::size_t(owner)]->stopRoutines(name);
@@ -636,6 +657,110 @@ TEST(Routine, WaitsBegunInUpdatesTakeTheirTurnAmongOthersThroughStopsAndFarWaits
     }
 }
 
+// --- paced steps ------------------------------------------------------------------------------
+
+// Takes paced steps, each of which may act on the world through `onStep`. What it saw is kept
+// outside it, since a step may destroy it.
+struct Stepper : Component {
+    struct Log {
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> steps;  // step and frame
+        bool ended = false;
+    };
+    Log* log = nullptr;
+    std::function<void(Stepper&, std::uint32_t)> onStep;
+    float every = 0.02f;
+    float step(std::uint32_t i) {
+        if (log) log->steps.push_back({i, world().frameCount()});
+        if (onStep) onStep(*this, i);
+        return every;
+    }
+    Routine Steps(std::uint16_t count) {
+        co_await paced<&Stepper::step>(this, count);
+        if (log) log->ended = true;
+    }
+};
+
+TEST(Routine, PacedStepsEndWithTheirRoutineWhateverAStepDoesToIt) {
+    const Atom kName("Steps");
+    // Step `at` acts (step 0 runs inside the start); `frames` are those of the steps taken,
+    // `ended` the frame the routine went on past its steps in, or -1 when it was stopped.
+    struct Case {
+        const char* what;
+        std::uint32_t at;
+        std::function<void(Stepper& self, Stepper& other)> act;
+        std::vector<std::uint64_t> frames;
+        int ended;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", 0, [](Stepper&, Stepper&) {}, {0, 1, 2, 3, 4, 5}, 6},
+        {"stops itself by name",
+         2,
+         [&](Stepper& s, Stepper&) { s.stopRoutines(kName); },
+         {0, 1, 2},
+         -1},
+        {"stops itself in its first",
+         0,
+         [&](Stepper& s, Stepper&) { s.stopRoutines(kName); },
+         {0},
+         -1},
+        {"stops all", 3, [](Stepper& s, Stepper&) { s.stopAllRoutines(); }, {0, 1, 2, 3}, -1},
+        {"destroys its object",
+         2,
+         [](Stepper& s, Stepper&) { World::current().destroy(s.gameObject()); },
+         {0, 1, 2},
+         -1},
+        // Thousands of starts grow the storage under the step, and the routine goes on.
+        {"starts many routines",
+         1,
+         [](Stepper&, Stepper& other) {
+             for (int k = 0; k < 20000; ++k)
+                 other.startRoutine(Atom("Other"), other.Steps(2));
+         },
+         {0, 1, 2, 3, 4, 5},
+         6},
+        // The wait after each step is what the step returned: 50 ms from step 2 on.
+        {"lengthens its waits",
+         2,
+         [](Stepper& s, Stepper&) { s.every = 0.05f; },
+         {0, 1, 2, 5, 8, 11},
+         14},
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.makeCurrent();
+        Stepper& s = w.create("S").add<Stepper>();
+        Stepper& other = w.create("O").add<Stepper>();
+        Stepper::Log log;
+        s.log = &log;
+        const ComponentKey key = s.key();
+        const std::uint32_t slot = s.objectSlot();
+        bool acted = false;
+        std::optional<std::uint64_t> endedAt;
+        s.onStep = [&](Stepper& self, std::uint32_t i) {
+            if (i != c.at || acted) return;
+            acted = true;
+            c.act(self, other);
+        };
+        s.startRoutine(kName, s.Steps(6));
+        for (int f = 0; f < 20; ++f) {
+            if (log.ended && !endedAt) endedAt = w.frameCount();
+            // Running from its start until it goes on past its last wait, or is stopped.
+            EXPECT_EQ(w.routines().isRunning(key, slot, kName),
+                      !log.ended && !(acted && c.ended < 0))
+                << c.what << " frame " << f;
+            w.frame(0.02);
+        }
+        std::vector<std::uint64_t> frames;
+        for (std::uint32_t i = 0; i < log.steps.size(); ++i) {
+            EXPECT_EQ(log.steps[i].first, i) << c.what;
+            frames.push_back(log.steps[i].second);
+        }
+        EXPECT_EQ(frames, c.frames) << c.what;
+        EXPECT_EQ(endedAt ? int(*endedAt) : -1, c.ended) << c.what;
+        EXPECT_EQ(w.routines().runningCount(), 0u) << c.what;
+    }
+}
+
 // --- per object and per component ------------------------------------------------------------
 
 TEST(Routine, StopsAndQueriesKeepToTheirComponentAmongManyRoutinesOfOneObject) {
@@ -840,58 +965,77 @@ TEST(Routine, RoutinesEndingAmongTheirObjectsOthersLeaveTheRestInOrder) {
     EXPECT_EQ(w.routines().runningCount(), 0u);
 }
 
-// Logs what the pass asks it for ahead of its routines' stages, and each stage it runs.
+// Logs what the pass asks it for ahead of its routines' stages and steps, and each stage or
+// step it runs.
 struct AsksAhead : Component {
     struct Entry {
         int id;
-        int stage;  // the stage asked ahead for, or -1 for a resumption
+        int stage;  // the stage asked ahead for, or -1 for a resumption or a step
         Atom routine;
-        friend bool operator==(const Entry&, const Entry&) = default;
     };
     int id = 0;
+    Atom name;
     std::vector<Entry>* log = nullptr;
     void prefetchForRoutine(const PoolBase&, Atom routine, int stage) const {
         log->push_back({id, stage, routine});
     }
-    Routine Walk(Atom name) {
+    Routine Walk() {
         for (int i = 0; i < 3; ++i) {
             co_await wait(0);
             log->push_back({id, -1, name});
         }
     }
+    float step(std::uint32_t i) {
+        if (i > 0) log->push_back({id, -1, name});
+        return 0;
+    }
+    Routine PacedWalk() { co_await paced<&AsksAhead::step>(this, 4); }
 };
 
 TEST(Routine, APassLetsTheOwnersPoolAskAheadOfEachResumptionForTheRoutineNamed) {
-    World w;
-    w.makeCurrent();
-    std::vector<AsksAhead::Entry> log;
-    std::vector<AsksAhead*> owners;
-    for (int i = 0; i < 16; ++i) {
-        AsksAhead& a = w.create("A" + std::to_string(i)).add<AsksAhead>();
-        a.id = i;
-        a.log = &log;
-        owners.push_back(&a);
-        const Atom name(i % 2 ? "Odd" : "Even");
-        a.startRoutine(name, a.Walk(name));
+    // Both stages ahead of a resumption, the step's own ahead of a paced step.
+    struct Case {
+        bool paced;
+        std::vector<int> stages;
+    };
+    for (const Case& c : {Case{false, {0, 1}}, Case{true, {kPacedStepAhead}}}) {
+        World w;
+        w.makeCurrent();
+        std::vector<AsksAhead::Entry> log;
+        std::vector<AsksAhead*> owners;
+        for (int i = 0; i < 16; ++i) {
+            AsksAhead& a = w.create("A" + std::to_string(i)).add<AsksAhead>();
+            a.id = i;
+            a.log = &log;
+            a.name = Atom(i % 2 ? "Odd" : "Even");
+            owners.push_back(&a);
+            a.startRoutine(a.name, c.paced ? a.PacedWalk() : a.Walk());
+        }
+        w.frame(0.02);
+        owners[12]->stopRoutines(Atom("Even"));
+        log.clear();
+        w.frame(0.02);
+        // The stages are asked for, in order and before the stage or step runs, under the
+        // routine's name, for the owners past the first few of the pass, and no others; a
+        // stopped routine's owner is not asked.
+        for (int id : {11, 14, 15}) {
+            const Atom name(id % 2 ? "Odd" : "Even");
+            std::vector<int> asked;
+            std::ptrdiff_t ran = -1;
+            for (std::size_t at = 0; at < log.size(); ++at) {
+                if (log[at].id != id) continue;
+                EXPECT_EQ(log[at].routine, name) << id;
+                if (log[at].stage == -1)
+                    ran = std::ptrdiff_t(at);
+                else if (ran < 0)
+                    asked.push_back(log[at].stage);
+            }
+            EXPECT_GE(ran, 0) << id << " paced " << c.paced;
+            EXPECT_EQ(asked, c.stages) << id << " paced " << c.paced;
+        }
+        EXPECT_TRUE(std::none_of(log.begin(), log.end(),
+                                 [](const AsksAhead::Entry& e) { return e.id == 12; }));
     }
-    w.frame(0.02);
-    owners[12]->stopRoutines(Atom("Even"));
-    log.clear();
-    w.frame(0.02);
-    // Both stages are asked for, in order and before the stage runs, under the routine's name,
-    // for the owners past the first few of the pass; a stopped routine's owner is not asked.
-    for (int id : {11, 14, 15}) {
-        const Atom name(id % 2 ? "Odd" : "Even");
-        const auto at = [&](int stage) {
-            return std::find(log.begin(), log.end(), AsksAhead::Entry{id, stage, name}) -
-                   log.begin();
-        };
-        EXPECT_LT(at(0), at(1)) << id;
-        EXPECT_LT(at(1), at(-1)) << id;
-        EXPECT_LT(at(-1), std::ssize(log)) << id;
-    }
-    EXPECT_TRUE(
-        std::none_of(log.begin(), log.end(), [](const AsksAhead::Entry& e) { return e.id == 12; }));
 }
 
 // Starts a routine while it is being added, before the world has put it in play.
