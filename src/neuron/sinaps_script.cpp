@@ -248,6 +248,10 @@ SinapsScript::HotBlock& SinapsScript::hot() const {
 }
 
 void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript* copyFrom) {
+    // Synapses made in a row take the entries one after another, in a block a large network
+    // has long pushed out of the caches: the link about four lines on is asked for now.
+    constexpr std::uint32_t kLinksAhead = 4 * 64 / sizeof(HotBlock::Link) + 1;
+    if (i + kLinksAhead < HotBlock::N) __builtin_prefetch(&block.link[i + kLinksAhead], 1);
     ++block.lookChanges;
     // The object is set by onCreate(), once the pool has given it.
     block.link[i].object = ObjectRef{};

@@ -1,6 +1,7 @@
 #include "platform/atom.hpp"
 
 #include <bit>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -47,14 +48,22 @@ class AtomTable {
     std::string_view text(std::uint32_t id) const { return texts_[id]; }
 
     void prefetch(std::string_view text) const { __builtin_prefetch(&slots_[home(hashOf(text))]); }
-    // Only the home slot is looked at: a text further along its probe run is left alone. The
-    // stored string is fetched by its address, which the deque gives without reading it (a
-    // short text lies inside it).
+    // The probe run is followed as far as the home slot's line goes, which prefetch() asked
+    // for: a third of the texts of a half-full table lie past their home slot, and a text
+    // further along is left alone. The stored string is fetched by its address, which the
+    // deque gives without reading it (a short text lies inside it).
     void prefetchText(std::string_view text) const {
         const std::uint64_t h = hashOf(text);
-        const Slot& s = slots_[home(h)];
-        if (s.id != kMissing && s.check == static_cast<std::uint32_t>(h))
-            __builtin_prefetch(&texts_[s.id]);
+        const auto check = static_cast<std::uint32_t>(h);
+        for (std::size_t i = home(h); i < slots_.size(); ++i) {
+            const Slot& s = slots_[i];
+            if (s.id == kMissing) return;
+            if (s.check == check) {
+                __builtin_prefetch(&texts_[s.id]);
+                return;
+            }
+            if (reinterpret_cast<std::uintptr_t>(&s + 1) % 64 == 0) return;
+        }
     }
 
     static constexpr std::uint32_t kMissing = ~std::uint32_t{0};

@@ -254,6 +254,14 @@ class ComponentPool final : public PoolBase {
                 blocks_.push_back(reinterpret_cast<unsigned char*>(
                     storage_.blockData(storage_.blockCount() - 1)));
         }
+        // Clones made in a row take the slots one after another, each first write going to
+        // lines that a large build has long pushed out of the caches: the element about four
+        // lines on is asked for now, so that its writes do not wait.
+        if (const Storage* ahead = storage_.spareAt(kStorageAhead)) {
+            const auto* bytes = reinterpret_cast<const char*>(ahead);
+            for (std::size_t at = 0; at < sizeof(Storage); at += 64)
+                __builtin_prefetch(bytes + at, 1);
+        }
         T* c = copyFrom ? ::new (storage_[slot].bytes) T(*static_cast<const T*>(copyFrom))
                         : ::new (storage_[slot].bytes) T();
         flags_[slot] = kSlotConstructed;
@@ -371,6 +379,7 @@ class ComponentPool final : public PoolBase {
     static constexpr std::size_t kCacheLine = 64;
     static constexpr std::uint32_t kWalkAhead = 4;
 
+    static constexpr std::size_t kStorageAhead = (4 * 64 + sizeof(Storage) - 1) / sizeof(Storage);
     StableVector<Storage> storage_;
     [[no_unique_address]] typename detail::HotBlocks<T>::type hot_;
     MessageTable<T> table_;

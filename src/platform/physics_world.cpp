@@ -121,6 +121,19 @@ void PhysicsWorld::reserve(std::size_t colliders) {
     grid_.reserve(colliders);
 }
 
+namespace {
+
+// Starts loading, for writing, the slot of `v` about four lines past `index`, when that is
+// still within its capacity.
+template <class V>
+void writeAhead(const V& v, std::size_t index) {
+    constexpr std::size_t kAhead =
+        (4 * 64 + sizeof(typename V::value_type) - 1) / sizeof(typename V::value_type);
+    if (index + kAhead < v.capacity()) __builtin_prefetch(v.data() + index + kAhead, 1);
+}
+
+}  // namespace
+
 ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::uint32_t layer,
                                 const ColliderGeometry& geometry) {
     if (layer >= kLayerCount) fail("create", "layer must be between 0 and 31");
@@ -136,6 +149,12 @@ ColliderId PhysicsWorld::create(std::uint64_t owner, std::uint64_t order, std::u
         layerBit_.push_back(0);
         meta_.emplace_back();
         stamp_.push_back(0);
+        // Colliders made in a row fill these one after another, each first write going to
+        // lines that a large scene has long pushed out of the caches: the lines a few
+        // colliders on are asked for now, so that those writes do not wait.
+        writeAhead(geometry_, index);
+        writeAhead(bounds_, index);
+        writeAhead(meta_, index);
     }
     Meta& m = meta_[index];
     m.owner = owner;

@@ -43,6 +43,15 @@ class StableVector {
         return *p;
     }
 
+    // Where the element `ahead` places past the end will be made, while its block is already
+    // there (null otherwise): a caller appending many in a row starts loading that memory for
+    // writing well before it gets there.
+    const T* spareAt(std::size_t ahead) const {
+        const std::size_t i = size_ + ahead;
+        return (i >> BlockBits) < blocks_.size() ? blocks_[i >> BlockBits] + (i & (kBlockSize - 1))
+                                                 : nullptr;
+    }
+
     void clear() {
         for (std::size_t i = 0; i < size_; ++i)
             (*this)[i].~T();

@@ -69,6 +69,14 @@ std::uint32_t World::allocObject() {
     } else {
         slot = static_cast<std::uint32_t>(records_.size());
         records_.emplaceBack();
+        // Objects made in a row take the records one after another, each its first write to
+        // lines that a large build has long pushed out of the caches: the one a few ahead is
+        // asked for now, so that its writes do not wait.
+        if (const Record* ahead = records_.spareAt(kRecordsAhead)) {
+            const auto* bytes = reinterpret_cast<const char*>(ahead);
+            __builtin_prefetch(bytes, 1);
+            __builtin_prefetch(bytes + sizeof(Record) - 1, 1);
+        }
     }
     Record& r = records_[slot];
     r.alive = true;
@@ -233,6 +241,10 @@ void World::queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p
     }
     if (index == 0 && slot < Component::kMaxSlots) {
         pendingStarts_.emplaceBack(PendingStart::forObject(slot, records_[slot].generation));
+        // The queue of a large clone runs through memory long out of the caches, as the
+        // records do (see allocObject()).
+        if (const PendingStart* ahead = pendingStarts_.spareAt(kStartsAhead))
+            __builtin_prefetch(ahead, 1);
         return;
     }
     pendingStarts_.emplaceBack(p.type(), c, p.generation(c));

@@ -283,6 +283,8 @@ class World {
     };
     static constexpr std::uint32_t kNone = 0xffffffffu;
     static_assert(sizeof(Record) == 80);
+    // How many records past the newest one allocObject() starts loading.
+    static constexpr std::size_t kRecordsAhead = 3;
     static constexpr std::size_t kHeadBytes = offsetof(Record, components) + sizeof(ComponentList);
     static_assert(kHeadBytes == 24);
 
@@ -414,6 +416,7 @@ class World {
     // Starts the components an object's entry names, as far as they are still due.
     void runObjectStarts(PendingStart start);
     static constexpr std::size_t kStartBlockBits = 16;
+    static constexpr std::size_t kStartsAhead = 32;  // four lines
     StableVector<PendingStart, kStartBlockBits, SystemBlockSource> pendingStarts_;
     std::vector<std::unique_ptr<PoolBase>> pools_;
     ChainTable byName_, byTag_;
