@@ -355,6 +355,23 @@ void RoutineScheduler::stop(ComponentKey owner, std::uint32_t objectSlot, Atom n
     const std::uint8_t cls = nameClass_[name.id()];
     const std::uint32_t shift = cls * kClassBits;
     std::uint32_t left = (e->names >> shift) & kClassTop;
+    // The routines it ends often lie one after another down the list (a neuron's evaluations
+    // pile up), each record found only from the one before, and ending one reads its frame
+    // and the place its wait is filed at: were those fetched as each is ended, every routine
+    // would wait for them in turn. A first walk reads only the records and asks for the
+    // frames and the places of the matching ones, so that they come in beside the walk.
+    for (std::uint32_t id = e->head, n = left; id != kNone;) {
+        const Record& r = records_[id];
+        if (nameClass_[r.name.id()] == cls) {
+            if (r.name == name && r.ownerSlot == owner.slot && r.ownerType == owner.type &&
+                !r.cancelled) {
+                __builtin_prefetch(r.handle.address(), 1);
+                if ((r.wait & ~kIndexMask) == 0) __builtin_prefetch(&waitAt(r.wait), 1);
+            }
+            if (n != kClassTop && --n == 0) break;
+        }
+        id = r.next;
+    }
     const std::uint64_t linksBefore = links_;
     std::uint32_t listed = 0;
     for (std::uint32_t id = e->head; id != kNone;) {

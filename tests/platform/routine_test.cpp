@@ -872,6 +872,77 @@ struct Guarded : Component {
     }
 };
 
+// Two runs of paced steps with a plain wait between, its guard a local of the frame: the steps
+// never touch the frame, which must still end exactly once however the routine ends.
+struct GuardedSteps : Component {
+    std::vector<int>* ended = nullptr;
+    int steps = 0;
+    float step(std::uint32_t) {
+        ++steps;
+        return 0.02f;
+    }
+    Routine TwoRuns(int id) {
+        Guard g{ended, id};
+        co_await paced<&GuardedSteps::step, 3>(this);
+        co_await wait(0.02f);
+        co_await paced<&GuardedSteps::step, 3>(this);
+        co_await wait(0.02f);
+    }
+};
+
+TEST(Routine, PacedStepsEndTheirFrameOnceHoweverTheirRoutineEnds) {
+    const Atom kName("Runs");
+    // After frame `at`, `act` ends the routine of the first object (or nothing); the second
+    // object's routine, started a frame later, runs its course meanwhile. Its first steps are
+    // taken at frames 0 to 2 and its second at frames 4 to 6; it ends at frame 7.
+    struct Case {
+        const char* what;
+        int at;
+        std::function<void(std::optional<World>& w, GuardedSteps& first)> act;
+        int steps;  // the first object's steps taken
+    };
+    const std::vector<Case> cases = {
+        {"runs its course", 0, [](std::optional<World>&, GuardedSteps&) {}, 6},
+        {"stopped by name in its first steps", 1,
+         [&](std::optional<World>&, GuardedSteps& g) { g.stopRoutines(kName); }, 2},
+        {"stopped between its runs", 3,
+         [&](std::optional<World>&, GuardedSteps& g) { g.stopRoutines(kName); }, 3},
+        {"stopped by all in its second steps", 5,
+         [](std::optional<World>&, GuardedSteps& g) { g.stopAllRoutines(); }, 5},
+        {"its object destroyed in its steps", 2,
+         [](std::optional<World>& w, GuardedSteps& g) { w->destroy(g.gameObject()); }, 3},
+        {"its world destroyed in its steps", 4,
+         [](std::optional<World>& w, GuardedSteps&) { w.reset(); }, 4},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> ended;
+        std::optional<World> w;
+        w.emplace();
+        w->makeCurrent();
+        GuardedSteps& first = w->create("A").add<GuardedSteps>();
+        GuardedSteps& second = w->create("B").add<GuardedSteps>();
+        first.ended = second.ended = &ended;
+        first.startRoutine(kName, first.TwoRuns(1));
+        int firstSteps = 0;
+        for (int f = 1; f <= 10 && w; ++f) {
+            w->frame(0.02);
+            if (f == 1) second.startRoutine(kName, second.TwoRuns(2));
+            if (f == c.at) {
+                firstSteps = first.steps;
+                c.act(w, first);
+            }
+        }
+        if (c.at == 0) firstSteps = first.steps;
+        EXPECT_EQ(firstSteps, c.steps) << c.what;
+        std::sort(ended.begin(), ended.end());
+        EXPECT_EQ(ended, (std::vector<int>{1, 2})) << c.what;
+        if (w) {
+            EXPECT_EQ(second.steps, 6) << c.what;
+            EXPECT_EQ(w->routines().runningCount(), 0u) << c.what;
+        }
+    }
+}
+
 TEST(Routine, StopsEndTheMatchingRoutinesNewestFirst) {
     World w;
     w.makeCurrent();
