@@ -521,39 +521,7 @@ void NeironScript::ExcitationTransfer() {
 void NeironScript::transmit(World& w) {
     ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
-    const RoutineScheduler& routines = w.routines();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
-    // A kind C target starts a response in the loop, which reads its component and then the
-    // scheduler's entry for its object, its record, its sprite and its trend line, each found
-    // through the one before. The components are asked for before the loop, from the owner
-    // entries asked for with the targets' sums, and the rest a synapse ahead. Only what a
-    // delivery straight to the component would read is asked for, and only while the slot it
-    // was resolved to holds.
-    const auto calledTarget = [&](std::uint32_t slot) -> const NeironScript* {
-        if (slot >= sinapses.capacity()) return nullptr;
-        const SinapsScript::HotBlock& s = sinapses.hotBlock(slot);
-        const std::uint32_t k = slot & kMask;
-        if (SinapsScript::kindCode(s, k) != 2 ||
-            s.targetEpoch != w.componentsLostCount() + w.componentsAddedCount())
-            return nullptr;
-        const std::uint32_t t = s.link[k].word;
-        if (t >= neurons.capacity()) return nullptr;
-        const HotBlock& target = neurons.hotBlock(t);
-        if (target.n[t & kMask].IgnoreInput) return nullptr;
-        return target.owner[t & kMask];
-    };
-    {
-        std::uint32_t guess = kNoSlot;
-        for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
-            guess = guessSinaps(i, guess);
-            if (const NeironScript* soon = calledTarget(guess)) {
-                const char* c = reinterpret_cast<const char*>(soon);
-                __builtin_prefetch(c);
-                __builtin_prefetch(c + 64);
-                __builtin_prefetch(c + 127);
-            }
-        }
-    }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling. The synapses' blocks never move, so a block found before
     // a delivery is still the synapse's after it.
@@ -571,13 +539,6 @@ void NeironScript::transmit(World& w) {
         if (slot == kNoSlot) [[unlikely]]
             slot = sinapsSlot(w, i, guess);
         before = slot != kNoSlot ? slot : guess;
-        if (i + 1 < hitSinaps.size())
-            if (const NeironScript* soon = calledTarget(guessSinaps(i + 1, before))) {
-                routines.prefetchObject(soon->objectSlot());
-                w.prefetchRecord(soon->objectSlot());
-                if (soon->sprite_) __builtin_prefetch(soon->sprite_, 1);
-                if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
-            }
         if (slot == kNoSlot) continue;
         SinapsScript::HotBlock& s = sinapses.hotBlock(slot);
         const std::uint32_t k = slot & kMask;
