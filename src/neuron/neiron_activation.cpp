@@ -440,7 +440,7 @@ std::uint32_t NeironScript::directTarget(World& w, SinapsScript::HotBlock& s, st
     std::uint32_t& cached =
         SinapsScript::targetSlot(s, k, w.componentsLostCount() + w.componentsAddedCount());
     if (cached != SinapsScript::kNoTarget) return cached;
-    const World::Record* r = w.record(s.link[k].target);
+    const World::Record* r = w.record(s.target[k]);
     if (!r || !r->activeInHierarchy) return kNoSlot;
     const ComponentType neuronType = componentType<NeironScript>();
     NeironScript* handler = nullptr;
@@ -479,10 +479,7 @@ void NeironScript::askTransfer(World& w, int round) const {
             if (guess >= capacity) continue;
             SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
             const std::uint32_t k = guess & kMask;
-            // An entry may straddle two lines: both ends are asked for.
-            const char* entry = reinterpret_cast<const char*>(&h.link[k]);
-            __builtin_prefetch(entry);
-            __builtin_prefetch(entry + sizeof h.link[k] - 1);
+            __builtin_prefetch(&h.link[k]);
             __builtin_prefetch(&h.bits[k], 1);
         }
         return;
@@ -510,55 +507,64 @@ void NeironScript::askTransfer(World& w, int round) const {
 
 void NeironScript::ExcitationTransfer() {
     World& w = world();
-    ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
-    ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
-    constexpr std::uint32_t kMask = kComponentBlockSize - 1;
     // The synapse list, the synapses' entries in the dense arrays (a few lines when the
     // synapses took consecutive slots, more when not) and the targets' sums lie apart: all of
     // them are asked for before the first is read, so that the fetches overlap instead of
     // coming one after the other as the loop reaches each. The targets' slots are only known
     // once the entries are in. A wrong guess is harmless here, since a prefetch never faults
-    // and pools never give their storage back. From a timed routine the pass has asked for
-    // the same a little earlier already (see prefetchForRoutine).
+    // and pools never give their storage back.
     askTransfer(w, 0);
     askTransfer(w, 1);
-    std::uint32_t guess = kNoSlot;
+    transmit(w);
+}
+
+void NeironScript::transmit(World& w) {
+    ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
+    ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
+    constexpr std::uint32_t kMask = kComponentBlockSize - 1;
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling. The synapses' blocks never move, so a block found before
     // a delivery is still the synapse's after it.
     std::uint32_t before = kNoSlot;
     for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
-        guess = guessSinaps(i, before);
-        const std::uint32_t slot = sinapsSlot(w, i, guess);
+        const std::uint32_t guess = guessSinaps(i, before);
+        // The guess holds nearly always, and is checked here as sinapsSlot() would.
+        std::uint32_t slot = kNoSlot;
+        if (const ObjectRef ref = hitSinaps[i];
+            guess < sinapses.capacity() && ref.generation() != 0) {
+            const SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
+            const std::uint32_t k = guess & kMask;
+            if (h.link[k].object == ref && !(h.bits[k] & SinapsScript::kNotFirst)) slot = guess;
+        }
+        if (slot == kNoSlot) [[unlikely]]
+            slot = sinapsSlot(w, i, guess);
         before = slot != kNoSlot ? slot : guess;
         if (slot == kNoSlot) continue;
         SinapsScript::HotBlock& s = sinapses.hotBlock(slot);
         const std::uint32_t k = slot & kMask;
         // A target that no longer exists receives nothing (a send to it is dropped), but the
         // pulse still shows that the source transmitted.
-        const ObjectRef target = s.link[k].target;
         switch (SinapsScript::kindCode(s, k)) {
             case 0:
             case 3:
                 if (const std::uint32_t n = directTarget(w, s, k); n != kNoSlot)
                     addSummatorAt(neurons.hotBlock(n), n, s.link[k].force);
                 else
-                    w.send(target, kAddSummator, MessageArg::of(s.link[k].force));
+                    w.send(s.target[k], kAddSummator, MessageArg::of(s.link[k].force));
                 break;
             case 1:
                 if (const std::uint32_t n = directTarget(w, s, k); n != kNoSlot)
                     addTActualAt(neurons.hotBlock(n), n, s.link[k].force);
                 else
-                    w.send(target, kAddTActual, MessageArg::of(s.link[k].force));
+                    w.send(s.target[k], kAddTActual, MessageArg::of(s.link[k].force));
                 break;
             case 2:
                 if (const std::uint32_t n = directTarget(w, s, k); n != kNoSlot) {
                     // A blocked target ignores the call: its component need not be touched.
                     const HotBlock& h = neurons.hotBlock(n);
-                    if (!h.n[n & (kComponentBlockSize - 1)].IgnoreInput)
-                        h.owner[n & (kComponentBlockSize - 1)]->ActiveNeiron();
+                    if (!h.n[n & kMask].IgnoreInput) h.owner[n & kMask]->ActiveNeiron();
                 } else {
-                    w.send(target, kActiveNeiron, MessageArg::none());
+                    w.send(s.target[k], kActiveNeiron, MessageArg::none());
                 }
                 break;
             default:
@@ -590,6 +596,7 @@ void NeironScript::prefetchForRoutine(const PoolBase& pool, Atom routine, int st
     // A response's stage that follows its answer wait, while the neuron is still marked as
     // acting, transmits along its synapses: the synapses' entries, and then their targets.
     // Those are found through the component's lists, which only a constructed one still has.
+    // The stage then transmits without asking for them again.
     if ((routine == kStartSummator || routine == kStartModule || routine == kStartWhite) &&
         _ActionN && (pool.flagData()[key().slot] & kSlotConstructed))
         askTransfer(World::current(), stage);
@@ -601,7 +608,7 @@ Routine NeironScript::StartSummator() {
     ActionN(true);
     co_await wait(AnswerTime);
     ActionN(false);
-    ExcitationTransfer();
+    transmit(world());
     co_await wait(TimeRepose);
     IgnoreInput() = false;
     TypeIndexNeiron(TypeIndexNeiron());
@@ -612,7 +619,7 @@ Routine NeironScript::StartModule() {
     ActionN(true);
     paint(kRed);
     co_await wait(AnswerTime);
-    ExcitationTransfer();
+    transmit(world());
     ActionN(false);
     co_await wait(TimeRepose);
     IgnoreInput() = false;
@@ -635,7 +642,7 @@ Routine NeironScript::StartWhite() {
     ActionN(true);
     startRoutine(kPositiveRepolarization, PositiveRepolarization());
     co_await wait(AnswerTime);
-    ExcitationTransfer();
+    transmit(world());
 }
 
 namespace {

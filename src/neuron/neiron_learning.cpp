@@ -176,7 +176,7 @@ void NeironScript::Compass() {
         synapses[i] = sinapsSlot(w, i, guess);
         before = synapses[i] != kNoSlot ? synapses[i] : guess;
         if (const std::uint32_t slot = synapses[i]; slot != kNoSlot)
-            w.prefetch(pool.hotBlock(slot).link[slot & kMask].target);
+            w.prefetch(pool.hotBlock(slot).target[slot & kMask]);
     }
     // A synapse that is gone, or whose target is, is marked below every cosine. A target at a
     // position that is not a number gets a cosine that is not one, which every comparison below
@@ -186,7 +186,7 @@ void NeironScript::Compass() {
         const std::uint32_t slot = synapses[i];
         cosines[i] = kNoTarget;
         if (slot == kNoSlot) continue;
-        const ObjectRef target = pool.hotBlock(slot).link[slot & kMask].target;
+        const ObjectRef target = pool.hotBlock(slot).target[slot & kMask];
         if (!w.exists(target)) continue;
         cosines[i] = cosineBetween(w.positionOf(target) - P, VectorTrend);
         largest = std::max(largest, cosines[i]);
@@ -225,7 +225,7 @@ bool NeironScript::linksTo(World& w, ObjectRef neuron) {
         const std::uint32_t slot = sinapsSlot(w, i, guess);
         before = slot != kNoSlot ? slot : guess;
         if (slot != kNoSlot &&
-            w.pool<SinapsScript>().hotBlock(slot).link[slot & (kComponentBlockSize - 1)].target ==
+            w.pool<SinapsScript>().hotBlock(slot).target[slot & (kComponentBlockSize - 1)] ==
                 neuron)
             return true;
     }

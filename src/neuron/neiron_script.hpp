@@ -248,6 +248,9 @@ struct NeironScript : ComponentWithOwner {
     bool linksTo(World& w, ObjectRef neuron);
     // The pool slot of the target's neuron component when a delivery may go straight to it.
     static std::uint32_t directTarget(World& w, SinapsScript::HotBlock& s, std::uint32_t k);
+    // The transmission itself, for a caller that has asked for what it reads already (a
+    // response's stage, asked for by the routine pass).
+    void transmit(World& w);
 };
 
 // A float field of a neuron by reference, whether it is a member or kept in the dense arrays:

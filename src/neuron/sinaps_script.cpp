@@ -259,7 +259,7 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
     if (copyFrom) {
         const HotBlock& from = copyFrom->hot();
         const std::uint32_t j = copyFrom->index();
-        block.link[i].target = from.link[j].target;
+        block.target[i] = from.target[j];
         block.link[i].force = from.link[j].force;
         if (kindCode(from, j) == kOtherKind) block.link[i].word = from.link[j].word;
         block.BStart[i] = from.BStart[j];
@@ -269,7 +269,7 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
         block.width[i] = from.width[j];
         return;
     }
-    block.link[i].target = ObjectRef{};
+    block.target[i] = ObjectRef{};
     block.link[i].force = 0;
     block.BStart[i] = 0;
     block.BEnd[i] = 0;
@@ -314,7 +314,7 @@ void SinapsScript::TypeSinaps(std::int32_t value) {
 void SinapsScript::setLink(ObjectRef target, std::int32_t kind, float force) {
     HotBlock& h = hot();
     const std::uint32_t k = index();
-    h.link[k].target = target;
+    h.target[k] = target;
     setKind(h, k, kind);
     h.link[k].force = force;
 }

@@ -24,12 +24,12 @@ struct SinapsScript : Component {
     struct HotBlock {
         static constexpr std::uint32_t N = kComponentBlockSize;
         // What a transmission reads of each synapse, side by side: a neuron's synapses, in
-        // consecutive slots, then take a few lines in one stream.
+        // consecutive slots, then take a few lines in one stream, and an entry never straddles
+        // two of them.
         struct Link {
             // The synapse's own object while its component lives (none once it is destroyed),
             // so that a guessed or remembered slot is checked without the element or the record.
             ObjectRef object;
-            ObjectRef target;
             float force = 0;
             // For kinds 0 to 3 (the kind is kept with the pulse bits, see kKindBits): the pool
             // slot of the target's neuron component when it is the only handler of the
@@ -39,8 +39,10 @@ struct SinapsScript : Component {
             // other kind sends nothing and so needs no target slot: the word holds the kind.
             std::uint32_t word = kNoTarget;
         };
-        static_assert(sizeof(Link) == 24);
-        Link link[N];
+        static_assert(sizeof(Link) == 16);
+        alignas(64) Link link[N];
+        // The targets apart: a transmission whose targets' slots are known reads none of them.
+        ObjectRef target[N];
         // The four planes the line's look is drawn from lie side by side, in the order the line
         // shader decodes them, so that the renderer sends them from here as they are.
         std::uint8_t BStart[N];
@@ -81,10 +83,10 @@ struct SinapsScript : Component {
     SinapsScript() = default;
     SinapsScript& operator=(const SinapsScript&) = delete;
 
-    ObjectRef NeironTarget() const { return hot().link[index()].target; }
+    ObjectRef NeironTarget() const { return hot().target[index()]; }
     void NeironTarget(ObjectRef value) {
         HotBlock& h = hot();
-        h.link[index()].target = value;
+        h.target[index()] = value;
         if (kindCode(h, index()) < kOtherKind) h.link[index()].word = kNoTarget;
     }
     float Force() const { return hot().link[index()].force; }

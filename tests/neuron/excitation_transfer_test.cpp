@@ -227,5 +227,46 @@ TEST_F(Transfer, AHandlerAddedDuringATransmissionHearsTheRestOfIt) {
     EXPECT_FLOAT_EQ(second.Adder(), 0.25f);
 }
 
+// A response transmits from its routine once its answer wait is over, by every kind in list
+// order, and kind C targets respond within it: several in a row, one blocked, and one reached
+// twice.
+TEST_F(Transfer, AResponseTransmitsOnceAfterItsAnswerWait) {
+    for (const int kind : {0, 1, 3}) {
+        SCOPED_TRACE(kind);
+        NeironScript& source = neuron(kind);
+        NeironScript& sum = neuron(0);
+        sum.thresholdTop() = 1000;
+        sum.DampferAdder() = 0;
+        NeironScript& shift = neuron(1);
+        shift.DempferBonusThreshold() = 0;
+        NeironScript* called[3] = {&neuron(1), &neuron(1), &neuron(1)};
+        NeironScript& blocked = neuron(1);
+        blocked.IgnoreInput() = true;
+        link(source, sum.gameObject(), 0, 0.25f);
+        link(source, called[0]->gameObject(), 2, 0);
+        link(source, called[1]->gameObject(), 2, 0);
+        link(source, shift.gameObject(), 1, 0.5f);
+        link(source, blocked.gameObject(), 2, 0);
+        link(source, called[2]->gameObject(), 2, 0);
+        link(source, sum.gameObject(), 3, 0.125f);
+        link(source, called[0]->gameObject(), 2, 0);
+        send(source, "ActiveNeiron");
+        step(3);  // within the answer wait of 0.1 s
+        EXPECT_EQ(sum.Adder(), 0);
+        EXPECT_FALSE(called[0]->ActionN());
+        step(4);
+        EXPECT_FLOAT_EQ(sum.Adder(), 0.375f);
+        EXPECT_FLOAT_EQ(shift.bonusThreshold(), 0.5f);
+        for (const NeironScript* n : called) {
+            EXPECT_TRUE(n->ActionN());
+            EXPECT_TRUE(n->isRoutineRunning(Atom("StartModule")));
+        }
+        EXPECT_FALSE(blocked.ActionN());
+        step(40);
+        EXPECT_FLOAT_EQ(sum.Adder(), 0.375f) << "one transmission per response";
+        EXPECT_FLOAT_EQ(shift.bonusThreshold(), 0.5f);
+    }
+}
+
 }  // namespace
 }  // namespace nw::test
