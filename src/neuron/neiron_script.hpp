@@ -248,6 +248,9 @@ struct NeironScript : ComponentWithOwner {
     bool linksTo(World& w, ObjectRef neuron);
     // The pool slot of the target's neuron component when a delivery may go straight to it.
     static std::uint32_t directTarget(World& w, SinapsScript::HotBlock& s, std::uint32_t k);
+    // Asks for what the direction computation reads first: round 0 the neuron's record and
+    // its trend line, round 1, once the line has come, the line's points.
+    void askCompass(World& w, int round) const;
 };
 
 // A float field of a neuron by reference, whether it is a member or kept in the dense arrays:
