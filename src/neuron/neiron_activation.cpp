@@ -593,6 +593,10 @@ void NeironScript::prefetchForRoutine(const PoolBase& pool, Atom routine, int st
         __builtin_prefetch(&hot_->charge[i], 1);
         if (sprite_) __builtin_prefetch(&sprite_->color, 1);
     }
+    // An associative response resumes only to take its direction (see askCompass).
+    if (routine == kStartAssociative && _ActionN &&
+        (pool.flagData()[key().slot] & kSlotConstructed))
+        askCompass(World::current(), stage);
     // A response's stage that follows its answer wait, while the neuron is still marked as
     // acting, transmits along its synapses: the synapses' entries, and then their targets.
     // Those are found through the component's lists, which only a constructed one still has.

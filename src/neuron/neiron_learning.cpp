@@ -218,6 +218,22 @@ void NeironScript::Compass() {
     ExcitationTransfer();
 }
 
+void NeironScript::askCompass(World& w, int round) const {
+    // The neuron's own fields have come by round 0. Its area's list is left to the sum: asked
+    // for here as well, it came no sooner and only took the room of what the resumptions in
+    // between read.
+    if (round == 0) {
+        w.prefetch(gameObject());
+        if (trendLine_) {
+            const auto* line = reinterpret_cast<const char*>(trendLine_);
+            __builtin_prefetch(line);
+            __builtin_prefetch(line + sizeof(LineRenderer) - 1);
+        }
+        return;
+    }
+    if (trendLine_) trendLine_->prefetchPoints();
+}
+
 bool NeironScript::linksTo(World& w, ObjectRef neuron) {
     std::uint32_t before = kNoSlot;
     for (std::size_t i = 0; i < hitSinaps.size(); ++i) {

@@ -251,6 +251,9 @@ struct NeironScript : ComponentWithOwner {
     // The transmission itself, for a caller that has asked for what it reads already (a
     // response's stage, asked for by the routine pass).
     void transmit(World& w);
+    // Asks for what the direction computation reads first: round 0 the neuron's record and
+    // its trend line, round 1, once the line has come, the line's points.
+    void askCompass(World& w, int round) const;
 };
 
 // A float field of a neuron by reference, whether it is a member or kept in the dense arrays:

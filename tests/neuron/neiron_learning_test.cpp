@@ -83,6 +83,30 @@ TEST_F(Learning, WithoutAnAreaANeuronOnlyTransmits) {
     EXPECT_EQ(lastIndex(), 41);
 }
 
+// Many responses resume in the same pass, which asks for what each will read a few resumptions
+// ahead, through pointers the neurons cached before their area went away.
+TEST_F(Learning, ResponsesWhoseAreaWentWhileTheyWaitedOnlyTransmit) {
+    const ObjectRef area = this->area().gameObject();
+    NeironScript& target = bystander(Vec3(0, -5, 0));
+    std::vector<NeironScript*> learners;
+    for (int i = 0; i < 24; ++i) {
+        learners.push_back(&learner(area, Vec3(float(i % 6), float(i / 6), 0)));
+        link(*learners.back(), target.gameObject(), 0, 1);
+    }
+    for (NeironScript* n : learners)
+        send(*n, "ActiveNeiron");
+    step();
+    w.destroy(area);
+    for (int frame = 0; frame < 200 && learners.back()->IgnoreInput(); ++frame)
+        step();
+    EXPECT_FLOAT_EQ(target.Adder(), 24);
+    for (NeironScript* n : learners) {
+        EXPECT_FALSE(n->IgnoreInput());
+        EXPECT_EQ(n->VectorTrend, Vec3(0));
+        EXPECT_EQ(n->noveltyVector, Vec3(0));
+    }
+}
+
 TEST_F(Learning, ALoneNeuronTakesASeededRandomTrendAndKeepsIt) {
     AreaScript& area = this->area();
     NeironScript& first = learner(area.gameObject(), Vec3(0));
