@@ -279,14 +279,17 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
 }
 
 void SinapsScript::onCreate() {
-    HotBlock& h = hot();
-    h.link[index()].object = gameObject();
+    // The world, the block and the object are found once: a generator makes tens of thousands.
+    const World* w = worldOf(*this);
+    if (!w) std::abort();
+    HotBlock& h = poolHolding(*w, *this)->hotBlock(key().slot);
+    const ObjectRef self = w->ownerOf(*this);
+    h.link[index()].object = self;
     // A copy's line is the source's: its own is found again at start-up.
     h.bits[index()] &= static_cast<std::uint8_t>(~kHasLine);
     // The object's list does not hold this component yet: any synapse found on it came first,
     // and stays first, since components are never taken off a live object.
-    if (const World* w = worldOf(*this); w && w->get<SinapsScript>(gameObject()))
-        h.bits[index()] |= kNotFirst;
+    if (w->get<SinapsScript>(self)) h.bits[index()] |= kNotFirst;
 }
 
 void SinapsScript::onDestroy() {

@@ -127,6 +127,22 @@ void World::link(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
         records_[r.*next].*prev = slot;
 }
 
+// A new object has the largest serial of all live ones, so it goes at the tail: nothing to
+// walk back over, and no need to read the tail's serial.
+void World::append(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                   std::uint32_t Record::*next, std::uint32_t Record::*prev) {
+    Chain& c = chains[key];
+    Record& r = records_[slot];
+    assert(c.tail == kNone || records_[c.tail].serial < r.serial);
+    r.*prev = c.tail;
+    r.*next = kNone;
+    if (c.tail == kNone)
+        c.head = slot;
+    else
+        records_[c.tail].*next = slot;
+    c.tail = slot;
+}
+
 void World::unlink(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
                    std::uint32_t Record::*next, std::uint32_t Record::*prev) {
     if (!chains.find(key)) return;
@@ -184,7 +200,8 @@ bool World::isTemplate(ObjectRef object) const {
     return r && r->isTemplate;
 }
 
-ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* name) {
+ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* name,
+                           const Pose* pose) {
     const std::uint32_t slot = allocObject();
     {
         const Record& s = records_[src];
@@ -205,11 +222,14 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* 
             r.scaled = true;
         }
     }
-    link(byName_, records_[slot].name.id(), slot, &Record::nextSameName, &Record::prevSameName);
-    link(byTag_, records_[slot].tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
+    append(byName_, records_[slot].name.id(), slot, &Record::nextSameName, &Record::prevSameName);
+    append(byTag_, records_[slot].tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
     if (parent != kNone) attachChild(parent, slot);
     const bool parentActive = parent == kNone || records_[parent].activeInHierarchy;
     records_[slot].activeInHierarchy = parentActive && records_[slot].activeSelf;
+    // The clone is placed before anything is made on it: its components are created on an
+    // object that already stands where it goes, so no collider has to be told it moved.
+    if (pose) placeObject(refOf(slot), pose->position, pose->rotation, false);
 
     const ObjectRef ref = refOf(slot);
     // By index, re-reading the source list each time: records never move, and a component
@@ -225,6 +245,9 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* 
     }
     for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
+    // Placing counts as a change of the tree, as placing it afterwards would, for the caches
+    // of where objects stand; a component made on it may have destroyed it meanwhile.
+    if (pose && records_[slot].alive) logTransforms(slot);
     return ref;
 }
 
@@ -275,24 +298,21 @@ ObjectRef World::clone(ObjectRef source, Vec3 position, Quat rotation, ObjectRef
     const Record* s = record(source);
     if (!s) return {};
     const std::uint32_t parentSlot = record(parent) ? parent.index() : kNone;
-    ObjectRef c = cloneTree(source.index(), parentSlot);
-    setWorldPose(c, position, rotation);
-    return c;
+    const Pose pose{position, rotation};
+    return cloneTree(source.index(), parentSlot, nullptr, &pose);
 }
 
 ObjectRef World::cloneNamed(ObjectRef source, Vec3 position, Quat rotation, Atom name) {
     if (!record(source)) return {};
-    ObjectRef c = cloneTree(source.index(), kNone, &name);
-    setWorldPose(c, position, rotation);
-    return c;
+    const Pose pose{position, rotation};
+    return cloneTree(source.index(), kNone, &name, &pose);
 }
 
 ObjectRef World::clone(ObjectRef source) {
     const Record* s = record(source);
     if (!s) return {};
-    ObjectRef c = cloneTree(source.index(), kNone);
-    setWorldPose(c, source.position(), source.rotation());
-    return c;
+    const Pose pose{source.position(), source.rotation()};
+    return cloneTree(source.index(), kNone, nullptr, &pose);
 }
 
 namespace {
@@ -318,13 +338,13 @@ Vec3 offsetFromUnturned(Vec3 at, Vec3 p) {
 
 // Position and rotation together: one look at the parent's transform and one notice to the
 // colliders, which matters when thousands of synapses are cloned under their neurons.
-void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
+void World::placeObject(ObjectRef ref, Vec3 position, Quat rotation, bool tell) {
     Record* r = record(ref);
     if (!r) return;
     if (r->parent == kNone) {
         r->localPosition = position;
         setLocalRotationOf(ref.index(), rotation);
-        transformChanged(ref);
+        if (tell) transformChanged(ref);
         return;
     }
     const Record& p = records_[r->parent];
@@ -340,7 +360,7 @@ void World::setWorldPose(ObjectRef ref, Vec3 position, Quat rotation) {
         r->localPosition = Vec3(glm::inverse(localToWorld(parent)) * Vec4(position, 1.0f));
         setLocalRotationOf(ref.index(), glm::normalize(glm::inverse(parent.rotation()) * rotation));
     }
-    transformChanged(ref);
+    if (tell) transformChanged(ref);
 }
 
 // A parent names its last child, and children link both ways up to kNone at either end:
@@ -573,6 +593,13 @@ void World::transformChanged(ObjectRef r) {
     ++transformChanges_;
     for (std::uint32_t ch = firstChildOf(r.index()); ch != kNone; ch = nextChildOf(ch))
         transformChanged(refOf(ch));
+}
+
+void World::logTransforms(std::uint32_t slot) {
+    transformLog_[transformChanges_ % kTransformLogSize] = slot;
+    ++transformChanges_;
+    for (std::uint32_t ch = firstChildOf(slot); ch != kNone; ch = nextChildOf(ch))
+        logTransforms(ch);
 }
 
 World::MemoryUse World::memoryUse() const {

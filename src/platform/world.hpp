@@ -225,7 +225,9 @@ class World {
     void setActive(ObjectRef r, bool active);
     void setParent(ObjectRef child, ObjectRef parent, bool keepWorld);
     Mat4 localToWorld(ObjectRef r) const;
-    void setWorldPose(ObjectRef r, Vec3 position, Quat rotation);
+    void setWorldPose(ObjectRef r, Vec3 position, Quat rotation) {
+        placeObject(r, position, rotation, true);
+    }
     void transformChanged(ObjectRef r);
     void startComponent(ComponentType type, std::uint32_t slot);
     // The object a component of this world is on (see Component::gameObject()).
@@ -353,6 +355,9 @@ class World {
     PoolBase& poolFor(ComponentType type);
     void link(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
               std::uint32_t Record::*next, std::uint32_t Record::*prev);
+    // link() for a new object, which always goes last.
+    void append(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                std::uint32_t Record::*next, std::uint32_t Record::*prev);
     void unlink(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
                 std::uint32_t Record::*next, std::uint32_t Record::*prev);
     bool indexed(const Record& r) const { return r.alive && !r.isTemplate; }
@@ -360,8 +365,19 @@ class World {
     void renumberSerials();
     void detachChild(std::uint32_t child);
     void destroyTree(std::uint32_t slot);
-    // The copy of the object in `src` under `parent`, named `name` if given, else as `src` is.
-    ObjectRef cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* name = nullptr);
+    // The copy of the object in `src` under `parent`, named `name` if given, else as `src` is,
+    // and placed at `pose` (world space) if given, else where `src` stands in its parent.
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
+    ObjectRef cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* name = nullptr,
+                        const Pose* pose = nullptr);
+    // setWorldPose(), which `tell`s the transform's listener and log of the change; a clone
+    // being made is placed without, before its components are.
+    void placeObject(ObjectRef r, Vec3 position, Quat rotation, bool tell);
+    // What transformChanged() logs for the object and its descendants, without the listener.
+    void logTransforms(std::uint32_t slot);
     void refreshActive(std::uint32_t slot, bool parentActive);
     void flushStarts();
     void collect();

@@ -339,7 +339,7 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
         NeironScript* from = source.get<NeironScript>();
         if (!from) continue;
         const ObjectRef made = w.clone(templateSinaps, source.position(), turn, source);
-        SinapsScript* sinaps = made.get<SinapsScript>();
+        SinapsScript* sinaps = w.get<SinapsScript>(made);
         if (!sinaps) {
             w.destroy(made);
             continue;
