@@ -226,15 +226,26 @@ ComponentPool<SinapsScript>* poolHolding(const World& w, const SinapsScript& s) 
     return pool;
 }
 
+// The world and the pool that hold the synapse, both null outside every world.
+struct Home {
+    const World* world = nullptr;
+    ComponentPool<SinapsScript>* pool = nullptr;
+};
+Home homeOf(const SinapsScript& s) {
+    const World* current = World::hasCurrent() ? &World::current() : nullptr;
+    if (current)
+        if (ComponentPool<SinapsScript>* pool = poolHolding(*current, s)) [[likely]]
+            return {current, pool};
+    for (const World* w : World::all())
+        if (w != current)
+            if (ComponentPool<SinapsScript>* pool = poolHolding(*w, s)) return {w, pool};
+    return {};
+}
+
 }  // namespace
 
 const World* SinapsScript::worldOf(const SinapsScript& s) {
-    const World* current = World::hasCurrent() ? &World::current() : nullptr;
-    if (current && poolHolding(*current, s)) [[likely]]
-        return current;
-    for (const World* w : World::all())
-        if (w != current && poolHolding(*w, s)) return w;
-    return nullptr;
+    return homeOf(s).world;
 }
 
 SinapsScript::HotBlock& SinapsScript::hot() const {
@@ -280,10 +291,12 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
 
 void SinapsScript::onCreate() {
     // The world, the block and the object are found once: a generator makes tens of thousands.
-    const World* w = worldOf(*this);
-    if (!w) std::abort();
-    HotBlock& h = poolHolding(*w, *this)->hotBlock(key().slot);
-    const ObjectRef self = w->ownerOf(*this);
+    const Home home = homeOf(*this);
+    if (!home.world) std::abort();
+    HotBlock& h = home.pool->hotBlock(key().slot);
+    // The object lives while its component is made, and is the one in the component's slot.
+    const World* w = home.world;
+    const ObjectRef self = w->refOf(objectSlot());
     h.link[index()].object = self;
     // A copy's line is the source's: its own is found again at start-up.
     h.bits[index()] &= static_cast<std::uint8_t>(~kHasLine);

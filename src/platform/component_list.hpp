@@ -94,6 +94,24 @@ class ComponentList {
         return unpack(word(words_, static_cast<std::uint32_t>(i)));
     }
 
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+    // The slot of the first entry of `type` whose slot `accept` takes, or kNoSlot: a look-up
+    // of a component walks the words as they are, without putting each entry together.
+    template <class Accept>
+    std::uint32_t find(ComponentType type, Accept&& accept) const {
+        if (!onHeap()) [[likely]] {
+            for (std::uint32_t i = 0; i < count_; ++i) {
+                const std::uint32_t w = word(words_, i);
+                if ((w >> kSlotBits) == type && accept(w & kSlotMask)) return w & kSlotMask;
+            }
+            return kNoSlot;
+        }
+        const Heap h = heap();
+        for (std::uint32_t i = 0, n = size(); i < n; ++i)
+            if (h.types[i] == type && accept(h.slots[i])) return h.slots[i];
+        return kNoSlot;
+    }
+
     void push_back(ComponentEntry e) {
         if (!onHeap()) {
             if (count_ < kInline && packs(e)) {

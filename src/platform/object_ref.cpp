@@ -183,12 +183,11 @@ Component* findComponent(ObjectRef object, ComponentType type) {
     World& world = w();
     const World::Record* r = world.record(object);
     if (!r) return nullptr;
-    for (const World::Record::Entry& e : r->components) {
-        if (e.type != type) continue;
-        PoolBase* p = world.poolOf(type);
-        if (p->flags(e.slot) & kSlotLive) return p->at(e.slot);
-    }
-    return nullptr;
+    PoolBase* p = world.poolOf(type);
+    if (!p) return nullptr;
+    const std::uint32_t slot =
+        r->components.find(type, [&](std::uint32_t s) { return p->flags(s) & kSlotLive; });
+    return slot != ComponentList::kNoSlot ? p->at(slot) : nullptr;
 }
 
 ObjectRef firstChild(ObjectRef object) {

@@ -354,13 +354,25 @@ void World::placeObject(ObjectRef ref, Vec3 position, Quat rotation, bool tell) 
     if (p.parent == kNone && !p.rotated && !p.scaled && isFinite(p.localPosition) &&
         isFinite(position)) {
         r->localPosition = offsetFromUnturned(p.localPosition, position);
-        setLocalRotationOf(ref.index(), glm::normalize(glm::inverse(Quat(1, 0, 0, 0)) * rotation));
+        setLocalRotationOf(ref.index(), turnUnderUnturned(rotation));
     } else {
         const ObjectRef parent = refOf(r->parent);
         r->localPosition = Vec3(glm::inverse(localToWorld(parent)) * Vec4(position, 1.0f));
         setLocalRotationOf(ref.index(), glm::normalize(glm::inverse(parent.rotation()) * rotation));
     }
     if (tell) transformChanged(ref);
+}
+
+// The synapses of a layer all take the same turn: it is worked out once for all of them. The
+// turn is compared bit for bit, so that every bit of the result is the one the computation
+// gives for it.
+Quat World::turnUnderUnturned(Quat rotation) {
+    if (std::memcmp(&rotation, &lastTurn_.given, sizeof rotation) != 0 || !lastTurn_.known) {
+        lastTurn_.local = glm::normalize(glm::inverse(Quat(1, 0, 0, 0)) * rotation);
+        lastTurn_.given = rotation;
+        lastTurn_.known = true;
+    }
+    return lastTurn_.local;
 }
 
 // A parent names its last child, and children link both ways up to kNone at either end:

@@ -378,6 +378,8 @@ class World {
     void placeObject(ObjectRef r, Vec3 position, Quat rotation, bool tell);
     // What transformChanged() logs for the object and its descendants, without the listener.
     void logTransforms(std::uint32_t slot);
+    // The local rotation under an unturned parent of the world rotation `rotation`.
+    [[gnu::noinline]] Quat turnUnderUnturned(Quat rotation);
     void refreshActive(std::uint32_t slot, bool parentActive);
     void flushStarts();
     void collect();
@@ -471,6 +473,13 @@ class World {
     // listed in a live record is live. Within it a destroy hook may reach its own object, whose
     // earlier components are already gone while the record still lives.
     int destroying_ = 0;
+    // The last rotation turnUnderUnturned() was asked for, and its answer.
+    struct LastTurn {
+        Quat given{1, 0, 0, 0};
+        Quat local{1, 0, 0, 0};
+        bool known = false;
+    };
+    LastTurn lastTurn_;
 };
 
 inline World& world() {
@@ -552,13 +561,11 @@ T* World::get(ObjectRef object) const {
     const Record* r = record(object);
     if (!r) return nullptr;
     const ComponentType type = componentType<T>();
-    for (const Record::Entry& e : r->components) {
-        if (e.type == type) {
-            auto* p = static_cast<ComponentPool<T>*>(pools_[type].get());
-            if (p->flags(e.slot) & kSlotLive) return p->item(e.slot);
-        }
-    }
-    return nullptr;
+    auto* p = static_cast<ComponentPool<T>*>(poolOf(type));
+    if (!p) return nullptr;
+    const std::uint32_t slot =
+        r->components.find(type, [&](std::uint32_t s) { return p->flags(s) & kSlotLive; });
+    return slot != ComponentList::kNoSlot ? p->item(slot) : nullptr;
 }
 
 template <class Fn>
