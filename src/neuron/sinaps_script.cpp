@@ -259,6 +259,34 @@ SinapsScript::HotBlock& SinapsScript::hot() const {
 }
 
 void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript* copyFrom) {
+    if (copyFrom) {
+        bindHotCopy(block, i, copyFrom->hot(), copyFrom->index());
+        return;
+    }
+    startEntry(block, i);
+    block.target[i] = ObjectRef{};
+    block.link[i].force = 0;
+    block.BStart[i] = 0;
+    block.BEnd[i] = 0;
+    block.BA[i] = 255;
+    block.bits[i] = kUp;
+    block.width[i] = kWidthAtRest;
+}
+
+void SinapsScript::bindHotCopy(HotBlock& block, std::uint32_t i, const HotBlock& from,
+                               std::uint32_t j) {
+    startEntry(block, i);
+    block.target[i] = from.target[j];
+    block.link[i].force = from.link[j].force;
+    if (kindCode(from, j) == kOtherKind) block.link[i].word = from.link[j].word;
+    block.BStart[i] = from.BStart[j];
+    block.BEnd[i] = from.BEnd[j];
+    block.BA[i] = from.BA[j];
+    block.bits[i] = static_cast<std::uint8_t>(from.bits[j] & ~kNotFirst);
+    block.width[i] = from.width[j];
+}
+
+void SinapsScript::startEntry(HotBlock& block, std::uint32_t i) {
     // Synapses made in a row take the entries one after another, in a block a large network
     // has long pushed out of the caches: the link about four lines on is asked for now.
     constexpr std::uint32_t kLinksAhead = 4 * 64 / sizeof(HotBlock::Link) + 1;
@@ -267,26 +295,6 @@ void SinapsScript::bindHot(HotBlock& block, std::uint32_t i, const SinapsScript*
     // The object is set by onCreate(), once the pool has given it.
     block.link[i].object = ObjectRef{};
     block.link[i].word = kNoTarget;
-    if (copyFrom) {
-        const HotBlock& from = copyFrom->hot();
-        const std::uint32_t j = copyFrom->index();
-        block.target[i] = from.target[j];
-        block.link[i].force = from.link[j].force;
-        if (kindCode(from, j) == kOtherKind) block.link[i].word = from.link[j].word;
-        block.BStart[i] = from.BStart[j];
-        block.BEnd[i] = from.BEnd[j];
-        block.BA[i] = from.BA[j];
-        block.bits[i] = static_cast<std::uint8_t>(from.bits[j] & ~kNotFirst);
-        block.width[i] = from.width[j];
-        return;
-    }
-    block.target[i] = ObjectRef{};
-    block.link[i].force = 0;
-    block.BStart[i] = 0;
-    block.BEnd[i] = 0;
-    block.BA[i] = 255;
-    block.bits[i] = kUp;
-    block.width[i] = kWidthAtRest;
 }
 
 void SinapsScript::onCreate() {

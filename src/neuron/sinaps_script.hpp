@@ -139,6 +139,7 @@ struct SinapsScript : Component {
     void showPulse();
 
     void bindHot(HotBlock& block, std::uint32_t index, const SinapsScript* copyFrom);
+    void bindHotCopy(HotBlock& block, std::uint32_t index, const HotBlock& from, std::uint32_t j);
     static void physicsStepBlock(HotBlock& block, const PoolBase& pool, std::uint32_t first,
                                  std::uint32_t count);
 
@@ -150,6 +151,8 @@ struct SinapsScript : Component {
     SinapsScript(const SinapsScript&) = default;
 
     std::uint32_t index() const { return key().slot & (kComponentBlockSize - 1); }
+    // What every entry starts with, copied or not.
+    static void startEntry(HotBlock& block, std::uint32_t i);
     // The block of this synapse's pool: the current world's, or (for a tool that builds in a
     // world of its own) the world whose pool holds this element.
     HotBlock& hot() const;

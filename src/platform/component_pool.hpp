@@ -174,6 +174,9 @@ class PoolBase {
 //   struct HotBlock { std::uint8_t a[kComponentBlockSize]; ... };    default-constructible
 //   void bindHot(HotBlock&, std::uint32_t index, const T* copyFrom);  after construction,
 //                                                  before onCreate: set up (or copy) its entry
+//   void bindHotCopy(HotBlock&, std::uint32_t index, const HotBlock& from, std::uint32_t j);
+//                        optional: in place of bindHot() for a copy of a component of this
+//                        pool, whose entry (`j` of `from`) the pool gives without a look-up
 //   static void physicsStepBlock(HotBlock&, const PoolBase&, std::uint32_t first, std::uint32_t
 //   count);
 //                        optional: replaces the per-component physicsStep walk, one call per block
@@ -268,8 +271,21 @@ class ComponentPool final : public PoolBase {
         if constexpr (HasHotBlock<T>) {
             while (hot_.size() <= (slot >> kPoolBlockBits))
                 hot_.push_back(makeInLargeBlock<typename T::HotBlock>());
-            c->bindHot(*hot_[slot >> kPoolBlockBits], slot & (kPoolBlockSize - 1),
-                       static_cast<const T*>(copyFrom));
+            typename T::HotBlock& block = *hot_[slot >> kPoolBlockBits];
+            const std::uint32_t index = slot & (kPoolBlockSize - 1);
+            if constexpr (requires(T & t, typename T::HotBlock & h) {
+                              t.bindHotCopy(h, index, h, index);
+                          }) {
+                // A clone copies a component of this same pool.
+                const std::uint32_t from = copyFrom ? copyFrom->key().slot : 0;
+                if (copyFrom && holds(from, copyFrom))
+                    c->bindHotCopy(block, index, *hot_[from >> kPoolBlockBits],
+                                   from & (kPoolBlockSize - 1));
+                else
+                    c->bindHot(block, index, static_cast<const T*>(copyFrom));
+            } else {
+                c->bindHot(block, index, static_cast<const T*>(copyFrom));
+            }
         }
         baseOffset_ = reinterpret_cast<unsigned char*>(static_cast<Component*>(c)) -
                       reinterpret_cast<unsigned char*>(c);

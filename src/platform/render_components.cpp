@@ -116,8 +116,8 @@ std::uint32_t LinePointStore::intern(const Vec3& at) {
     return p;
 }
 
-void LinePointStore::retain(std::uint32_t point) const {
-    if (point != 0) ++pointTable().uses[point];
+void LinePointStore::retainPlaced(std::uint32_t point) const {
+    ++pointTable().uses[point];
 }
 
 void LinePointStore::release(std::uint32_t point) {
@@ -206,11 +206,8 @@ void LineRenderer::dropLookAside() {
     looksAside().erase(this);
 }
 
-void LineRenderer::retainShared(const LineRenderer& o) {
-    detail::lineLooks.retain(o.look_);
-    if (o.look_ == detail::kLookAside) looksAside()[this] = o.lookAside();
-    detail::linePoints.retain(o.points_[0]);
-    detail::linePoints.retain(o.points_[1]);
+void LineRenderer::copyLookAside(const LineRenderer& o) {
+    looksAside()[this] = o.lookAside();
 }
 
 }  // namespace nw

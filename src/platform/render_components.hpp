@@ -99,7 +99,12 @@ namespace detail {
 struct LinePointStore {
     const Vec3* values = nullptr;  // by point number; moves when the store grows
     std::uint32_t intern(const Vec3& at);
-    void retain(std::uint32_t point) const;
+    // Point 0 needs no count: a copy of a line not yet placed (every clone of a template's
+    // line) costs nothing here.
+    void retain(std::uint32_t point) const {
+        if (point != 0) retainPlaced(point);
+    }
+    void retainPlaced(std::uint32_t point) const;
     void release(std::uint32_t point);
     // The number of `to` for a holder of `point` that sets it to `to` (a release of `point`
     // and an intern of `to`). A point that holder alone holds takes the new value where it is:
@@ -330,7 +335,14 @@ struct LineRenderer : Component {
     void setOwnStyle(const LineStyle& look);
     LineStyle lookAside() const;
     void dropLookAside();
-    void retainShared(const LineRenderer& o);
+    // Inline: every clone of a line copies it.
+    void retainShared(const LineRenderer& o) {
+        detail::lineLooks.retain(o.look_);
+        if (o.look_ == detail::kLookAside) copyLookAside(o);
+        detail::linePoints.retain(o.points_[0]);
+        detail::linePoints.retain(o.points_[1]);
+    }
+    void copyLookAside(const LineRenderer& o);
     static void releaseShared(std::uint8_t look, const std::array<std::uint32_t, 2>& points) {
         detail::lineLooks.release(look);
         detail::linePoints.release(points[0]);
