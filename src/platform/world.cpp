@@ -200,6 +200,29 @@ bool World::isTemplate(ObjectRef object) const {
     return r && r->isTemplate;
 }
 
+// The object's entry is queued with its first component and counts the ones after it while it
+// is the last entry queued (`entry` says where it is): start-ups then run in the same order as
+// with an entry for each.
+inline void World::queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p,
+                                   std::uint32_t c, std::size_t& entry) {
+    if (entry != kNoEntry && entry + 1 == pendingStarts_.size() &&
+        index < PendingStart::kMaxObjectCount) {
+        pendingStarts_[entry].generation += 1u << PendingStart::kObjectCountShift;
+        return;
+    }
+    if (index == 0 && slot < Component::kMaxSlots) {
+        entry = pendingStarts_.size();
+        pendingStarts_.emplaceBack(PendingStart::forObject(slot, records_[slot].generation));
+        // The queue of a large clone runs through memory long out of the caches, as the
+        // records do (see allocObject()).
+        if (const PendingStart* ahead = pendingStarts_.spareAt(kStartsAhead))
+            __builtin_prefetch(ahead, 1);
+        return;
+    }
+    entry = kNoEntry;
+    pendingStarts_.emplaceBack(p.type(), c, p.generation(c));
+}
+
 ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* name,
                            const Pose* pose) {
     const std::uint32_t slot = allocObject();
@@ -232,6 +255,7 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* 
     if (pose) placeObject(refOf(slot), pose->position, pose->rotation, false);
 
     const ObjectRef ref = refOf(slot);
+    std::size_t entry = kNoEntry;
     // By index, re-reading the source list each time: records never move, and a component
     // created here may in principle add to a list while it is read.
     for (std::uint32_t i = 0; i < records_[src].components.size(); ++i) {
@@ -241,7 +265,7 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* 
         const std::uint32_t c = p.create(ref, p.at(e.slot));
         records_[slot].components.push_back({e.type, c});
         if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
-        queueCloneStart(slot, records_[slot].components.size() - 1, p, c);
+        queueCloneStart(slot, records_[slot].components.size() - 1, p, c, entry);
     }
     for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
@@ -249,28 +273,6 @@ ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* 
     // of where objects stand; a component made on it may have destroyed it meanwhile.
     if (pose && records_[slot].alive) logTransforms(slot);
     return ref;
-}
-
-void World::queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p, std::uint32_t c) {
-    // The object's entry is the last one queued and names exactly the components before this
-    // one: start-ups then run in the same order as with an entry for each.
-    if (index > 0 && pendingStarts_.size() > 0) {
-        PendingStart& last = pendingStarts_[pendingStarts_.size() - 1];
-        if (last.ofObject() && last.slot() == slot && last.objectCount() == index &&
-            index < PendingStart::kMaxObjectCount) {
-            last.generation += 1u << PendingStart::kObjectCountShift;
-            return;
-        }
-    }
-    if (index == 0 && slot < Component::kMaxSlots) {
-        pendingStarts_.emplaceBack(PendingStart::forObject(slot, records_[slot].generation));
-        // The queue of a large clone runs through memory long out of the caches, as the
-        // records do (see allocObject()).
-        if (const PendingStart* ahead = pendingStarts_.spareAt(kStartsAhead))
-            __builtin_prefetch(ahead, 1);
-        return;
-    }
-    pendingStarts_.emplaceBack(p.type(), c, p.generation(c));
 }
 
 void World::reserveClones(ObjectRef source, std::size_t count) {

@@ -428,9 +428,11 @@ class World {
         std::uint32_t objectCount() const { return generation >> kObjectCountShift; }
     };
     // Queues the start-up of the `index`th component (slot `c` of pool `p`) of the new object
-    // in `slot`, right after those before it: onto the object's entry when nothing was queued
-    // since, else as an entry of its own.
-    void queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p, std::uint32_t c);
+    // in `slot`, right after those before it: onto the object's entry (at `entry`, kNoEntry
+    // before the first) when nothing was queued since, else as an entry of its own.
+    static constexpr std::size_t kNoEntry = ~std::size_t{0};
+    void queueCloneStart(std::uint32_t slot, std::uint32_t index, PoolBase& p, std::uint32_t c,
+                         std::size_t& entry);
     // Starts the components an object's entry names, as far as they are still due.
     void runObjectStarts(PendingStart start);
     static constexpr std::size_t kStartBlockBits = 16;
