@@ -550,6 +550,44 @@ TEST(World, TransformsComposeThroughParents) {
 // A clone placed under a parent gets the local pose that the parent's inverted matrix gives, bit
 // for bit and zeros' signs included, whether or not the parent is a plain unturned, unscaled
 // root, also for parents and places far out, at zero and non-finite.
+// Where a component finds its object while it is made.
+struct Placed : Component {
+    Vec3 at{-1};
+    Quat turn{0, 0, 0, 0};
+    void onCreate() {
+        at = gameObject().position();
+        turn = gameObject().rotation();
+    }
+};
+
+// A clone stands where it goes before its components are made, under no parent, an unturned
+// one and a turned one alike, and its placing counts as a change of each object of its tree.
+TEST(World, AClonesComponentsAreMadeWhereItStands) {
+    World w;
+    w.makeCurrent();
+    const ObjectRef tmpl = w.createTemplate("T");
+    tmpl.setPosition({5, 5, 5});
+    tmpl.add<Placed>();
+    w.create("Child", tmpl);
+    const ObjectRef plain = w.create("Plain");
+    plain.setPosition({1, 2, 3});
+    const ObjectRef turned = w.create("Turned");
+    turned.setPosition({-4, 0, 2});
+    turned.setRotation(glm::angleAxis(0.7f, glm::normalize(Vec3(0, 1, 1))));
+    const Vec3 at(10, -20, 30);
+    const Quat turn = glm::angleAxis(0.3f, Vec3(1, 0, 0));
+    for (const ObjectRef parent : {ObjectRef{}, plain, turned}) {
+        const std::uint64_t before = w.transformChangeCount();
+        const ObjectRef c = w.clone(tmpl, at, turn, parent);
+        EXPECT_EQ(w.transformChangeCount(), before + 2);  // the clone and its child
+        const Placed* p = c.get<Placed>();
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(glm::length(p->at - at), 0, 1e-4f);
+        EXPECT_NEAR(std::abs(glm::dot(p->turn, turn)), 1, 1e-5f);
+        EXPECT_EQ(p->at, c.position());
+    }
+}
+
 TEST(World, CloneUnderAParentGetsTheLocalPoseOfTheInvertedParentMatrix) {
     World w;
     w.makeCurrent();
