@@ -4,6 +4,8 @@
 #include "platform/physics_scene.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,15 @@ namespace {
 std::uint64_t nextWorldId() {
     static std::uint64_t next = 1;
     return next++;
+}
+
+// Whether two rotations are the same bit for bit, zeros' signs included; as two words, which a
+// call to memcmp for every clone placed would cost more than.
+bool sameBits(const Quat& a, const Quat& b) {
+    static_assert(sizeof(Quat) == 2 * sizeof(std::uint64_t));
+    const auto x = std::bit_cast<std::array<std::uint64_t, 2>>(a);
+    const auto y = std::bit_cast<std::array<std::uint64_t, 2>>(b);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 }  // namespace
 
@@ -129,8 +140,8 @@ void World::link(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
 
 // A new object has the largest serial of all live ones, so it goes at the tail: nothing to
 // walk back over, and no need to read the tail's serial.
-void World::append(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
-                   std::uint32_t Record::*next, std::uint32_t Record::*prev) {
+inline void World::append(ChainTable& chains, std::uint32_t key, std::uint32_t slot,
+                          std::uint32_t Record::*next, std::uint32_t Record::*prev) {
     Chain& c = chains[key];
     Record& r = records_[slot];
     assert(c.tail == kNone || records_[c.tail].serial < r.serial);
@@ -369,7 +380,7 @@ void World::placeObject(ObjectRef ref, Vec3 position, Quat rotation, bool tell) 
 // turn is compared bit for bit, so that every bit of the result is the one the computation
 // gives for it.
 Quat World::turnUnderUnturned(Quat rotation) {
-    if (std::memcmp(&rotation, &lastTurn_.given, sizeof rotation) != 0 || !lastTurn_.known) {
+    if (!sameBits(rotation, lastTurn_.given) || !lastTurn_.known) {
         lastTurn_.local = glm::normalize(glm::inverse(Quat(1, 0, 0, 0)) * rotation);
         lastTurn_.given = rotation;
         lastTurn_.known = true;
@@ -590,7 +601,7 @@ void World::setLocalRotationOf(std::uint32_t slot, Quat rotation) {
     // Bitwise: only a rotation that reads back as the identity, zeros of either sign included,
     // is left out of the table.
     const Quat identity(1, 0, 0, 0);
-    if (std::memcmp(&rotation, &identity, sizeof rotation) == 0) {
+    if (sameBits(rotation, identity)) {
         if (r.rotated) rotations_.erase(slot);
         r.rotated = false;
     } else {
