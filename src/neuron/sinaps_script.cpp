@@ -231,15 +231,19 @@ struct Home {
     const World* world = nullptr;
     ComponentPool<SinapsScript>* pool = nullptr;
 };
+// For a tool that builds in a world of its own while another is current.
+[[gnu::cold, gnu::noinline]] Home homeElsewhere(const SinapsScript& s, const World* current) {
+    for (const World* w : World::all())
+        if (w != current)
+            if (ComponentPool<SinapsScript>* pool = poolHolding(*w, s)) return {w, pool};
+    return {};
+}
 Home homeOf(const SinapsScript& s) {
     const World* current = World::hasCurrent() ? &World::current() : nullptr;
     if (current)
         if (ComponentPool<SinapsScript>* pool = poolHolding(*current, s)) [[likely]]
             return {current, pool};
-    for (const World* w : World::all())
-        if (w != current)
-            if (ComponentPool<SinapsScript>* pool = poolHolding(*w, s)) return {w, pool};
-    return {};
+    return homeElsewhere(s, current);
 }
 
 }  // namespace

@@ -237,52 +237,51 @@ inline void World::queueCloneStart(std::uint32_t slot, std::uint32_t index, Pool
 ObjectRef World::cloneTree(std::uint32_t src, std::uint32_t parent, const Atom* name,
                            const Pose* pose) {
     const std::uint32_t slot = allocObject();
-    {
-        const Record& s = records_[src];
-        Record& r = records_[slot];
-        r.activeSelf = s.activeSelf;
-        r.layer = s.layer;
-        r.name = name ? *name : s.name;
-        r.tag = s.tag;
-        r.localPosition = s.localPosition;
-        if (s.rotated) {
-            const Quat rotation = rotations_.find(src)->second;
-            rotations_[slot] = rotation;
-            r.rotated = true;
-        }
-        if (s.scaled) {
-            const Vec3 scale = scales_.find(src)->second;
-            scales_[slot] = scale;
-            r.scaled = true;
-        }
+    // Records never move: both are held for the whole clone.
+    const Record& s = records_[src];
+    Record& r = records_[slot];
+    r.activeSelf = s.activeSelf;
+    r.layer = s.layer;
+    r.name = name ? *name : s.name;
+    r.tag = s.tag;
+    r.localPosition = s.localPosition;
+    if (s.rotated) {
+        const Quat rotation = rotations_.find(src)->second;
+        rotations_[slot] = rotation;
+        r.rotated = true;
     }
-    append(byName_, records_[slot].name.id(), slot, &Record::nextSameName, &Record::prevSameName);
-    append(byTag_, records_[slot].tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
+    if (s.scaled) {
+        const Vec3 scale = scales_.find(src)->second;
+        scales_[slot] = scale;
+        r.scaled = true;
+    }
+    append(byName_, r.name.id(), slot, &Record::nextSameName, &Record::prevSameName);
+    append(byTag_, r.tag.id(), slot, &Record::nextSameTag, &Record::prevSameTag);
     if (parent != kNone) attachChild(parent, slot);
     const bool parentActive = parent == kNone || records_[parent].activeInHierarchy;
-    records_[slot].activeInHierarchy = parentActive && records_[slot].activeSelf;
+    r.activeInHierarchy = parentActive && r.activeSelf;
     // The clone is placed before anything is made on it: its components are created on an
     // object that already stands where it goes, so no collider has to be told it moved.
     if (pose) placeObject(refOf(slot), pose->position, pose->rotation, false);
 
     const ObjectRef ref = refOf(slot);
     std::size_t entry = kNoEntry;
-    // By index, re-reading the source list each time: records never move, and a component
-    // created here may in principle add to a list while it is read.
-    for (std::uint32_t i = 0; i < records_[src].components.size(); ++i) {
-        const Record::Entry e = records_[src].components[i];
+    // By index, re-reading the source list each time: a component created here may in
+    // principle add to a list while it is read.
+    for (std::uint32_t i = 0; i < s.components.size(); ++i) {
+        const Record::Entry e = s.components[i];
         PoolBase& p = poolFor(e.type);
         if (!(p.flags(e.slot) & kSlotLive)) continue;
         const std::uint32_t c = p.create(ref, p.at(e.slot));
-        records_[slot].components.push_back({e.type, c});
-        if (records_[slot].activeInHierarchy) p.flags(c) |= kSlotActive;
-        queueCloneStart(slot, records_[slot].components.size() - 1, p, c, entry);
+        r.components.push_back({e.type, c});
+        if (r.activeInHierarchy) p.flags(c) |= kSlotActive;
+        queueCloneStart(slot, r.components.size() - 1, p, c, entry);
     }
     for (std::uint32_t ch = firstChildOf(src); ch != kNone; ch = nextChildOf(ch))
         cloneTree(ch, slot);
     // Placing counts as a change of the tree, as placing it afterwards would, for the caches
     // of where objects stand; a component made on it may have destroyed it meanwhile.
-    if (pose && records_[slot].alive) logTransforms(slot);
+    if (pose && r.alive) logTransforms(slot);
     return ref;
 }
 
