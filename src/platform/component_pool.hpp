@@ -273,8 +273,8 @@ class ComponentPool final : public PoolBase {
                 hot_.push_back(makeInLargeBlock<typename T::HotBlock>());
             typename T::HotBlock& block = *hot_[slot >> kPoolBlockBits];
             const std::uint32_t index = slot & (kPoolBlockSize - 1);
-            if constexpr (requires(T & t, typename T::HotBlock & h) {
-                              t.bindHotCopy(h, index, h, index);
+            if constexpr (requires(T & t, typename T::HotBlock & h, std::uint32_t k) {
+                              t.bindHotCopy(h, k, h, k);
                           }) {
                 // A clone copies a component of this same pool.
                 const std::uint32_t from = copyFrom ? copyFrom->key().slot : 0;
