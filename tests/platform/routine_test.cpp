@@ -207,6 +207,13 @@ struct Probe : Component {
         co_await paced<&PlanSteps::step>(&steps, std::uint16_t(waits.size()));
         log->push_back({id, int(waits.size()), world().frameCount()});
     }
+    // With the count fixed in the code, over the local still: the scheduler keeps a note.
+    template <std::uint16_t Count>
+    Routine FixedPacedPlan(int id, std::vector<float> waits) {
+        PlanSteps steps{this, id, &waits};
+        co_await paced<&PlanSteps::step, Count>(&steps);
+        log->push_back({id, int(Count), world().frameCount()});
+    }
     // Paced again, over the probe itself with the count fixed in the code, which the scheduler
     // keeps track of in the waits rather than in a note: one such loop on a probe at a time,
     // since its steps know the plan only from the probe.
@@ -230,20 +237,25 @@ struct Probe : Component {
         co_await paced<&Probe::ownStep, Count>(this);
         log->push_back({id, int(Count), world().frameCount()});
     }
+    // The plan as a loop of `waits.size()` steps fixed in the code, over the probe or over a
+    // local, when it has at most eight.
     template <std::uint16_t... Counts>
-    std::optional<Routine> ownPacedPlan(int id, std::vector<float>& waits,
-                                        std::integer_sequence<std::uint16_t, Counts...>) {
+    std::optional<Routine> fixedPlan(bool own, int id, std::vector<float>& waits,
+                                     std::integer_sequence<std::uint16_t, Counts...>) {
         std::optional<Routine> r;
-        ((waits.size() == Counts + 1u ? (void)(r = OwnPacedPlan<Counts + 1>(id, std::move(waits)))
-                                      : void()),
+        ((waits.size() == Counts + 1u
+              ? (void)(r = own ? OwnPacedPlan<Counts + 1>(id, std::move(waits))
+                               : FixedPacedPlan<Counts + 1>(id, std::move(waits)))
+              : void()),
          ...);
         return r;
     }
-    // The three kinds in turn, so that they wait among each other.
+    // The kinds in turn, so that they wait among each other.
     Routine AnyPlan(int id, std::vector<float> waits) {
-        if (id % 3 == 2 && ownPlan.id < 0)
+        const bool own = id % 3 == 2 && ownPlan.id < 0, local = id % 6 == 4;
+        if (own || local)
             if (std::optional<Routine> r =
-                    ownPacedPlan(id, waits, std::make_integer_sequence<std::uint16_t, 8>()))
+                    fixedPlan(own, id, waits, std::make_integer_sequence<std::uint16_t, 8>()))
                 return std::move(*r);
         return id % 3 == 1 ? PacedPlan(id, std::move(waits)) : Plan(id, std::move(waits));
     }
