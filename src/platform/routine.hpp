@@ -87,10 +87,12 @@ inline WaitSeconds wait(float seconds) {
 // after the last step's wait. A step is resumed exactly where that loop's stage would be (the
 // same pass, the same place in its order), and a stop between steps ends the loop just as it
 // ends a wait. But the pass calls the step itself, a plain function of `object`, instead of
-// resuming the routine: a step touches the routine's record, the scheduler's note of where the
-// loop is, and what the step reads, never the routine's frame, which a short wait would
-// otherwise bring in every time. `object` outlives the loop (the routine's own component, or a
-// local of the routine). `Step` is a member `float (T::*)(std::uint32_t)` or a function
+// resuming the routine: a step touches the routine's record and what the step reads, never the
+// routine's frame, which a short wait would otherwise bring in every time. Where the loop is
+// rides in its waits when `object` is the routine's own component and the count is fixed in
+// the code; otherwise the scheduler keeps a note of it beside the records, one more line for
+// each step. `object` outlives the loop (the routine's own component, or a local of the
+// routine). `Step` is a member `float (T::*)(std::uint32_t)` or a function
 // `float (*)(T*, std::uint32_t)`.
 //
 // Ahead of a step the pass asks for the first 64 bytes of `object`, where a step should find
@@ -100,8 +102,10 @@ inline constexpr int kPacedStepAhead = 2;
 namespace detail {
 using PacedStep = float (*)(void* object, std::uint32_t step);
 // A process-wide number for each kind of step, given out on first use: the scheduler keeps
-// the number, not the pointer, so that its note of a loop stays small.
-std::uint16_t pacedStepId(PacedStep step);
+// the number, not the pointer, so that its note of a loop stays small. A loop whose count is
+// fixed in the code has a number of its own that also stands for the count (0: a count given
+// at each loop; a loop of no steps never reaches the scheduler).
+std::uint16_t pacedStepId(PacedStep step, std::uint16_t fixedCount);
 template <auto Step, class T>
 float callPacedStep(void* object, std::uint32_t step) {
     if constexpr (std::is_member_function_pointer_v<decltype(Step)>)
@@ -121,9 +125,9 @@ struct PacedSteps {
 };
 
 namespace detail {
-template <auto Step, class T>
+template <auto Step, class T, std::uint16_t FixedCount = 0>
 std::uint16_t pacedStepIdOf() {
-    static const std::uint16_t id = pacedStepId(&callPacedStep<Step, T>);
+    static const std::uint16_t id = pacedStepId(&callPacedStep<Step, T>, FixedCount);
     return id;
 }
 }  // namespace detail
@@ -141,7 +145,7 @@ struct PacedStepsOf {
     T* object;
     bool await_ready() const noexcept { return Count == 0; }
     void await_suspend(Routine::Handle h) const {
-        PacedSteps{object, detail::pacedStepIdOf<Step, T>(), Count}.await_suspend(h);
+        PacedSteps{object, detail::pacedStepIdOf<Step, T, Count>(), Count}.await_suspend(h);
     }
     void await_resume() const noexcept {}
 };

@@ -100,6 +100,7 @@ constexpr std::size_t kPacedStepKinds = 256;
 
 struct PacedStepTable {
     std::array<detail::PacedStep, kPacedStepKinds> steps{};
+    std::array<std::uint16_t, kPacedStepKinds> fixedCounts{};
     std::size_t count = 0;
 };
 
@@ -111,10 +112,11 @@ PacedStepTable& pacedSteps() {
 
 }  // namespace
 
-std::uint16_t detail::pacedStepId(PacedStep step) {
+std::uint16_t detail::pacedStepId(PacedStep step, std::uint16_t fixedCount) {
     PacedStepTable& t = pacedSteps();
     if (t.count == kPacedStepKinds) throw std::length_error("too many kinds of paced steps");
     t.steps[t.count] = step;
+    t.fixedCounts[t.count] = fixedCount;
     return static_cast<std::uint16_t>(t.count++);
 }
 
@@ -262,12 +264,7 @@ std::uint32_t RoutineScheduler::allocRecord() {
 void RoutineScheduler::dropWait(std::uint32_t at) {
     switch (at & ~kIndexMask) {
         case 0: {
-            Wait& w = waitAt(at);
-            w.record = kNone;
-            // A wait in the list of the pass under way is in none of the buckets any more; its
-            // count then closes up a bucket early, which costs time but changes nothing.
-            Bucket& b = buckets_[w.dueAndBucket >> kOffsetBits];
-            if (++b.empty * 2 > b.count && b.count > 2 * kChunkWaits) closeUp(b);
+            waitAt(at).record = kNone;
             break;
         }
         case kLate:
@@ -443,7 +440,7 @@ std::uint32_t RoutineScheduler::allocChunk() {
 }
 
 inline void RoutineScheduler::append(std::uint32_t bucket, std::uint32_t record,
-                                     std::uint32_t dueAndBucket) {
+                                     std::uint32_t dueAndStep) {
     Bucket& b = buckets_[bucket];
     const std::uint32_t k = b.count % kChunkWaits;
     if (k == 0) {
@@ -463,91 +460,64 @@ inline void RoutineScheduler::append(std::uint32_t bucket, std::uint32_t record,
     }
     ++b.count;
     WaitChunk& chunk = chunks_[b.tail];
-    chunk.waits[k] = {record, dueAndBucket};
+    chunk.waits[k] = {record, dueAndStep};
     records_[record].wait = b.tail << kChunkBits | (k + 1);
     // Likewise the line of the chunk still to be filled, a few waits ahead of the filing.
     constexpr std::uint32_t kFileAhead = 4;
     if (k + kFileAhead < kChunkWaits) __builtin_prefetch(&chunk.waits[k + kFileAhead], 1);
 }
 
-inline void RoutineScheduler::file(std::uint32_t record, GameTicks due) {
+inline void RoutineScheduler::file(std::uint32_t record, GameTicks due, std::uint32_t step) {
     const GameTicks tick = due / kBucketTicks;
     if (tick < cursor_) {
         records_[record].wait = kLate | static_cast<std::uint32_t>(late_.size());
-        late_.push_back({due, record});
+        late_.push_back({due, record, step});
     } else if (tick - cursor_ >= static_cast<GameTicks>(kBuckets)) {
         records_[record].wait = kFar | static_cast<std::uint32_t>(far_.size());
-        far_.push_back({due, farSeq_++, record});
+        far_.push_back({due, farSeq_++, record, step});
         if (far_.size() == 1 || due < farFirst_) farFirst_ = due;
     } else {
         const auto bucket = static_cast<std::uint32_t>(tick & (kBuckets - 1));
         append(bucket, record,
-               static_cast<std::uint32_t>(due - tick * kBucketTicks) | bucket << kOffsetBits);
+               static_cast<std::uint32_t>(due - tick * kBucketTicks) | step << kOffsetBits);
     }
 }
 
-// Moves the bucket's waits up over the empty ones, in their order, telling each moved one's
-// record its new place, and frees the chunks left over. A bucket closes up once at least as
-// many waits as it keeps have emptied since, so each stopped wait moves one other at most.
-void RoutineScheduler::closeUp(Bucket& b) {
-    std::uint32_t to = b.head, at = 0, last = kNone, kept = 0, seen = 0;
-    for (std::uint32_t c = b.head; c != kNone; c = chunks_[c].next) {
-        const std::uint32_t count = std::min(b.count - seen, kChunkWaits);
-        seen += count;
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const Wait w = chunks_[c].waits[k];
-            if (w.record == kNone) continue;
-            if (to != c || at != k) {
-                chunks_[to].waits[at] = w;
-                records_[w.record].wait = to << kChunkBits | (at + 1);
-            }
-            ++kept;
-            last = to;
-            if (++at == kChunkWaits) {
-                to = chunks_[to].next;
-                at = 0;
-            }
-        }
-    }
-    const std::uint32_t spare = last == kNone ? b.head : chunks_[last].next;
-    if (spare != kNone) {
-        std::uint32_t end = spare;
-        while (chunks_[end].next != kNone)
-            end = chunks_[end].next;
-        chunks_[end].next = freeChunk_;
-        freeChunk_ = spare;
-    }
-    if (last == kNone) {
-        b = Bucket{};
-        return;
-    }
-    chunks_[last].next = kNone;
-    b.tail = last;
-    b.count = kept;
-    b.empty = 0;
-    // The chain kept is the start of the old one, so what each chunk names further along still
-    // holds where that chunk is kept too (a chunk named that is free now is merely asked for).
-    const std::uint32_t chain = (kept + kChunkWaits - 1) / kChunkWaits;
-    b.lag = b.head;
-    for (std::uint32_t n = chain; n > kAheadChunks; --n)
-        b.lag = chunks_[b.lag].next;
-}
-
-void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
+inline void RoutineScheduler::fileWait(std::uint32_t id, double seconds, std::uint32_t step) {
     Record& r = records_[id];
     if (r.cancelled) return;  // stopped during this stage: the resumer frees it
     r.state = State::Waiting;
     const GameTicks due = now_ + secondsToTicks(seconds);
     if (updatePhase_) {
         r.wait = kHeld | static_cast<std::uint32_t>(held_.size());
-        held_.push_back({due, id});
+        held_.push_back({due, id, step});
         return;
     }
-    file(id, due);
+    file(id, due, step);
+}
+
+void RoutineScheduler::scheduleWait(std::uint32_t id, double seconds) {
+    fileWait(id, seconds, 0);
+}
+
+inline void* RoutineScheduler::ownerObject(const Record& r) const {
+    if (r.ownerType >= ownerPools_.size() || !ownerPools_[r.ownerType]) return nullptr;
+    return ownerPools_[r.ownerType]->at(r.ownerSlot);
 }
 
 void RoutineScheduler::beginPaced(std::uint32_t id, void* object, std::uint16_t step,
                                   std::uint16_t count) {
+    // A loop over the routine's own component, with its count fixed in the code (as a charge
+    // curve's is), needs no note: the component is found from the record, which every step
+    // reads anyway, the count from the kind, and which step comes next rides in each wait.
+    // That spares each step the note's line.
+    const PacedStepTable& t = pacedSteps();
+    if (step < kStepWordKinds && t.fixedCounts[step] == count && count <= kStepNextMask + 1u &&
+        ownerObject(records_[id]) == object) {
+        const float seconds = t.steps[step](object, 0);
+        fileWait(id, seconds, count > 1 ? stepWord(step, 1) : 0);
+        return;
+    }
     while (paced_.size() <= id)
         paced_.emplaceBack();
     if ((id >> 6) >= pacedBits_.size()) {
@@ -560,6 +530,21 @@ void RoutineScheduler::beginPaced(std::uint32_t id, void* object, std::uint16_t 
     // The routine's stage is under way: a stop in the step only marks it, and the resumer frees
     // it on return.
     scheduleWait(id, pacedSteps().steps[step](object, 0));
+}
+
+// As takeStep(), for a step whose place rides in its waits.
+inline void RoutineScheduler::takeOwnStep(std::uint32_t id, std::uint32_t step) {
+    records_[id].state = State::Running;
+    const std::uint32_t kind = (step >> kStepNextBits) - 1, at = step & kStepNextMask;
+    const PacedStepTable& t = pacedSteps();
+    const float seconds = t.steps[kind](ownerObject(records_[id]), at);
+    // Stopped in its step, perhaps with its object destroyed.
+    if (records_[id].cancelled) {
+        freeRecord(id);
+        return;
+    }
+    // The last step's wait resumes the routine.
+    fileWait(id, seconds, at + 1u < t.fixedCounts[kind] ? step + 1 : 0);
 }
 
 // As resume(), but for a step: the routine's frame stays untouched.
@@ -583,7 +568,7 @@ inline void RoutineScheduler::takeStep(std::uint32_t id) {
 void RoutineScheduler::beginUpdatePhase() {
     // Waits held from an update phase that no pass followed are filed now, in their order.
     for (const Timed& t : held_)
-        if (t.record != kNone) file(t.record, t.due);
+        if (t.record != kNone) file(t.record, t.due, t.step);
     held_.clear();
     updatePhase_ = true;
 }
@@ -611,9 +596,9 @@ void RoutineScheduler::takeFar(GameTicks before, bool intoPass) {
     for (const FarWait& w : farTaken_) {
         if (intoPass) {
             records_[w.record].wait = kTaken;
-            take(w.record, w.due, kTaken);
+            take(w.record, w.due, kTaken, w.step);
         } else {
-            file(w.record, w.due);
+            file(w.record, w.due, w.step);
         }
     }
 }
@@ -632,7 +617,7 @@ void RoutineScheduler::runPass(GameTicks now) {
     for (const Timed& t : late_) {
         if (t.record == kNone) continue;
         records_[t.record].wait = kTaken;
-        take(t.record, t.due, kTaken);
+        take(t.record, t.due, kTaken, t.step);
     }
     late_.clear();
     // Far waits due already (the clock leapt) were filed before any wait of the ring due at
@@ -662,11 +647,11 @@ void RoutineScheduler::runPass(GameTicks now) {
             for (std::uint32_t k = 0; k < count; ++k) {
                 const Wait w = chunk.waits[k];
                 if (w.record == kNone) continue;  // its routine was stopped
-                const GameTicks due = base + (w.dueAndBucket & kOffsetMask);
+                const GameTicks due = base + (w.dueAndStep & kOffsetMask);
                 if (due <= now)
-                    take(w.record, due, c << kChunkBits | (k + 1));
+                    take(w.record, due, c << kChunkBits | (k + 1), w.dueAndStep >> kOffsetBits);
                 else
-                    append(index, w.record, w.dueAndBucket);  // later within this millisecond
+                    append(index, w.record, w.dueAndStep);  // later within this millisecond
             }
             const std::uint32_t next = chunk.next;
             // Kept out of use until the pass ends.
@@ -684,7 +669,7 @@ void RoutineScheduler::runPass(GameTicks now) {
     // buckets from now on; then the waits held from the update phase, in their order.
     takeFar((cursor_ + static_cast<GameTicks>(kBuckets)) * kBucketTicks, false);
     for (const Timed& t : held_)
-        if (t.record != kNone) file(t.record, t.due);
+        if (t.record != kNone) file(t.record, t.due, t.step);
     held_.clear();
 
     const auto byTime = [](const DueWait& a, const DueWait& b) {
@@ -699,19 +684,26 @@ void RoutineScheduler::runPass(GameTicks now) {
     // Owners keep what their routines read in their first lines.
     constexpr std::size_t kLine = 64, kOwnerLines = 3;
     // A paced step touches neither the frame nor, since it neither ends nor starts a routine,
-    // its object's list: only its record, its note (asked for with the record), the first line
-    // of the object it works on, and what the owner's pool asks for at kPacedStepAhead. The
-    // last wait of the steps resumes the routine like any other.
-    const auto pacedStep = [this](std::uint32_t id) -> const Paced* {
-        if (!isPaced(id)) return nullptr;
-        const Paced& p = paced_[id];
-        return p.next != p.count ? &p : nullptr;
+    // its object's list: only its record, its note if it has one (asked for with the record),
+    // the first line of the object it works on, and what the owner's pool asks for at
+    // kPacedStepAhead. The last wait of the steps resumes the routine like any other.
+    const auto stepObject = [this](const DueWait& d, const Record& r) -> const void* {
+        if (d.step != 0) return ownerObject(r);
+        if (!isPaced(d.record)) return nullptr;
+        const Paced& p = paced_[d.record];
+        return p.next != p.count ? p.object : nullptr;
+    };
+    const auto isStep = [this](const DueWait& d) {
+        if (d.step != 0) return true;
+        if (!isPaced(d.record)) return false;
+        const Paced& p = paced_[d.record];
+        return p.next != p.count;
     };
     for (std::size_t k = 0; k < due_.size(); ++k) {
         if (k + kRecordAhead < due_.size()) {
-            const std::uint32_t id = due_[k + kRecordAhead].record;
-            __builtin_prefetch(&records_[id]);
-            if (isPaced(id)) __builtin_prefetch(&paced_[id]);
+            const DueWait& soon = due_[k + kRecordAhead];
+            __builtin_prefetch(&records_[soon.record]);
+            if (soon.step == 0 && isPaced(soon.record)) __builtin_prefetch(&paced_[soon.record]);
         }
         // A wait whose routine was stopped meanwhile is passed over: its record may hold another
         // routine by now, whose frame and owner this pass does not need.
@@ -719,8 +711,8 @@ void RoutineScheduler::runPass(GameTicks now) {
             const DueWait& soon = due_[k + kDataAhead];
             const Record& ahead = records_[soon.record];
             if (ahead.wait == soon.from) {
-                if (const Paced* p = pacedStep(soon.record)) {
-                    const auto* object = static_cast<const char*>(p->object);
+                if (const void* stepOn = stepObject(soon, ahead)) {
+                    const auto* object = static_cast<const char*>(stepOn);
                     __builtin_prefetch(object);
                     __builtin_prefetch(object + kLine - 1);
                 } else {
@@ -749,19 +741,20 @@ void RoutineScheduler::runPass(GameTicks now) {
         if (k + kChainAhead < due_.size()) {
             const DueWait& soon = due_[k + kChainAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from)
-                ownerAhead(ahead, pacedStep(soon.record) ? kPacedStepAhead : 0);
+            if (ahead.wait == soon.from) ownerAhead(ahead, isStep(soon) ? kPacedStepAhead : 0);
         }
         if (k + kNextAhead < due_.size()) {
             const DueWait& soon = due_[k + kNextAhead];
             const Record& ahead = records_[soon.record];
-            if (ahead.wait == soon.from && !pacedStep(soon.record)) ownerAhead(ahead, 1);
+            if (ahead.wait == soon.from && !isStep(soon)) ownerAhead(ahead, 1);
         }
         const DueWait& d = due_[k];
         Record& r = records_[d.record];
         if (r.wait != d.from || r.state != State::Waiting) continue;
         r.wait = kNone;
-        if (isPaced(d.record))
+        if (d.step != 0)
+            takeOwnStep(d.record, d.step);
+        else if (isPaced(d.record))
             takeStep(d.record);
         else
             resume(d.record);

@@ -32,7 +32,8 @@ class RoutineScheduler {
 
     // `objectSlot` lets the owner's object end all of them at once when it is destroyed.
     // `ownerPool`, when given, is the pool the owner lives in: a pass asks for the owner's
-    // fields ahead of each resumption, since a routine nearly always works on its owner.
+    // fields ahead of each resumption, since a routine nearly always works on its owner, and
+    // finds there the component that the routine's paced steps work on (see beginPaced).
     void start(ComponentKey owner, std::uint32_t objectSlot, Atom name, Routine routine,
                const PoolBase* ownerPool = nullptr);
     void stop(ComponentKey owner, std::uint32_t objectSlot, Atom name);
@@ -134,8 +135,12 @@ class RoutineScheduler {
     // PoolBase::routineAhead).
     void ownerAhead(const Record& r, int stage) const;
     // Inlined into the wait: a wait is stored field by field, without a round trip through
-    // memory that would wait for every store the routine's stage left behind.
-    [[gnu::always_inline]] inline void file(std::uint32_t record, GameTicks due);
+    // memory that would wait for every store the routine's stage left behind. `step` is the
+    // step word the wait carries (see Wait).
+    [[gnu::always_inline]] inline void file(std::uint32_t record, GameTicks due,
+                                            std::uint32_t step);
+    [[gnu::always_inline]] inline void fileWait(std::uint32_t record, double seconds,
+                                                std::uint32_t step);
     void link(std::uint32_t id, std::uint32_t objectSlot);
     void unlink(std::uint32_t id);
     // Calls fn(record id) for each routine of the object, newest first. fn may free the
@@ -152,14 +157,24 @@ class RoutineScheduler {
     // Each bucket of the ring is a list of chunks of waits in filing order, the chunks from
     // one shared array, so the storage grows only when more routines wait at once than ever
     // before, not whenever one bucket is fuller. A wait holds its record, its due time within
-    // the bucket's millisecond and its bucket; filing writes one wait, and the bucket counts its
-    // waits, so that filing touches no chunk header but at the start of a chunk. A wait whose
-    // routine is stopped is marked empty where it is, and a bucket in which the empty ones
-    // come to outnumber the rest closes them up, keeping the order.
+    // the bucket's millisecond and its step word; filing writes one wait, and the bucket counts
+    // its waits, so that filing touches no chunk header but at the start of a chunk. A wait
+    // whose routine is stopped is marked empty where it is and passed over when its bucket's
+    // turn comes: closing a bucket up over its empty waits would write each moved wait's
+    // record, a line apiece, to give back a few bytes of chunk a little early.
+    //
+    // The step word is 0 for a wait that resumes its routine. A wait between two steps of a
+    // loop whose place rides in its waits (see beginPaced) says which: the kind of step plus
+    // one, then the number of the step to take.
     static constexpr std::uint32_t kOffsetBits = 10, kOffsetMask = (1u << kOffsetBits) - 1;
+    static constexpr std::uint32_t kStepNextBits = 14, kStepNextMask = (1u << kStepNextBits) - 1;
+    static constexpr std::uint32_t kStepWordKinds = (1u << (32 - kOffsetBits - kStepNextBits)) - 1;
+    static constexpr std::uint32_t stepWord(std::uint32_t kind, std::uint32_t next) {
+        return (kind + 1) << kStepNextBits | next;
+    }
     struct Wait {
         std::uint32_t record;
-        std::uint32_t dueAndBucket;  // ticks after the bucket's start, then the bucket's index
+        std::uint32_t dueAndStep;  // ticks after the bucket's start, then the step word
     };
     static constexpr std::uint32_t kChunkBits = 4, kChunkWaits = (1u << kChunkBits) - 1;
     // A pass reads a bucket's chunks one after another and does little with each wait: were it
@@ -179,16 +194,13 @@ class RoutineScheduler {
     struct Bucket {
         std::uint32_t head = kNone, tail = kNone;
         std::uint32_t count = 0;  // waits in its chunks, all full but the last
-        std::uint32_t empty = 0;  // of them, the waits of stopped routines
         // The chunk kAheadChunks before the one to be added next, which is told of it (the head
         // while the chain is shorter).
         std::uint32_t lag = kNone;
     };
-    static_assert(kBuckets <= (1u << (32 - kOffsetBits)));
     std::uint32_t allocChunk();
     [[gnu::always_inline]] inline void append(std::uint32_t bucket, std::uint32_t record,
-                                              std::uint32_t dueAndBucket);
-    void closeUp(Bucket& b);
+                                              std::uint32_t dueAndStep);
     StableVector<WaitChunk, 11> chunks_;  // 256 KiB blocks
     std::uint32_t freeChunk_ = kNone;
     // Chunks a pass has read: kept out of use until it ends, so that a wait filed during the
@@ -203,11 +215,13 @@ class RoutineScheduler {
     struct Timed {
         GameTicks due;
         std::uint32_t record;
+        std::uint32_t step;
     };
     struct FarWait {
         GameTicks due;
         std::uint64_t seq;
         std::uint32_t record;
+        std::uint32_t step;
     };
     std::vector<Timed> late_, held_;
     std::vector<FarWait> far_;
@@ -222,10 +236,12 @@ class RoutineScheduler {
         std::uint32_t order;
         std::uint32_t record;
         std::uint32_t from;
+        std::uint32_t step;
     };
+    static_assert(sizeof(DueWait) == 24);
     std::vector<DueWait> due_;
-    void take(std::uint32_t record, GameTicks due, std::uint32_t from) {
-        due_.push_back({due, static_cast<std::uint32_t>(due_.size()), record, from});
+    void take(std::uint32_t record, GameTicks due, std::uint32_t from, std::uint32_t step) {
+        due_.push_back({due, static_cast<std::uint32_t>(due_.size()), record, from, step});
     }
     // Per object slot, its newest routine (kNone for none), in pages of slots that are made
     // when an object in them first runs a routine: in a large network only the neurons do, and
@@ -279,11 +295,11 @@ class RoutineScheduler {
     std::size_t live_ = 0;
     // Routines linked so far: tells a stop whether its walk saw all of an object's routines.
     std::uint64_t links_ = 0;
-    // Where each routine in paced steps is, by record: what its steps work on, which step
-    // comes next and how many there are. Apart from the records, so that a record stays as it
-    // is, and only a routine's steps read it. A bit per record says that its routine's latest
-    // wait is a step's: the pass reads it for every wait it takes, and the bits of a large
-    // network's records fit the near caches.
+    // Where each routine in paced steps whose place does not ride in its waits is, by record:
+    // what its steps work on, which step comes next and how many there are. Apart from the
+    // records, so that a record stays as it is, and only a routine's steps read it. A bit per
+    // record says that its routine's latest wait is a step's: the pass reads it for every wait
+    // without a step word, and the bits of a large network's records fit the near caches.
     struct Paced {
         void* object = nullptr;
         std::uint16_t step = 0;
@@ -304,6 +320,10 @@ class RoutineScheduler {
     void beginPaced(std::uint32_t record, void* object, std::uint16_t step, std::uint16_t count);
     // Takes the routine's next step, or resumes it after its last.
     [[gnu::always_inline]] inline void takeStep(std::uint32_t id);
+    // Takes the step a wait's step word names, of a loop over the routine's own component.
+    [[gnu::always_inline]] inline void takeOwnStep(std::uint32_t id, std::uint32_t step);
+    // The component a routine belongs to, when its pool is known.
+    [[gnu::always_inline]] inline void* ownerObject(const Record& r) const;
 };
 
 }  // namespace nw

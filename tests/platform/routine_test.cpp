@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/random.hpp"
 #include "platform/world.hpp"
@@ -206,9 +207,57 @@ struct Probe : Component {
         co_await paced<&PlanSteps::step>(&steps, std::uint16_t(waits.size()));
         log->push_back({id, int(waits.size()), world().frameCount()});
     }
-    // Every other plan paced, so that both kinds wait among each other.
+    // With the count fixed in the code, over the local still: the scheduler keeps a note.
+    template <std::uint16_t Count>
+    Routine FixedPacedPlan(int id, std::vector<float> waits) {
+        PlanSteps steps{this, id, &waits};
+        co_await paced<&PlanSteps::step, Count>(&steps);
+        log->push_back({id, int(Count), world().frameCount()});
+    }
+    // Paced again, over the probe itself with the count fixed in the code, which the scheduler
+    // keeps track of in the waits rather than in a note: one such loop on a probe at a time,
+    // since its steps know the plan only from the probe.
+    struct OwnPlan {
+        int id = -1;
+        const std::vector<float>* waits = nullptr;
+    };
+    OwnPlan ownPlan;
+    struct OwnPlanHeld {
+        Probe* probe;
+        ~OwnPlanHeld() { probe->ownPlan = {}; }
+    };
+    float ownStep(std::uint32_t i) {
+        log->push_back({ownPlan.id, int(i), world().frameCount()});
+        return (*ownPlan.waits)[i];
+    }
+    template <std::uint16_t Count>
+    Routine OwnPacedPlan(int id, std::vector<float> waits) {
+        ownPlan = {id, &waits};
+        OwnPlanHeld held{this};
+        co_await paced<&Probe::ownStep, Count>(this);
+        log->push_back({id, int(Count), world().frameCount()});
+    }
+    // The plan as a loop of `waits.size()` steps fixed in the code, over the probe or over a
+    // local, when it has at most eight.
+    template <std::uint16_t... Counts>
+    std::optional<Routine> fixedPlan(bool own, int id, std::vector<float>& waits,
+                                     std::integer_sequence<std::uint16_t, Counts...>) {
+        std::optional<Routine> r;
+        ((waits.size() == Counts + 1u
+              ? (void)(r = own ? OwnPacedPlan<Counts + 1>(id, std::move(waits))
+                               : FixedPacedPlan<Counts + 1>(id, std::move(waits)))
+              : void()),
+         ...);
+        return r;
+    }
+    // The kinds in turn, so that they wait among each other.
     Routine AnyPlan(int id, std::vector<float> waits) {
-        return id % 2 ? PacedPlan(id, std::move(waits)) : Plan(id, std::move(waits));
+        const bool own = id % 3 == 2 && ownPlan.id < 0, local = id % 6 == 4;
+        if (own || local)
+            if (std::optional<Routine> r =
+                    fixedPlan(own, id, waits, std::make_integer_sequence<std::uint16_t, 8>()))
+                return std::move(*r);
+        return id % 3 == 1 ? PacedPlan(id, std::move(waits)) : Plan(id, std::move(waits));
     }
     Routine StopThenWait(Probe* other, Atom name, int id) {
         log->push_back({id, 0, world().frameCount()});
@@ -678,6 +727,12 @@ struct Stepper : Component {
         co_await paced<&Stepper::step>(this, count);
         if (log) log->ended = true;
     }
+    // Six steps again, the count fixed in the code: the scheduler then keeps where the loop is
+    // in its waits instead of a note, which must not show.
+    Routine SixSteps() {
+        co_await paced<&Stepper::step, 6>(this);
+        if (log) log->ended = true;
+    }
 };
 
 TEST(Routine, PacedStepsEndWithTheirRoutineWhateverAStepDoesToIt) {
@@ -725,40 +780,42 @@ TEST(Routine, PacedStepsEndWithTheirRoutineWhateverAStepDoesToIt) {
          {0, 1, 2, 5, 8, 11},
          14},
     };
-    for (const Case& c : cases) {
-        World w;
-        w.makeCurrent();
-        Stepper& s = w.create("S").add<Stepper>();
-        Stepper& other = w.create("O").add<Stepper>();
-        Stepper::Log log;
-        s.log = &log;
-        const ComponentKey key = s.key();
-        const std::uint32_t slot = s.objectSlot();
-        bool acted = false;
-        std::optional<std::uint64_t> endedAt;
-        s.onStep = [&](Stepper& self, std::uint32_t i) {
-            if (i != c.at || acted) return;
-            acted = true;
-            c.act(self, other);
-        };
-        s.startRoutine(kName, s.Steps(6));
-        for (int f = 0; f < 20; ++f) {
-            if (log.ended && !endedAt) endedAt = w.frameCount();
-            // Running from its start until it goes on past its last wait, or is stopped.
-            EXPECT_EQ(w.routines().isRunning(key, slot, kName),
-                      !log.ended && !(acted && c.ended < 0))
-                << c.what << " frame " << f;
-            w.frame(0.02);
+    for (const bool fixedCount : {false, true})
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (fixedCount ? ", count fixed" : "");
+            World w;
+            w.makeCurrent();
+            Stepper& s = w.create("S").add<Stepper>();
+            Stepper& other = w.create("O").add<Stepper>();
+            Stepper::Log log;
+            s.log = &log;
+            const ComponentKey key = s.key();
+            const std::uint32_t slot = s.objectSlot();
+            bool acted = false;
+            std::optional<std::uint64_t> endedAt;
+            s.onStep = [&](Stepper& self, std::uint32_t i) {
+                if (i != c.at || acted) return;
+                acted = true;
+                c.act(self, other);
+            };
+            s.startRoutine(kName, fixedCount ? s.SixSteps() : s.Steps(6));
+            for (int f = 0; f < 20; ++f) {
+                if (log.ended && !endedAt) endedAt = w.frameCount();
+                // Running from its start until it goes on past its last wait, or is stopped.
+                EXPECT_EQ(w.routines().isRunning(key, slot, kName),
+                          !log.ended && !(acted && c.ended < 0))
+                    << what << " frame " << f;
+                w.frame(0.02);
+            }
+            std::vector<std::uint64_t> frames;
+            for (std::uint32_t i = 0; i < log.steps.size(); ++i) {
+                EXPECT_EQ(log.steps[i].first, i) << what;
+                frames.push_back(log.steps[i].second);
+            }
+            EXPECT_EQ(frames, c.frames) << what;
+            EXPECT_EQ(endedAt ? int(*endedAt) : -1, c.ended) << what;
+            EXPECT_EQ(w.routines().runningCount(), 0u) << what;
         }
-        std::vector<std::uint64_t> frames;
-        for (std::uint32_t i = 0; i < log.steps.size(); ++i) {
-            EXPECT_EQ(log.steps[i].first, i) << c.what;
-            frames.push_back(log.steps[i].second);
-        }
-        EXPECT_EQ(frames, c.frames) << c.what;
-        EXPECT_EQ(endedAt ? int(*endedAt) : -1, c.ended) << c.what;
-        EXPECT_EQ(w.routines().runningCount(), 0u) << c.what;
-    }
 }
 
 // --- per object and per component ------------------------------------------------------------
