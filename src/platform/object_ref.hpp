@@ -84,6 +84,7 @@ class ObjectRef {
 
   private:
     friend class World;
+    friend class PhysicsScene;  // its hits name live objects by slot and generation
     ObjectRef(std::uint32_t index, std::uint32_t generation)
         : index_(index), generation_(generation) {}
 

@@ -8,8 +8,7 @@ namespace nw {
 
 namespace {
 
-ColliderGeometry geometryOf(const Collider& c) {
-    const ObjectRef o = c.gameObject();
+ColliderGeometry geometryOf(const Collider& c, ObjectRef o) {
     if (c.shape == Collider::Shape::Sphere)
         return ColliderGeometry::sphere(c.center, c.radius, o.position(), o.rotation(),
                                         o.lossyScale());
@@ -44,21 +43,22 @@ void PhysicsScene::objectChanged(ObjectRef object) {
     // A clone is listed when its collider is made and again when it is placed, right after:
     // the flush brings it up to date once, whatever happened to it in between.
     if (!dirty_.empty() && dirty_.back() == object) return;
-    if (object.get<Collider>()) dirty_.push_back(object);
+    // Every synapse made and placed passes here, nearly none with a collider: the typed
+    // look-up of this world is a fraction of a general one.
+    if (world_.get<Collider>(object)) dirty_.push_back(object);
 }
 
-void PhysicsScene::sync(Collider& c) {
-    const ObjectRef o = c.gameObject();
+void PhysicsScene::sync(Collider& c, ObjectRef o) {
     const World::Record* rec = world_.record(o);
     if (!rec || rec->isTemplate) return;
     const std::uint32_t layer = o.layer();
     const bool enabled = o.activeInHierarchy();
     if (c.id.isNull()) {
-        c.id = physics_.create(pack(o), rec->serial, layer, geometryOf(c));
+        c.id = physics_.create(pack(o), rec->serial, layer, geometryOf(c, o));
         if (!enabled) physics_.setEnabled(c.id, false);
         return;
     }
-    physics_.update(c.id, geometryOf(c));
+    physics_.update(c.id, geometryOf(c, o));
     if (physics_.layer(c.id) != layer) physics_.setLayer(c.id, layer);
     if (physics_.enabled(c.id) != enabled) physics_.setEnabled(c.id, enabled);
 }
@@ -66,7 +66,7 @@ void PhysicsScene::sync(Collider& c) {
 void PhysicsScene::flush() {
     // Index by position: sync may be asked for the same object many times in one batch.
     for (std::size_t i = 0; i < dirty_.size(); ++i)
-        if (Collider* c = dirty_[i].get<Collider>()) sync(*c);
+        if (Collider* c = world_.get<Collider>(dirty_[i])) sync(*c, dirty_[i]);
     dirty_.clear();
 }
 
@@ -88,18 +88,20 @@ void PhysicsScene::overlapSphere(Vec3 center, float radius, std::uint32_t mask,
     flush();
     physics_.overlapSphere(center, radius, mask, scratch_);
     out.clear();
-    // Each hit's reference is read from its object's record, and a wide query's hits are
-    // records spread over the whole object table: all of them are asked for before the first
-    // is read, so that the misses overlap.
-    for (const OverlapHit& h : scratch_)
+    // A hit is a live collider, whose object is alive under the generation it was filed with
+    // (see unpack): its reference needs no look at its record. The caller is about to read the
+    // records all the same, spread over the whole object table in a wide query: they are asked
+    // for now, so that the misses overlap with one another and with what the caller does first.
+    for (const OverlapHit& h : scratch_) {
         world_.prefetchSlot(static_cast<std::uint32_t>(h.owner >> 32));
-    for (const OverlapHit& h : scratch_)
-        out.push_back(unpack(h.owner));
+        out.push_back(ObjectRef(static_cast<std::uint32_t>(h.owner >> 32),
+                                static_cast<std::uint32_t>(h.owner)));
+    }
 }
 
 std::optional<Aabb> PhysicsScene::bounds(ObjectRef object) {
     flush();
-    const Collider* c = object.get<Collider>();
+    const Collider* c = world_.get<Collider>(object);
     if (!c || c->id.isNull()) return std::nullopt;
     return physics_.bounds(c->id);
 }

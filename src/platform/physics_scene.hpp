@@ -63,7 +63,8 @@ class PhysicsScene {
     void flush();
 
   private:
-    void sync(Collider& c);
+    // `o` is the collider's object.
+    void sync(Collider& c, ObjectRef o);
     static std::uint64_t pack(ObjectRef r) {
         return (std::uint64_t{r.index()} << 32) | r.generation();
     }

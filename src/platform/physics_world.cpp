@@ -492,10 +492,12 @@ void PhysicsWorld::prepareRegion(const Aabb& region, std::uint32_t layerMask, st
     g.count.assign(bins, 0);
     for (const RegionEntry& e : g.gathered)
         ++g.count[g.binOf(e.center)];
-    // Room for what is there and, when more are to come, for a few more in every bin, or for
-    // twice the newcomers spread evenly where that is more; a bin that fills up sends the
-    // queries back to the grid.
-    constexpr std::size_t kRoomToGrow = 4;
+    // Room for what is there and, when more are to come, for a couple more in every bin, or
+    // for twice the newcomers spread evenly where that is more; a bin that fills up sends the
+    // queries back to the grid. A layer made on a grid of a bin's edge puts about one neuron in
+    // each bin: more room would only spread the table, which a large layer's queries and its
+    // packing read and write across, over more lines.
+    constexpr std::size_t kRoomToGrow = 2;
     const std::size_t spare =
         toCome == 0 ? 0 : std::max(kRoomToGrow, (2 * toCome + bins - 1) / bins);
     layOutRegion(static_cast<std::uint32_t>(spare));

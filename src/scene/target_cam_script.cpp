@@ -231,6 +231,8 @@ void TargetCamScript::RunNewArea() {
     // anywhere in a large table: they are asked for before the neuron is made.
     const Collider* templateCollider = templateNeiron.get<Collider>();
     const float neuronRadius = templateCollider ? templateCollider->radius : 0;
+    layer_.clear();
+    if (wiring) layer_.reserve(layerPlaces);
     for (int x = -hx; x <= hx; x += kLayerStep) {
         for (int y = -hy; y <= hy; y += kLayerStep) {
             // Separate statements: the draws must come in this order for a seeded run.
@@ -240,12 +242,13 @@ void TargetCamScript::RunNewArea() {
             const Vec3 P = A + Vec3(static_cast<float>(x) + rx, static_cast<float>(y) + ry, rz);
             if (!physics.checkSphere(P, kLayerRoom, layers::kQueryMask)) {
                 physics.prefetchPlace(P, neuronRadius);
-                if (NeironScript* n = makeLayerNeuron(P, cloneArea); n && wiring) {
+                if (const MadeNeuron made = makeLayerNeuron(P, cloneArea); made.script && wiring) {
                     // Its synapse list gets one entry per summator within reach: room for
                     // them at once spares the list its growth step by step.
                     const std::size_t feeders = feedersNear(P - A, sx, sy, neuronRadius + 1);
-                    n->hitSinaps.reserve(feeders);
+                    made.script->hitSinaps.reserve(feeders);
                     synapsesToCome += feeders;
+                    keepLayerNeuron(made, layerPlaces);
                 }
             }
         }
@@ -265,33 +268,54 @@ void TargetCamScript::RunNewArea() {
         }
     }
     if (reach) physics.releaseRegion();
+    layer_.clear();
+}
+
+void TargetCamScript::keepLayerNeuron(const MadeNeuron& made, std::size_t places) {
+    // Slots freed earlier are given out again first, so the first few neurons may lie apart
+    // from the run the others take: the table then starts again at the run. A neuron that is
+    // not kept is simply looked up as any other source.
+    constexpr std::size_t kFewApart = 64;
+    const std::uint32_t slot = made.object.index();
+    if (layer_.empty()) layerFirst_ = slot;
+    std::uint32_t i = slot - layerFirst_;
+    if (i >= layer_.size()) {
+        if (i >= places + kFewApart) {
+            if (layer_.size() >= kFewApart) return;
+            layer_.clear();
+            layerFirst_ = slot;
+            i = 0;
+        }
+        layer_.resize(i + 1);
+    }
+    layer_[i] = {made.object.generation(), world().positionOf(made.object), made.script};
 }
 
 void TargetCamScript::NewNeironVoid(Vec3 positionNew, ObjectRef AreaClon) {
     makeLayerNeuron(positionNew, AreaClon);
 }
 
-NeironScript* TargetCamScript::makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon) {
-    if (!templateNeiron) return nullptr;
+TargetCamScript::MadeNeuron TargetCamScript::makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon) {
+    if (!templateNeiron) return {};
     World& w = world();
     const ObjectRef neuron = cloneNeuron(positionNew);
-    NeironScript* n = neuron.get<NeironScript>();
+    NeironScript* n = w.get<NeironScript>(neuron);
     if (!n) {
         w.destroy(neuron);
-        return nullptr;
+        return {};
     }
     n->Area = AreaClon;
-    if (AreaScript* a = AreaClon.get<AreaScript>()) a->amount += 1;
+    if (AreaScript* a = w.get<AreaScript>(AreaClon)) a->amount += 1;
     n->TypeIndexNeiron(kAssociativeKind);
     giveIndex(*n);
-    return n;
+    return {neuron, n};
 }
 
 void TargetCamScript::NewSummator(Vec3 positionNew) {
     if (!templateNeiron) return;
     World& w = world();
     const ObjectRef summator = cloneNeuron(positionNew);
-    NeironScript* n = summator.get<NeironScript>();
+    NeironScript* n = w.get<NeironScript>(summator);
     if (!n) {
         w.destroy(summator);
         return;
@@ -336,9 +360,11 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
         // Targets of the selected neuron's synapses carry another tag for the time being and
         // are left out, as are objects that are no neurons.
         if (source.tag() != neironTag()) continue;
-        NeironScript* from = source.get<NeironScript>();
+        const LayerNeuron* known = layerNeuron(source);
+        NeironScript* from = known ? known->script : w.get<NeironScript>(source);
         if (!from) continue;
-        const ObjectRef made = w.clone(templateSinaps, source.position(), turn, source);
+        const Vec3 at = known ? known->position : source.position();
+        const ObjectRef made = w.clone(templateSinaps, at, turn, source);
         SinapsScript* sinaps = w.get<SinapsScript>(made);
         if (!sinaps) {
             w.destroy(made);
@@ -350,10 +376,11 @@ void TargetCamScript::NewSummator(Vec3 positionNew) {
     found_.clear();
 }
 
-const NeironScript* TargetCamScript::prefetchSource(ObjectRef source) {
+const NeironScript* TargetCamScript::prefetchSource(ObjectRef source) const {
     World& w = world();
     w.prefetchLastChild(source);
-    const NeironScript* n = source.get<NeironScript>();
+    const LayerNeuron* known = layerNeuron(source);
+    const NeironScript* n = known ? known->script : w.get<NeironScript>(source);
     if (n) {
         __builtin_prefetch(n);
         __builtin_prefetch(&n->hitSinaps);
@@ -363,7 +390,7 @@ const NeironScript* TargetCamScript::prefetchSource(ObjectRef source) {
 
 ManagerScript* TargetCamScript::manager() {
     if (!ManagerGame) ManagerGame = world().find("Manager");
-    return ManagerGame.get<ManagerScript>();
+    return world().get<ManagerScript>(ManagerGame);
 }
 
 ObjectRef TargetCamScript::cloneNeuron(Vec3 at) {

@@ -4,6 +4,7 @@
 // builds a layered area where it stands: a box area filled with a jittered grid of associative
 // neurons, and in front of it a coarser grid of summators fed by the neurons they face.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -45,16 +46,40 @@ struct TargetCamScript : Component {
     void NewSummator(Vec3 positionNew);
 
   private:
+    // A neuron the layer of the run in progress holds: what wiring it needs, kept as it is made.
+    struct LayerNeuron {
+        std::uint32_t generation = 0;  // 0: no neuron of the layer in this slot
+        Vec3 position{0};
+        NeironScript* script = nullptr;
+    };
+
     ManagerScript* manager();
-    NeironScript* makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon);
+    struct MadeNeuron {
+        ObjectRef object;
+        NeironScript* script = nullptr;
+    };
+    MadeNeuron makeLayerNeuron(Vec3 positionNew, ObjectRef AreaClon);
     // A clone of the neuron template at `at`, already named for the index giveIndex() will
     // give it next.
     ObjectRef cloneNeuron(Vec3 at);
     void giveIndex(NeironScript& n);
     // Starts loading this source's script and last child; gives the script, for the next step.
-    static const NeironScript* prefetchSource(ObjectRef source);
+    const NeironScript* prefetchSource(ObjectRef source) const;
+    void keepLayerNeuron(const MadeNeuron& made, std::size_t places);
+    // The layer neuron of this run that `source` is, or null.
+    const LayerNeuron* layerNeuron(ObjectRef source) const {
+        const std::uint32_t i = source.index() - layerFirst_;  // below the first wraps around
+        if (i >= layer_.size() || layer_[i].generation != source.generation()) return nullptr;
+        return &layer_[i];
+    }
     // Reused by every summator's wiring query, so a run allocates it once.
     std::vector<ObjectRef> found_;
+    // The neurons of the layer being wired, by record slot from layerFirst_ on: the neurons of
+    // a layer are made one after another and take slots in a dense run. The wiring looks its
+    // sources up here instead of among each one's components, scattered over a store that a
+    // large layer has made far larger than the caches. Empty outside RunNewArea.
+    std::vector<LayerNeuron> layer_;
+    std::uint32_t layerFirst_ = 0;
 };
 
 }  // namespace nw

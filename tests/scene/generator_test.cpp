@@ -454,6 +454,45 @@ TEST(LayeredArea, GatheredWiringMatchesPerQueryWiring) {
     EXPECT_GT(sinapses, 1000u);
 }
 
+// Each summator must be fed by exactly the neurons within reach of the point it faces.
+void expectFeedersWithinReach(const GeneratorScene& s) {
+    const std::vector<ObjectRef> layer = s.made(2);
+    const std::vector<ObjectRef> sums = s.made(0);
+    ASSERT_FALSE(sums.empty());
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        const Vec3 facing = sums[i].position() - Vec3(0, 0, 20);
+        std::vector<ObjectRef> expected;
+        for (ObjectRef l : layer)
+            if (glm::length(l.position() - facing) < kFeedReach) expected.push_back(l);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(GeneratorScene::feeders(layer, sums[i]), expected) << "summator " << i;
+    }
+}
+
+// Objects destroyed before a run leave slots that its first neurons take again, apart from
+// the run of slots the others take, near it or far below it.
+TEST(LayeredArea, LayerInFreedSlotsIsWiredAsAnyOther) {
+    for (int between : {10, 400}) {
+        GeneratorScene s;
+        std::vector<ObjectRef> gone;
+        for (int i = 0; i < 30; ++i)
+            gone.push_back(s.w.create("gone"));
+        for (int i = 0; i < between; ++i)
+            s.w.create("kept");
+        // Every third one, so that the freed slots lie apart from one another too.
+        for (std::size_t i = 0; i < gone.size(); i += 3)
+            s.w.destroy(gone[i]);
+        s.w.endFrame();
+        seedRandom(99);
+        s.gen->RunNewArea();
+        SCOPED_TRACE(between);
+        const std::vector<ObjectRef> layer = s.made(2);
+        ASSERT_GT(layer.size(), 40u);
+        EXPECT_LT(layer.front().index(), gone.back().index());  // in a freed slot
+        expectFeedersWithinReach(s);
+    }
+}
+
 TEST(LayeredArea, RunKeyBuildsAfterTheTargetKeysOfTheSameFrame) {
     GeneratorScene s({30, 30, 10});
     seedRandom(3);
