@@ -126,6 +126,7 @@ void NeironScript::onCreate() {
     // A copy's synapses are the source's: its own, if it gets any, lie elsewhere.
     firstSinaps_ = kNoSlot;
     sinapsJumps_ = {};
+    sinapsJumped_ = false;
 }
 
 SpriteRenderer* NeironScript::sprite() const {
@@ -430,6 +431,7 @@ std::uint32_t NeironScript::sinapsSlot(World& w, std::size_t i, std::uint32_t gu
     } else {
         if (sinapsJumps_.size() < hitSinaps.size()) sinapsJumps_.resize(hitSinaps.size(), kNoSlot);
         sinapsJumps_[i] = slot;
+        sinapsJumped_ = true;
     }
     return slot;
 }
