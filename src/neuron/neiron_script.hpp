@@ -269,8 +269,9 @@ struct NeironScript : ComponentWithOwner {
     // The pool slot of the target's neuron component when a delivery may go straight to it.
     static std::uint32_t directTarget(World& w, SinapsScript::HotBlock& s, std::uint32_t k);
     // The transmission itself, for a caller that has asked for what it reads already (a
-    // response's stage, asked for by the routine pass).
-    void transmit(World& w);
+    // response's stage, asked for by the routine pass, which says so with `askedAhead`: what
+    // was asked for then has come, and leads further).
+    void transmit(World& w, bool askedAhead);
     // Asks for what the direction computation reads first: round 0 the neuron's record and
     // its trend line, round 1, once the line has come, the line's points.
     void askCompass(World& w, int round) const;
