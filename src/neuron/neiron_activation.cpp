@@ -126,6 +126,7 @@ void NeironScript::onCreate() {
     // A copy's synapses are the source's: its own, if it gets any, lie elsewhere.
     firstSinaps_ = kNoSlot;
     sinapsJumps_ = {};
+    sinapsJumped_ = false;
 }
 
 SpriteRenderer* NeironScript::sprite() const {
@@ -430,6 +431,7 @@ std::uint32_t NeironScript::sinapsSlot(World& w, std::size_t i, std::uint32_t gu
     } else {
         if (sinapsJumps_.size() < hitSinaps.size()) sinapsJumps_.resize(hitSinaps.size(), kNoSlot);
         sinapsJumps_[i] = slot;
+        sinapsJumped_ = true;
     }
     return slot;
 }
@@ -496,10 +498,16 @@ void NeironScript::askTransfer(World& w, int round) const {
             HotBlock& target = neurons.hotBlock(t);
             __builtin_prefetch(&target.n[t & kMask], 1);
             // A kind C delivery calls the target's component, found through its owner entry,
-            // and the response it starts reads the target's flags.
+            // and the response it starts reads the target's flags and the component's first
+            // lines, which lie where the pool's arithmetic says: they are asked for now, not
+            // after the owner entry has come (the transmission asks for what they lead to).
             if (SinapsScript::kindCode(h, k) == 2) {
                 __builtin_prefetch(&target.owner[t & kMask]);
                 __builtin_prefetch(neurons.flagData() + t);
+                const char* c = static_cast<const char*>(neurons.element(t));
+                __builtin_prefetch(c);
+                __builtin_prefetch(c + 64);
+                __builtin_prefetch(c + 127);
             }
         }
     }
@@ -515,13 +523,36 @@ void NeironScript::ExcitationTransfer() {
     // and pools never give their storage back.
     askTransfer(w, 0);
     askTransfer(w, 1);
-    transmit(w);
+    transmit(w, false);
 }
 
-void NeironScript::transmit(World& w) {
+void NeironScript::transmit(World& w, bool askedAhead) {
     ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
     constexpr std::uint32_t kMask = kComponentBlockSize - 1;
+    if (askedAhead) {
+        // A kind C target starts its response in the loop below. Its component, asked for
+        // with the targets' sums a few resumptions ago, has come by now, and names what that
+        // response reads next, one after the other unless asked for here: the scheduler's
+        // entry for its object, its sprite and its trend line. Only a target whose slot is
+        // known good, and which takes the call, is looked at.
+        const RoutineScheduler& routines = w.routines();
+        const std::uint32_t epoch = w.componentsLostCount() + w.componentsAddedCount();
+        std::uint32_t guess = kNoSlot;
+        for (std::size_t i = 0; i < hitSinaps.size(); ++i) {
+            guess = guessSinaps(i, guess);
+            if (guess >= sinapses.capacity()) continue;
+            const SinapsScript::HotBlock& s = sinapses.hotBlock(guess);
+            const std::uint32_t k = guess & kMask;
+            if (SinapsScript::kindCode(s, k) != 2 || s.targetEpoch != epoch) continue;
+            const std::uint32_t t = s.link[k].word;
+            if (t >= neurons.capacity() || neurons.hotBlock(t).n[t & kMask].IgnoreInput) continue;
+            const NeironScript* soon = neurons.item(t);
+            routines.prefetchObject(soon->objectSlot());
+            if (soon->sprite_) __builtin_prefetch(soon->sprite_, 1);
+            if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
+        }
+    }
     // By index: a kind C target responds inside this loop, and nothing it does may leave an
     // iterator of this list dangling. The synapses' blocks never move, so a block found before
     // a delivery is still the synapse's after it.
@@ -612,7 +643,7 @@ Routine NeironScript::StartSummator() {
     ActionN(true);
     co_await wait(AnswerTime);
     ActionN(false);
-    transmit(world());
+    transmit(world(), true);
     co_await wait(TimeRepose);
     IgnoreInput() = false;
     TypeIndexNeiron(TypeIndexNeiron());
@@ -623,7 +654,7 @@ Routine NeironScript::StartModule() {
     ActionN(true);
     paint(kRed);
     co_await wait(AnswerTime);
-    transmit(world());
+    transmit(world(), true);
     ActionN(false);
     co_await wait(TimeRepose);
     IgnoreInput() = false;
@@ -646,7 +677,7 @@ Routine NeironScript::StartWhite() {
     ActionN(true);
     startRoutine(kPositiveRepolarization, PositiveRepolarization());
     co_await wait(AnswerTime);
-    transmit(world());
+    transmit(world(), true);
 }
 
 namespace {

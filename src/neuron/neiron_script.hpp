@@ -83,11 +83,27 @@ struct NeironScript : ComponentWithOwner {
     float TimeRepose = 0;
     // Read by the other stages of a response.
     float AnswerTime = 0.1f;
-    float TimeEvaluation = 5;
+
+  private:
+    // The trend line's slot in its pool, read with trendLine_: a response switches the line
+    // through the pool's marks without reading the line itself. Within the first 128 bytes,
+    // which is what a response's look-ahead is sure to have brought in wherever the element
+    // starts in its line.
+    mutable std::uint32_t trendSlot_ = 0;
+
+  public:
     float AdaptationTime = 0;
     float thresholdAdapt = 1;
     bool _ActionN = false;
     bool TimeEvaluationBool = false;
+
+  private:
+    // Whether sinapsJumps_ holds any slot. A transmission's first look-ahead reads this, not
+    // the list's own pointers, which may lie a line further on than the routine pass has asked
+    // for by then; a neuron whose synapses took consecutive slots has none.
+    bool sinapsJumped_ = false;
+
+  public:
     std::int32_t LimitEvaluationInt = 0;
     std::int32_t LimitRecurrence = 5;
     float thresholdTopUp = 1;
@@ -95,10 +111,13 @@ struct NeironScript : ComponentWithOwner {
 
   private:
     mutable LineRenderer* trendLine_ = nullptr;
-    // The trend line's slot in its pool, read with trendLine_: a response switches the line
-    // through the pool's marks without reading the line itself.
-    mutable std::uint32_t trendSlot_ = 0;
 
+  public:
+    // Read only when an evaluation starts, at the end of a response, whose resumption is
+    // asked for with the component's first three lines.
+    float TimeEvaluation = 5;
+
+  private:
     // Where the synapses of `hitSinaps` lie in their pool. A neuron's synapses are nearly always
     // made one after the other, so each takes the slot after the one before: only the first
     // slot is kept, and, for an entry whose synapse lies elsewhere (grown later, or the list
@@ -234,7 +253,8 @@ struct NeironScript : ComponentWithOwner {
     // The slot where the synapse of `hitSinaps[i]` should lie, from the slot the entry before
     // it had (or was guessed to have); kNoSlot when there is no guess.
     std::uint32_t guessSinaps(std::size_t i, std::uint32_t before) const {
-        if (i < sinapsJumps_.size() && sinapsJumps_[i] != kNoSlot) return sinapsJumps_[i];
+        if (sinapsJumped_ && i < sinapsJumps_.size() && sinapsJumps_[i] != kNoSlot)
+            return sinapsJumps_[i];
         if (i == 0) return firstSinaps_;
         return before == kNoSlot ? kNoSlot : before + 1;
     }
@@ -249,8 +269,9 @@ struct NeironScript : ComponentWithOwner {
     // The pool slot of the target's neuron component when a delivery may go straight to it.
     static std::uint32_t directTarget(World& w, SinapsScript::HotBlock& s, std::uint32_t k);
     // The transmission itself, for a caller that has asked for what it reads already (a
-    // response's stage, asked for by the routine pass).
-    void transmit(World& w);
+    // response's stage, asked for by the routine pass, which says so with `askedAhead`: what
+    // was asked for then has come, and leads further).
+    void transmit(World& w, bool askedAhead);
     // Asks for what the direction computation reads first: round 0 the neuron's record and
     // its trend line, round 1, once the line has come, the line's points.
     void askCompass(World& w, int round) const;
