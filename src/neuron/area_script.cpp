@@ -91,7 +91,7 @@ void ActiveList::squeeze() const {
                 table_[i] = static_cast<std::uint32_t>(to + 1);
             }
             refs_[to] = refs_[from];
-            entries_[to] = entries_[from];
+            charges_[to] = charges_[from];
             seen_[to] = seen_[from];
             xs_[to] = xs_[from];
             ys_[to] = ys_[from];
@@ -100,7 +100,7 @@ void ActiveList::squeeze() const {
         ++to;
     }
     refs_.resize(to);
-    entries_.resize(to);
+    charges_.resize(to);
     seen_.resize(to);
     xs_.resize(to);
     ys_.resize(to);
@@ -168,19 +168,19 @@ void ActiveList::reindex() {
     indexed_ = true;
 }
 
-void ActiveList::append(ObjectRef neuron, const NeironScript* script) {
+void ActiveList::append(ObjectRef neuron) {
     refs_.push_back(neuron);
-    entries_.push_back({neuron, script});
+    charges_.push_back(&kNoCharge);
     seen_.push_back(Seen{});
     xs_.push_back(0.0f);
     ys_.push_back(0.0f);
     zs_.push_back(0.0f);
 }
 
-bool ActiveList::addSlow(ObjectRef neuron, const NeironScript* script) {
+bool ActiveList::addSlow(ObjectRef neuron) {
     squeeze();
     if (std::find(refs_.begin(), refs_.end(), neuron) != refs_.end()) return false;
-    append(neuron, script);
+    append(neuron);
     indexed_ = false;
     return true;
 }
@@ -191,7 +191,7 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     if (it == refs_.end()) return;
     const auto at = it - refs_.begin();
     refs_.erase(it);
-    entries_.erase(entries_.begin() + at);
+    charges_.erase(charges_.begin() + at);
     seen_.erase(seen_.begin() + at);
     xs_.erase(xs_.begin() + at);
     ys_.erase(ys_.begin() + at);
@@ -200,11 +200,11 @@ void ActiveList::removeSlow(ObjectRef neuron) {
     walked_ = 0;
 }
 
-bool ActiveList::addNow(ObjectRef neuron, const NeironScript* script) {
+bool ActiveList::addNow(ObjectRef neuron) {
     if (!indexed_) reindex();
-    if (duplicates_ || neuron.generation() == 0) return addSlow(neuron, script);
+    if (duplicates_ || neuron.generation() == 0) return addSlow(neuron);
     if (find(neuron)) return false;
-    append(neuron, script);
+    append(neuron);
     insert(static_cast<std::uint32_t>(refs_.size() - 1));
     return true;
 }
@@ -216,9 +216,9 @@ void ActiveList::removeNow(ObjectRef neuron) {
     if (!slot) return;
     const std::size_t at = *slot - 1;
     erase(slot);
-    // The reference, the entry and the position a hole keeps are never read as a member's: the
+    // The reference, the slot and the position a hole keeps are never read as a member's: the
     // hole mark is, and the walks give out the entry as one with no neuron.
-    seen_[at] = Seen{&kNoCharge, kHoleSlot, 0};
+    charges_[at] = &kHoleCharge;
     ++holes_;
     // Squeezed once holes fill a quarter of the storage: each member then moves once for
     // every few that left, and the gathering walk skips at most a third as many as it reads.
@@ -241,7 +241,7 @@ void ActiveList::applyPending() {
         const Pending& p = pending_[i];
         if (!p.adding) {
             removeNow(p.neuron);
-        } else if (addNow(p.neuron, p.script) && p.script) {
+        } else if (addNow(p.neuron) && p.script) {
             // The new member, at the back, takes its slot from the component at hand; its
             // generation and position are read by the next walk, which asks for them ahead of
             // its reads. Many members join and leave between two walks of a large area's list,
@@ -257,22 +257,9 @@ void ActiveList::applyPending() {
 // --- the area's reads of it
 // ------------------------------------------------------------------------
 
-AreaScript::ActiveNeiron& AreaScript::resolve(std::size_t i) const {
-    const ObjectRef ref = NeironActionList.refs_[i];
-    ActiveNeiron& entry = NeironActionList.entries_[i];
-    if (entry.script && entry.neuron == ref && world().record(ref)) return entry;
-    entry.neuron = ref;
-    entry.script = world().get<NeironScript>(ref);
-    // What the gathering walk confirmed belonged to the entry's former neuron: it confirms
-    // the new one, and reads its position, itself.
-    NeironActionList.seen_[i].generation = 0;
-    NeironActionList.walked_ = 0;
-    return entry;
-}
-
 const NeironScript* AreaScript::activeNeiron(std::size_t i) const {
     NeironActionList.settle();
-    return resolve(i).script;
+    return world().get<NeironScript>(NeironActionList.refs_[i]);
 }
 
 // One walk over the list's storage that brings each entry up to date, holes included, and
@@ -285,7 +272,7 @@ struct ActiveList::Walk {
     const std::uint8_t* flags;
     const std::size_t n;
     const ObjectRef* refs;
-    ActiveNeiron* entries;
+    const float** charges;
     Seen* seen;
     const std::uint64_t moves;
     const bool moved;
@@ -306,13 +293,20 @@ struct ActiveList::Walk {
           flags(pool.flagData()),
           n(l.refs_.size()),
           refs(l.refs_.data()),
-          entries(l.entries_.data()),
+          charges(l.charges_.data()),
           seen(l.seen_.data()),
           moves(world.transformChangeCount()),
           moved(l.positionsAt_ != moves),
           lost(world.componentsLostCount()),
           check(l.lostAt_ != lost),
-          known(moved || check ? 0 : std::min(l.walked_, n)) {}
+          known(moved || check ? 0 : std::min(l.walked_, n)) {
+        if (l.rewritten_) {
+            // The slots confirmed may be those of the objects that were written over.
+            for (std::size_t i = 0; i < n; ++i)
+                seen[i].generation = 0;
+            l.rewritten_ = false;
+        }
+    }
 
     // The members lie scattered over the pool: their charges (and generations, when they are
     // checked or still unread, and the records of the unread) are asked for a few places
@@ -321,14 +315,12 @@ struct ActiveList::Walk {
 
     void visit(std::size_t i) {
         if (i < known) {
-            if (i + kAhead < known) __builtin_prefetch(seen[i + kAhead].charge);
-            if (seen[i].slot == kHoleSlot)
-                entries[i] = ActiveNeiron{};
-            else
-                entries[i].charge = *seen[i].charge;
+            // Confirmed, or a hole: the readers take the charge through the place's pointer.
+            if (i + kAhead < known) __builtin_prefetch(charges[i + kAhead]);
             return;
         }
-        if (i + kAhead < n && seen[i + kAhead].generation != 0) {
+        if (i + kAhead < n && seen[i + kAhead].generation != 0 &&
+            charges[i + kAhead] != &kHoleCharge) {
             const Seen& a = seen[i + kAhead];
             const std::uint32_t ahead = a.slot;
             const bool unread = a.generation == kUnread;
@@ -337,38 +329,38 @@ struct ActiveList::Walk {
             __builtin_prefetch(&pool.hotBlock(ahead).charge[ahead & (kComponentBlockSize - 1)]);
         }
         Seen& s = seen[i];
-        if (s.slot == kHoleSlot) {
-            entries[i] = ActiveNeiron{};
-            return;
-        }
+        if (charges[i] == &kHoleCharge) return;
         const ObjectRef ref = refs[i];
-        ActiveNeiron& entry = entries[i];
-        if (s.generation == kUnread && !check && entry.neuron == ref) {
+        if (s.generation == kUnread && !check) {
             // Joined since the last walk, and no component lost its mark since then: the slot
             // taken from the component at hand still holds it.
             s.generation = pool.generation(s.slot);
             list.place(i, w.positionOf(ref));
-        } else if (s.generation == 0 || s.generation == kUnread || entry.neuron != ref ||
+        } else if (s.generation == 0 || s.generation == kUnread ||
                    (check &&
                     (generations[s.slot] != s.generation || !(flags[s.slot] & kSlotLive)))) {
             // New here, written from outside, or its neuron (being) destroyed: look the member
             // up again through its record.
-            entry.neuron = ref;
-            entry.script = w.get<NeironScript>(ref);
-            if (!entry.script) {
+            const NeironScript* script = w.get<NeironScript>(ref);
+            if (!script) {
                 s.generation = 0;
-                s.charge = &kNoCharge;
+                charges[i] = &kNoCharge;
                 unconfirmed = true;
                 return;
             }
-            s.slot = entry.script->key().slot;
+            s.slot = script->key().slot;
             s.generation = pool.generation(s.slot);
             list.place(i, w.positionOf(ref));
         } else if (moved) {
             list.place(i, w.positionOf(ref));
         }
-        s.charge = &pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
-        entry.charge = *s.charge;
+        charges[i] = &pool.hotBlock(s.slot).charge[s.slot & (kComponentBlockSize - 1)];
+    }
+
+    // Whether the walk left place i a neuron's: a hole, or an entry that names no neuron,
+    // reads its charge from one of the two zeros of its own.
+    bool counted(std::size_t i) const {
+        return charges[i] != &kNoCharge && charges[i] != &kHoleCharge;
     }
 
     void finish() const {
@@ -380,11 +372,25 @@ struct ActiveList::Walk {
 
 std::span<const ActiveNeiron> AreaScript::activeNeirons() const {
     NeironActionList.applyDeferred();
-    ActiveList::Walk walk(NeironActionList, world());
+    const ActiveList& list = NeironActionList;
+    ActiveList::Walk walk(list, world());
     for (std::size_t i = 0; i < walk.n; ++i)
         walk.visit(i);
     walk.finish();
-    return {walk.entries, walk.n};
+    list.view_.resize(walk.n);
+    for (std::size_t i = 0; i < walk.n; ++i) {
+        ActiveNeiron& e = list.view_[i];
+        if (list.hole(i)) {
+            e = ActiveNeiron{};
+            continue;
+        }
+        const bool neuron = walk.counted(i);
+        e.neuron = walk.refs[i];
+        e.script = neuron ? walk.pool.item(walk.seen[i].slot) : nullptr;
+        e.position = Vec3(list.xs_[i], list.ys_[i], list.zs_[i]);
+        e.charge = *walk.charges[i];
+    }
+    return {list.view_.data(), walk.n};
 }
 
 // --- the pull of the active neurons
@@ -541,23 +547,18 @@ PullSum pullSum() {
     return chosen;
 }
 
-// Adds the pulls of four places that the walk has just brought up to date, leaving out `self`
-// and places with no neuron. A left-out place adds +0 instead, which changes nothing: a sum
+// Adds the pulls of four places that the walk has just brought up to date, with their charges,
+// leaving out the lanes not `counted` (`self` and places with no neuron). A left-out place adds
+// +0 instead, which changes nothing: a sum
 // that starts at +0 never becomes -0. Holes lie anywhere, so a branch on them would be
 // mispredicted often.
-void addCheckedPulls(const ActiveNeiron* e, const float* xs, const float* ys, const float* zs,
-                     ObjectRef self, Vec3 P, Floats4& sum) {
+void addCheckedPulls(Floats4 charge, Lanes4 counted, const float* xs, const float* ys,
+                     const float* zs, Vec3 P, Floats4& sum) {
     const Floats4 zero = {};
     const Floats4 x = loadLanes<Floats4>(xs) - P.x;
     const Floats4 y = loadLanes<Floats4>(ys) - P.y;
     const Floats4 z = loadLanes<Floats4>(zs) - P.z;
-    const Floats4 charge = {e[0].charge, e[1].charge, e[2].charge, e[3].charge};
     const Floats4 length = rootOf((x * x + y * y) + z * z);
-    const Lanes4 counted = {
-        -static_cast<std::int32_t>(e[0].neuron != self && e[0].script != nullptr),
-        -static_cast<std::int32_t>(e[1].neuron != self && e[1].script != nullptr),
-        -static_cast<std::int32_t>(e[2].neuron != self && e[2].script != nullptr),
-        -static_cast<std::int32_t>(e[3].neuron != self && e[3].script != nullptr)};
     const auto far = length > 1e-05f;
     addInOrder(sum, counted ? charge * (far ? x / length : zero) : zero,
                counted ? charge * (far ? y / length : zero) : zero,
@@ -608,11 +609,10 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
     const ActiveList& list = NeironActionList;
     ActiveList::Walk walk(list, world());
     const std::size_t n = walk.n;
-    static_assert(offsetof(ActiveList::Seen, charge) == 0);
     const detail::PullColumns columns{
-        list.xs_.data(),          list.ys_.data(),
-        list.zs_.data(),          reinterpret_cast<const unsigned char*>(walk.seen),
-        sizeof(ActiveList::Seen), n};
+        list.xs_.data(),      list.ys_.data(),
+        list.zs_.data(),      reinterpret_cast<const unsigned char*>(walk.charges),
+        sizeof(const float*), n};
     Floats4 sum = {};
     std::size_t i = 0;
     // The places the last walk left confirmed or holes: only their charges are read again,
@@ -638,20 +638,25 @@ Vec3 AreaScript::pullOn(ObjectRef self, Vec3 P) const {
             i = at == known ? known : at + 1;
         }
     }
-    const ActiveNeiron* entries = walk.entries;
+    // Places the walk left without a neuron, and `self`, are left out.
+    const auto counts = [&](std::size_t k) {
+        return -static_cast<std::int32_t>(walk.counted(k) && walk.refs[k] != self);
+    };
     for (; i + 4 <= n; i += 4) {
         walk.visit(i);
         walk.visit(i + 1);
         walk.visit(i + 2);
         walk.visit(i + 3);
-        addCheckedPulls(entries + i, columns.xs + i, columns.ys + i, columns.zs + i, self, P, sum);
+        const Floats4 charge = {*walk.charges[i], *walk.charges[i + 1], *walk.charges[i + 2],
+                                *walk.charges[i + 3]};
+        const Lanes4 counted = {counts(i), counts(i + 1), counts(i + 2), counts(i + 3)};
+        addCheckedPulls(charge, counted, columns.xs + i, columns.ys + i, columns.zs + i, P, sum);
     }
     for (; i < n; ++i) {
         walk.visit(i);
-        const ActiveNeiron& entry = entries[i];
-        if (entry.neuron == self || !entry.script) continue;
+        if (!counts(i)) continue;
         const Vec3 pull =
-            entry.charge * directionOf(Vec3(columns.xs[i], columns.ys[i], columns.zs[i]) - P);
+            *walk.charges[i] * directionOf(Vec3(columns.xs[i], columns.ys[i], columns.zs[i]) - P);
         sum += Floats4{pull.x, pull.y, pull.z, 0};
     }
     walk.finish();

@@ -25,9 +25,10 @@ struct MessageTime {
     float TimeOrigin = 0.5f;
 };
 
-// One member of an area's active list as the direction computation reads it: the neuron
+// One member of an area's active list as AreaScript::activeNeirons() gives it out: the neuron
 // component (null when the object is gone or is no neuron, and then the rest means nothing),
-// its world position and its charge.
+// its world position and its charge. The list itself keeps only what the direction
+// computation reads, by place.
 struct ActiveNeiron {
     ObjectRef neuron;
     const NeironScript* script = nullptr;
@@ -79,11 +80,12 @@ class ActiveList {
         return refs_[i];
     }
     // The caller may write through the reference, so the index is rebuilt before the next edit
-    // and the next walk looks at every entry again.
+    // and the next walk confirms every entry afresh.
     ObjectRef& operator[](std::size_t i) {
         settle();
         indexed_ = false;
         walked_ = 0;
+        rewritten_ = true;
         return refs_[i];
     }
     const ObjectRef* begin() const {
@@ -107,9 +109,9 @@ class ActiveList {
     }
 
     // Appends the neuron unless it is listed; false when it was.
-    bool add(ObjectRef neuron, const NeironScript* script) {
+    bool add(ObjectRef neuron) {
         settle();
-        return addNow(neuron, script);
+        return addNow(neuron);
     }
     // Takes the first entry naming the object off the list, if there is one.
     void remove(ObjectRef neuron) {
@@ -128,26 +130,26 @@ class ActiveList {
     friend struct AreaScript;
     struct Walk;
 
-    // Where a place's charge is read when its member is not confirmed (or it is a hole).
+    // Where a place's charge is read when its member is not confirmed, and where a hole's is:
+    // the two zeros lie apart, so that the charge's place alone tells a hole.
     static constexpr float kNoCharge = 0;
-    // What the gathering walk last confirmed of each place: where its charge lies in the
-    // pool's charge array, the pool slot of the member's neuron component and that slot's
-    // generation then (0: nothing confirmed yet). A place whose member left holds kHoleSlot
-    // and reads its charge from kNoCharge; that is all its leaving writes, since the places
-    // lie anywhere and each other line written would be one more wait. A member that joined
+    static constexpr float kHoleCharge = 0;
+    // What the gathering walk last confirmed of each place: the pool slot of the member's
+    // neuron component and that slot's generation then (0: nothing confirmed yet); where its
+    // charge lies in the pool's charge array is kept apart, in charges_, since the sums of the
+    // pulls read that and nothing else of a confirmed place. A place whose member left reads
+    // its charge from kHoleCharge; that is all its leaving writes, since the places lie
+    // anywhere and each other line written would be one more wait. A member that joined
     // through addActive() has its slot and kUnread: its generation and position are read by
     // the first walk that meets it.
     struct Seen {
-        const float* charge = &kNoCharge;
         std::uint32_t slot = 0;
         std::uint32_t generation = 0;
     };
-    static constexpr std::uint32_t kHoleSlot = 0xffffffffu;
     static constexpr std::uint32_t kUnread = 0xffffffffu;
-    bool hole(std::size_t at) const { return seen_[at].slot == kHoleSlot; }
+    bool hole(std::size_t at) const { return charges_[at] == &kHoleCharge; }
     // The position of a place as the walks read it, in both forms they keep.
     void place(std::size_t at, Vec3 p) const {
-        entries_[at].position = p;
         xs_[at] = p.x;
         ys_[at] = p.y;
         zs_[at] = p.z;
@@ -179,7 +181,7 @@ class ActiveList {
     // Deferred edits are made once this many wait, so that their list never grows again.
     static constexpr std::size_t kMaxPending = 64;
     void applyPending();
-    bool addNow(ObjectRef neuron, const NeironScript* script);
+    bool addNow(ObjectRef neuron);
     void removeNow(ObjectRef neuron);
     void squeeze() const;
     // The index maps an object to its place in the storage: each of its slots holds that place
@@ -196,14 +198,15 @@ class ActiveList {
     void reindex();
     // Edits that cannot use the index: entries written from outside may name an object twice
     // or name none. They keep the old behaviour through a linear search.
-    bool addSlow(ObjectRef neuron, const NeironScript* script);
+    bool addSlow(ObjectRef neuron);
     void removeSlow(ObjectRef neuron);
-    void append(ObjectRef neuron, const NeironScript* script);
+    void append(ObjectRef neuron);
 
     // The members at their storage places, holes included, with what the direction
-    // computation last read of them.
+    // computation last read of them. Only what the sums and the walks read is kept by place,
+    // since squeezes move all of it: each other array would be one more to move.
     mutable std::vector<ObjectRef> refs_;
-    mutable std::vector<ActiveNeiron> entries_;
+    mutable std::vector<const float*> charges_;
     mutable std::vector<Seen> seen_;
     // The positions the walks last read, by coordinate, so that the sum of the pulls takes
     // them a group of places at a time. A hole keeps its member's, or the origin.
@@ -230,6 +233,11 @@ class ActiveList {
     // Set by a rebuild that found an object listed twice.
     bool duplicates_ = false;
     std::vector<Pending> pending_;
+    // Set when an entry may have been written from outside: what the walks confirmed of each
+    // place may belong to another object then, and the next walk confirms every place afresh.
+    mutable bool rewritten_ = false;
+    // The entries as activeNeirons() gives them out, filled from the places when asked for.
+    mutable std::vector<ActiveNeiron> view_;
 };
 
 template <class It>
@@ -239,7 +247,7 @@ void ActiveList::assign(It first, It last) {
     pending_.clear();
     refs_.swap(refs);
     const std::size_t n = refs_.size();
-    entries_.assign(n, ActiveNeiron{});
+    charges_.assign(n, &kNoCharge);
     seen_.assign(n, Seen{});
     xs_.assign(n, 0.0f);
     ys_.assign(n, 0.0f);
@@ -248,6 +256,7 @@ void ActiveList::assign(It first, It last) {
     walked_ = 0;
     holes_ = 0;
     indexed_ = false;
+    rewritten_ = false;
 }
 
 struct AreaScript : Component {
@@ -289,7 +298,7 @@ struct AreaScript : Component {
     // reads only dense arrays while nothing moved: a member is confirmed through its neuron
     // component's pool generation, its charge comes from the pool's charge array, and its
     // position is read again from its record only after a transform changed somewhere. The
-    // span stays valid until the list or an entry's object changes.
+    // span stays valid until the next call, or until the list or an entry's object changes.
     std::span<const ActiveNeiron> activeNeirons() const;
     // The pull of the active neurons on the point P: the sum over the entries of
     // activeNeirons() of charge * directionOf(position - P), in the list's order, leaving out
@@ -299,12 +308,6 @@ struct AreaScript : Component {
     // Adds a neuron to the active list unless it is listed, and takes it off again.
     void addActive(ObjectRef neuron, NeironScript* script);
     void removeActive(ObjectRef neuron);
-
-  private:
-    // Entry i with its component looked up again unless the cached one still holds: the list
-    // is public, so a cached component is only trusted while the entry names the same object
-    // and that object lives (components are never taken off a live object).
-    ActiveNeiron& resolve(std::size_t i) const;
 };
 
 }  // namespace nw

@@ -221,7 +221,15 @@ void NeironScript::Compass() {
 void NeironScript::askCompass(World& w, int round) const {
     // The neuron's own fields have come by round 0. Its area's list is left to the sum: asked
     // for here as well, it came no sooner and only took the room of what the resumptions in
-    // between read.
+    // between read. The focus step then reads each synapse's entry and target and the
+    // target's record, one after the other: the entries are asked for in round 0 and the
+    // records in round 1, once the targets have come. A wrong guess of a slot only asks for a
+    // line that is not read, since pools never give their storage back.
+    ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
+    constexpr std::uint32_t kMask = kComponentBlockSize - 1;
+    const std::size_t count = hitSinaps.size();
+    const std::uint32_t capacity = sinapses.capacity();
+    std::uint32_t guess = kNoSlot;
     if (round == 0) {
         w.prefetch(gameObject());
         if (trendLine_) {
@@ -229,9 +237,24 @@ void NeironScript::askCompass(World& w, int round) const {
             __builtin_prefetch(line);
             __builtin_prefetch(line + sizeof(LineRenderer) - 1);
         }
+        const char* list = reinterpret_cast<const char*>(hitSinaps.data());
+        for (std::size_t at = 0; at < count * sizeof(ObjectRef); at += 64)
+            __builtin_prefetch(list + at);
+        for (std::size_t i = 0; i < count; ++i) {
+            guess = guessSinaps(i, guess);
+            if (guess >= capacity) continue;
+            const SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
+            __builtin_prefetch(&h.link[guess & kMask]);
+            __builtin_prefetch(&h.target[guess & kMask]);
+        }
         return;
     }
     if (trendLine_) trendLine_->prefetchPoints();
+    for (std::size_t i = 0; i < count; ++i) {
+        guess = guessSinaps(i, guess);
+        if (guess >= capacity) continue;
+        w.prefetch(sinapses.hotBlock(guess).target[guess & kMask]);
+    }
 }
 
 bool NeironScript::linksTo(World& w, ObjectRef neuron) {
