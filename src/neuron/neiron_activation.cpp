@@ -362,7 +362,8 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
     // The components are found through the block's owners, whose entries for these few
     // neurons lie in lines of their own: those are asked for first, furthest ahead.
     constexpr std::uint32_t kOwnerAhead = 20, kAhead = 12, kEntryAhead = 8, kBlockAhead = 4,
-                            kRoutineAhead = 2;
+                            kListAhead = 3;
+    static_assert(kListAhead < kBlockAhead);
     // A response reads the component's first two lines' worth (the pointers to its sprite and
     // trend line, asked for below, lie in the second), which may straddle three lines.
     const auto askComponent = [&](std::uint32_t k) {
@@ -386,14 +387,14 @@ void NeironScript::physicsStepBlock(HotBlock& h, const PoolBase& pool, std::uint
             if (soon->trendLine_) __builtin_prefetch(soon->trendLine_, 1);
         }
         // Every answer starts a routine, which links the object's newest one back to it; a
-        // neuron that fires while its evaluation runs stops that first, and it is nearly
-        // always the newest.
+        // neuron that fires stops its adaptations, and its evaluations while they run: they
+        // lie down its list of routines, asked for a record further each neuron nearer.
         if (k + kBlockAhead < found)
             routines.prefetchObjectBlock(h.owner[crossed[k + kBlockAhead]]->objectSlot());
-        if (k + kRoutineAhead < found)
-            if (const NeironScript* soon = h.owner[crossed[k + kRoutineAhead]];
-                soon->TimeEvaluationBool)
-                routines.prefetchNewestRoutine(soon->objectSlot());
+        for (std::uint32_t d = 0; d < kListAhead; ++d)
+            if (k + kBlockAhead - 1 - d < found)
+                routines.prefetchRoutineAt(h.owner[crossed[k + kBlockAhead - 1 - d]]->objectSlot(),
+                                           d);
         const std::uint32_t j = crossed[k];
         // Responses make no components, but a walk must not trust what it cannot see: the
         // flags are read again, where they are now. The neuron is damped right after its

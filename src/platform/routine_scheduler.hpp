@@ -63,14 +63,22 @@ class RoutineScheduler {
         if (e && e->head != kNone) __builtin_prefetch(&records_[e->head], 1);
     }
 
-    // Stopping the newest routine of an object, once its record has come, touches its frame
-    // (ending it destroys that) and the place its wait is filed at (emptied): both are asked
-    // for by a caller that is about to stop it, with the next older routine's record, which a
-    // stop by name reads on its way too.
-    void prefetchNewestRoutine(std::uint32_t objectSlot) const {
+    // Stopping a routine of an object touches its frame (ending it destroys that) and the place
+    // its wait is filed at (emptied), and a stop by name reads the object's records one after
+    // another down its list, each found only from the one before: a neuron that fires while
+    // its evaluations and adaptations run ends two to eight of them. A caller about to stop
+    // routines of an object asks, some calls apart, for one record further down each time:
+    // `depth` 0 once the newest record has come, then 1, 2, ..., each call reading only the
+    // records the calls before it brought in. Each asks for that record's frame and wait place
+    // and for the next older record.
+    void prefetchRoutineAt(std::uint32_t objectSlot, std::uint32_t depth) const {
         const ObjectEntry* e = entryOf(objectSlot);
-        if (!e || e->head == kNone) return;
-        const Record& r = records_[e->head];
+        if (!e) return;
+        std::uint32_t id = e->head;
+        for (; id != kNone && depth > 0; --depth)
+            id = records_[id].next;
+        if (id == kNone) return;
+        const Record& r = records_[id];
         __builtin_prefetch(r.handle.address(), 1);
         if (r.next != kNone) __builtin_prefetch(&records_[r.next]);
         if ((r.wait & ~kIndexMask) == 0)
