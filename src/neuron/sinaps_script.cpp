@@ -306,9 +306,11 @@ void SinapsScript::onCreate() {
     const Home home = homeOf(*this);
     if (!home.world) std::abort();
     HotBlock& h = home.pool->hotBlock(key().slot);
-    // The object lives while its component is made, and is the one in the component's slot.
+    // The object its owner entry names, not simply the one in its record's slot: an earlier
+    // component of a clone may have destroyed the object already, and the slot's generation
+    // then belongs to whichever object takes the slot next.
     const World* w = home.world;
-    const ObjectRef self = w->refOf(objectSlot());
+    const ObjectRef self = w->ownerOf(*this);
     h.link[index()].object = self;
     // A copy's line is the source's: its own is found again at start-up.
     h.bits[index()] &= static_cast<std::uint8_t>(~kHasLine);

@@ -439,6 +439,44 @@ TEST_F(Synapse, ASlotTakenAgainStartsFromTheNewSynapsesValues) {
     EXPECT_EQ(twin.TypeSinaps(), 3);
 }
 
+// Destroys its object when made on a clone, before the components after it are made.
+struct DestroyedWhenCloned : Component {
+    static inline bool armed = false;
+    void onCreate() {
+        if (armed) world().destroy(gameObject());
+    }
+};
+
+// A synapse made on a clone that an earlier component of it destroyed names the clone, not
+// the object that takes the clone's slot afterwards: a transmission along that object's list
+// entry uses the object's own synapse, even where its slot is the guess.
+TEST_F(Synapse, ASynapseOfAClonesDestroyedObjectNamesNoLaterOne) {
+    NeironScript& source = neuron(0);
+    NeironScript& target = neuron(0, {}, Vec3(2, 0, 0));
+    const ObjectRef tmpl = w.createTemplate("Sinaps");
+    tmpl.add<DestroyedWhenCloned>();
+    SinapsScript& model = tmpl.add<SinapsScript>();
+    model.NeironTarget(target.gameObject());
+    model.TypeSinaps(1);
+    model.Force(0.75f);
+    SinapsScript& first = link(source, target.gameObject(), 1, 0.25f);
+    step();
+
+    DestroyedWhenCloned::armed = true;
+    const ObjectRef gone = w.clone(tmpl);
+    DestroyedWhenCloned::armed = false;
+    EXPECT_FALSE(gone);
+    step();
+    // The clone's slot is taken again; its synapse component lies right after the first one.
+    const ObjectRef later = w.create("Sinaps", source.gameObject());
+    ASSERT_EQ(later.index(), gone.index());
+    SinapsScript& own = later.add<SinapsScript>();
+    ASSERT_EQ(own.key().slot, first.key().slot + 2) << "the lost synapse lies between them";
+    source.hitSinaps.push_back(later);
+    source.ExcitationTransfer();
+    EXPECT_FLOAT_EQ(target.bonusThreshold(), 0.25f) << "only the first synapse sends";
+}
+
 // A tool may build a network in a world of its own while another is current: the synapses of
 // each keep their own values.
 TEST_F(Synapse, ASynapseOfAWorldThatIsNotCurrentKeepsItsValues) {
