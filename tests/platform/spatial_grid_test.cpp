@@ -23,7 +23,10 @@ TEST(SpatialGrid, CellsStayFindableThroughReserveGrowthAndRemoval) {
         int side;  // side x side x 2 cells are filled
     };
     const Case cases[] = {{0, 3}, {0, 8}, {33, 6}, {100, 8}, {1000, 24}, {3000, 30}, {5000, 20}};
-    for (const auto [reserved, side] : cases) {
+    for (const Case& c : cases) {
+        // Named copies, not a structured binding: the lambdas below capture them.
+        const std::size_t reserved = c.reserved;
+        const int side = c.side;
         SCOPED_TRACE(testing::Message() << "reserved " << reserved << ", side " << side);
         SpatialGrid grid(4.0f);
         grid.reserve(reserved);
