@@ -466,26 +466,6 @@ std::uint32_t NeironScript::directTarget(World& w, SinapsScript::HotBlock& s, st
     return cached;
 }
 
-void NeironScript::askSinapsEntries(ComponentPool<SinapsScript>& sinapses, bool targets) const {
-    const std::size_t count = hitSinaps.size();
-    const std::uint32_t capacity = sinapses.capacity();
-    const char* list = reinterpret_cast<const char*>(hitSinaps.data());
-    for (std::size_t at = 0; at < count * sizeof(ObjectRef); at += 64)
-        __builtin_prefetch(list + at);
-    std::uint32_t guess = kNoSlot;
-    for (std::size_t i = 0; i < count; ++i) {
-        guess = guessSinaps(i, guess);
-        if (guess >= capacity) continue;
-        SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
-        const std::uint32_t k = guess & (kComponentBlockSize - 1);
-        __builtin_prefetch(&h.link[k]);
-        if (targets)
-            __builtin_prefetch(&h.target[k]);
-        else
-            __builtin_prefetch(&h.bits[k], 1);
-    }
-}
-
 void NeironScript::askTransfer(World& w, int round) const {
     ComponentPool<NeironScript>& neurons = w.pool<NeironScript>();
     ComponentPool<SinapsScript>& sinapses = w.pool<SinapsScript>();
@@ -494,7 +474,17 @@ void NeironScript::askTransfer(World& w, int round) const {
     const std::uint32_t capacity = sinapses.capacity();
     std::uint32_t guess = kNoSlot;
     if (round == 0) {
-        askSinapsEntries(sinapses, false);
+        const char* list = reinterpret_cast<const char*>(hitSinaps.data());
+        for (std::size_t at = 0; at < count * sizeof(ObjectRef); at += 64)
+            __builtin_prefetch(list + at);
+        for (std::size_t i = 0; i < count; ++i) {
+            guess = guessSinaps(i, guess);
+            if (guess >= capacity) continue;
+            SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
+            const std::uint32_t k = guess & kMask;
+            __builtin_prefetch(&h.link[k]);
+            __builtin_prefetch(&h.bits[k], 1);
+        }
         return;
     }
     const std::uint32_t epoch = w.componentsLostCount() + w.componentsAddedCount();

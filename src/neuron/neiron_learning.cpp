@@ -237,7 +237,16 @@ void NeironScript::askCompass(World& w, int round) const {
             __builtin_prefetch(line);
             __builtin_prefetch(line + sizeof(LineRenderer) - 1);
         }
-        askSinapsEntries(sinapses, true);
+        const char* list = reinterpret_cast<const char*>(hitSinaps.data());
+        for (std::size_t at = 0; at < count * sizeof(ObjectRef); at += 64)
+            __builtin_prefetch(list + at);
+        for (std::size_t i = 0; i < count; ++i) {
+            guess = guessSinaps(i, guess);
+            if (guess >= capacity) continue;
+            const SinapsScript::HotBlock& h = sinapses.hotBlock(guess);
+            __builtin_prefetch(&h.link[guess & kMask]);
+            __builtin_prefetch(&h.target[guess & kMask]);
+        }
         return;
     }
     if (trendLine_) trendLine_->prefetchPoints();

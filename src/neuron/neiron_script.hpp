@@ -261,9 +261,6 @@ struct NeironScript : ComponentWithOwner {
     // Asks for what a transmission reads: round 0 the synapse list and the synapses' entries,
     // round 1, once those have come, the targets' entries.
     void askTransfer(World& w, int round) const;
-    // The first round of both: the synapse list, and each synapse's link with either its
-    // target reference (`targets`) or its pulse bits.
-    void askSinapsEntries(ComponentPool<SinapsScript>& sinapses, bool targets) const;
     // The pool slot of the synapse of `hitSinaps[i]`, given its guess, or kNoSlot where it is
     // gone. Its fields are read from the pool's dense arrays at that slot.
     std::uint32_t sinapsSlot(World& w, std::size_t i, std::uint32_t guess);
